@@ -1,0 +1,107 @@
+// The compiled question database (.LXD), shared by lexcomp and lexor.
+//
+//   offset 0     2 bytes    header-size word: 150 + 14 x QuestionCount
+//   offset 2     150 bytes  DBHEADER
+//   offset 152   14 x n     INDEXENTRY, in question order
+//   then                    the text area: lines ended by LF, every byte
+//                           exclusive-or'ed with SCRAMBLE_MASK
+//
+// All integers little-endian; the records are read and written field by
+// field through the byte images below, never as raw structures.
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+constexpr int TITLE_MAX = 70;         // characters of Title, without the NUL
+constexpr int SCOREFILE_MAX = 64;     // characters of ScoreFile, without the NUL
+constexpr int DBHEADER_BYTES = 150;
+constexpr int INDEXENTRY_BYTES = 14;
+constexpr int MAX_QUESTIONS = 4670;   // 150 + 14 x 4670 = 65530 fits the 16-bit word
+constexpr uint8_t SCRAMBLE_MASK = 0xA5;
+
+struct DBHEADER {
+    char Title[TITLE_MAX + 1];
+    int16_t QuestionCount;
+    int16_t TimeLimit;
+    int16_t ModeLock;          // 0 free, 1 sequential, 2 random
+    uint16_t NoClear;
+    uint16_t NoAnswerDisplay;
+    int32_t TotalWeight;
+    char ScoreFile[SCOREFILE_MAX + 1];
+};
+
+struct INDEXENTRY {
+    int16_t QuestionLines;
+    int32_t QuestionOffset;
+    int16_t AnswerLines;
+    int32_t AnswerOffset;
+    int16_t Weight;
+};
+
+// Field widths add up to the stored sizes.
+static_assert(sizeof(DBHEADER::Title) + 2 + 2 + 2 + 2 + 2 + 4 + sizeof(DBHEADER::ScoreFile) ==
+              DBHEADER_BYTES);
+static_assert(2 + 4 + 2 + 4 + 2 == INDEXENTRY_BYTES);
+static_assert(DBHEADER_BYTES + INDEXENTRY_BYTES * MAX_QUESTIONS <= 0xFFFF);
+
+namespace dbformat {
+
+inline void put16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+inline void put32(uint8_t* p, uint32_t v) {
+    put16(p, uint16_t(v));
+    put16(p + 2, uint16_t(v >> 16));
+}
+inline uint16_t get16(const uint8_t* p) {
+    return uint16_t(p[0] | (p[1] << 8));
+}
+inline uint32_t get32(const uint8_t* p) {
+    return uint32_t(get16(p)) | (uint32_t(get16(p + 2)) << 16);
+}
+
+// The 150-byte image of a header.
+inline void EncodeHeader(const DBHEADER& h, uint8_t out[DBHEADER_BYTES]) {
+    std::memcpy(out, h.Title, sizeof h.Title);
+    put16(out + 71, uint16_t(h.QuestionCount));
+    put16(out + 73, uint16_t(h.TimeLimit));
+    put16(out + 75, uint16_t(h.ModeLock));
+    put16(out + 77, h.NoClear);
+    put16(out + 79, h.NoAnswerDisplay);
+    put32(out + 81, uint32_t(h.TotalWeight));
+    std::memcpy(out + 85, h.ScoreFile, sizeof h.ScoreFile);
+}
+
+// A header from its image. Both strings are terminated within their fields,
+// whatever the bytes say.
+inline void DecodeHeader(const uint8_t in[DBHEADER_BYTES], DBHEADER& h) {
+    std::memcpy(h.Title, in, sizeof h.Title);
+    h.Title[TITLE_MAX] = 0;
+    h.QuestionCount = int16_t(get16(in + 71));
+    h.TimeLimit = int16_t(get16(in + 73));
+    h.ModeLock = int16_t(get16(in + 75));
+    h.NoClear = get16(in + 77);
+    h.NoAnswerDisplay = get16(in + 79);
+    h.TotalWeight = int32_t(get32(in + 81));
+    std::memcpy(h.ScoreFile, in + 85, sizeof h.ScoreFile);
+    h.ScoreFile[SCOREFILE_MAX] = 0;
+}
+
+inline void EncodeEntry(const INDEXENTRY& e, uint8_t out[INDEXENTRY_BYTES]) {
+    put16(out + 0, uint16_t(e.QuestionLines));
+    put32(out + 2, uint32_t(e.QuestionOffset));
+    put16(out + 6, uint16_t(e.AnswerLines));
+    put32(out + 8, uint32_t(e.AnswerOffset));
+    put16(out + 12, uint16_t(e.Weight));
+}
+
+inline void DecodeEntry(const uint8_t in[INDEXENTRY_BYTES], INDEXENTRY& e) {
+    e.QuestionLines = int16_t(get16(in + 0));
+    e.QuestionOffset = int32_t(get32(in + 2));
+    e.AnswerLines = int16_t(get16(in + 6));
+    e.AnswerOffset = int32_t(get32(in + 8));
+    e.Weight = int16_t(get16(in + 12));
+}
+
+}  // namespace dbformat

@@ -1,0 +1,2 @@
+// hlpbuild: placeholder.
+int main() { return 0; }

@@ -1,0 +1,83 @@
+// DOS file services on the host file system: buffered streams in text and
+// binary mode, DOS file names, find-first/next, drives and directories, the
+// environment, extended errors and the critical-error handler.
+//
+// Names: '\' and '/' both separate directories; "C:" (either case) names the
+// host file system, any other drive letter a drive that does not exist. An
+// existing file is found without regard to case, component by component (an
+// exact match first). Creating replaces an existing file whose name differs
+// only in case; otherwise the file gets the name as given.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct DOSFILE;   // a buffered stream
+
+constexpr int DOS_EOF = -1;
+
+// Modes as fopen takes them: "r", "w", "a", "r+", "w+", "a+", each with an
+// optional 'b'. Without 'b' the stream is in DOS text mode: reading drops a CR
+// before an LF and ends at a Ctrl-Z byte; writing turns each LF into CR LF.
+DOSFILE* dos_fopen(const char* name, const char* mode);
+int dos_fclose(DOSFILE* fp);                           // 0, or DOS_EOF on a failed flush
+int dos_getc(DOSFILE* fp);                             // a byte 0..255, or DOS_EOF
+char* dos_fgets(char* buf, int n, DOSFILE* fp);        // as fgets
+size_t dos_fread(void* buf, size_t size, size_t n, DOSFILE* fp);
+size_t dos_fwrite(const void* buf, size_t size, size_t n, DOSFILE* fp);
+int dos_putc(int c, DOSFILE* fp);                      // c, or DOS_EOF
+int dos_fputs(const char* s, DOSFILE* fp);             // >= 0, or DOS_EOF
+int dos_fprintf(DOSFILE* fp, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+int dos_fseek(DOSFILE* fp, int32_t offset, int whence); // SEEK_SET/CUR/END; 0 on success
+int32_t dos_ftell(DOSFILE* fp);
+int dos_fflush(DOSFILE* fp);                           // 0, or DOS_EOF
+int dos_ferror(DOSFILE* fp);                           // non-zero after a failed read or write
+int64_t dos_filelength(DOSFILE* fp);                   // the file's real size in bytes, or -1
+// Takes an advisory lock on the whole file (waits for it); released by close.
+int dos_flock(DOSFILE* fp);
+
+int dos_remove(const char* name);                      // 0 on success
+int dos_rename(const char* from, const char* to);      // replaces `to`; 0 on success
+
+// Find-first / find-next over a pattern with DOS wildcards ('*', '?', matched
+// without regard to case) in its last component. Only normal files: no
+// directories, no hidden files (names beginning with a dot). Names come as
+// the host spells them, whatever their length.
+struct DOSFIND {
+    std::string name;     // the file name, without directory
+    uint32_t size = 0;
+    void* state = nullptr;   // owned by the layer; freed when the search ends
+};
+int dos_findfirst(const char* pattern, DOSFIND* f);    // 0 when a file was found
+int dos_findnext(DOSFIND* f);                          // 0 when another was found
+void dos_findclose(DOSFIND* f);                        // ends a search early; safe to repeat
+
+// Drives and the current directory. The host file system is drive C: (3).
+unsigned dos_getdrive();                               // 1 = A, 2 = B, 3 = C
+int dos_setdrive(unsigned drive);                      // 0 on success; only C exists
+// The current directory of the current drive in DOS form, as the host spells
+// it with '\' separators: /home/ann gives "C:\home\ann". Null (and the error
+// set) when it does not fit n bytes.
+char* dos_getcwd(char* buf, int n);
+int dos_chdir(const char* path);                       // 0 on success
+
+// Environment variables; PATH comes in DOS form, its elements separated by ';'.
+const char* dos_getenv(const char* name);
+
+// Extended error of the most recent failing call (function 59h): code, class,
+// suggested action, locus. Code 0 when no call has failed.
+struct DOSERROR {
+    int exterror;
+    uint8_t errclass;
+    uint8_t action;
+    uint8_t locus;
+};
+int dos_exterr(DOSERROR* err);                         // returns exterror
+
+// The critical-error handler (interrupt 24h). When a device fails (an I/O
+// error of the disk) the layer calls it before the failing call returns; the
+// call then fails with the extended error of the device. deverror: bit 15
+// clear for a disk, bits 0..7 the drive (0 = A). Without a handler the call
+// just fails.
+using DOS_HARDERR = void (*)(unsigned deverror, unsigned errcode, void* devhdr);
+void dos_harderr(DOS_HARDERR handler);

@@ -1,0 +1,106 @@
+// The emulated PC: what the window library and both programs use where they
+// would call the BIOS, touch video memory or read the DOS console.
+//
+// Video memory, the BIOS video state, the keyboard buffer and the clocks live
+// here. A front (terminal, scripted, console) shows the active page and
+// supplies keys and time; nothing above this layer knows which one is in use.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+
+// --- Video memory ----------------------------------------------------------
+// Two segments, colour (B800h) and monochrome (B000h), each VIDEO_SEG_BYTES
+// long. Pages are 4096 bytes; a cell is the character byte, then the
+// attribute byte. Every access is checked: reads outside give 0, writes
+// outside are dropped.
+constexpr uint16_t SEG_COLOUR = 0xB800;
+constexpr uint16_t SEG_MONO = 0xB000;
+constexpr uint32_t VIDEO_SEG_BYTES = 0x8000;
+constexpr uint32_t VIDEO_PAGE_BYTES = 4096;
+
+uint8_t pc_peek(uint16_t seg, uint32_t off);
+void pc_poke(uint16_t seg, uint32_t off, uint8_t value);
+void pc_vread(uint16_t seg, uint32_t off, uint8_t* dst, size_t n);        // bytes outside read as 0
+void pc_vwrite(uint16_t seg, uint32_t off, const uint8_t* src, size_t n); // bytes outside dropped
+
+// The segment of the current video mode: B000h in mode 7, else B800h.
+uint16_t pc_video_segment();
+
+// --- BIOS video (interrupt 10h) --------------------------------------------
+// Registers as the BIOS takes them: 8-bit rows, columns, pages, attributes.
+void bios_set_cursor_shape(uint8_t start, uint8_t end);            // 01h: CH, CL
+void bios_get_cursor_shape(uint8_t* start, uint8_t* end);          // the shape set last
+void bios_set_cursor(uint8_t page, uint8_t row, uint8_t col);      // 02h
+void bios_get_cursor(uint8_t page, uint8_t* row, uint8_t* col);    // 03h
+void bios_scroll_up(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
+                    uint8_t bottom, uint8_t right);                // 06h, lines 0 clears
+void bios_scroll_down(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
+                      uint8_t bottom, uint8_t right);              // 07h, lines 0 clears
+void bios_write_char_attr(uint8_t page, uint8_t ch, uint8_t attr,
+                          uint16_t count);                         // 09h, wraps to next row
+void bios_get_mode(uint8_t* mode, uint8_t* cols, uint8_t* page);   // 0Fh
+void bios_set_mode(uint8_t mode);                                  // 3 colour or 7 monochrome
+void bios_set_active_page(uint8_t page);
+
+// Colour adapter status port 3DAh: the retrace bits toggle on every read, so
+// retrace waits end at once. Other ports read as FFh.
+uint8_t pc_inport(uint16_t port);
+
+// --- Clocks ----------------------------------------------------------------
+constexpr uint32_t TICKS_PER_DAY = 0x1800B0;   // the BIOS count wraps at midnight
+uint32_t bios_ticks();      // ticks since midnight, about 18.2 a second (0040:006Ch)
+int32_t pc_time();          // calendar time in seconds, as time() gives it
+bool pc_localtime(int32_t t, std::tm* out);
+void pc_idle();             // let about one tick pass: sleep, or advance a virtual clock
+
+// --- DOS console (interrupt 21h) -------------------------------------------
+// Function 08h: one byte without echo; an extended key comes as 0, then its
+// scan code. Ctrl-C and Ctrl-Break end the program, as under DOS.
+int dos_getch();
+// Function 0Bh: non-zero when a byte is waiting. Waits up to about one tick
+// for a key before it answers no, so polling loops sleep instead of spinning.
+int dos_kbhit();
+
+// --- Program end -----------------------------------------------------------
+// Ends the program: the front gives the terminal back, then the process exits
+// with the status (the scripted front throws PcExit instead).
+[[noreturn]] void pc_exit(int status);
+
+struct PcExit {
+    int status;
+};
+
+// --- Fronts ----------------------------------------------------------------
+// Key codes a front delivers: 1..255 characters (code page 437), 256 + scan
+// code for extended keys; the PC turns them into DOS console bytes.
+constexpr int KEY_NONE = -1;
+
+class PcFront {
+public:
+    virtual ~PcFront() = default;
+    // Bring the display up to date with the active page, cursor and shape.
+    virtual void Show() = 0;
+    // One key code, waiting up to wait_ms (negative: for ever); KEY_NONE if
+    // none came. Shows the screen before it waits.
+    virtual int ReadKey(int wait_ms) = 0;
+    // Milliseconds since midnight, and the calendar time.
+    virtual uint32_t DayMillis() = 0;
+    virtual int32_t CalendarTime() = 0;
+    // Let ms milliseconds pass (sleep, or advance a virtual clock).
+    virtual void Sleep(int ms) = 0;
+    // Give the display back before the process ends.
+    [[noreturn]] virtual void Exit(int status) = 0;
+};
+
+// Installs the front. The PC starts in mode 3 (a front without colours sets
+// mode 7), page 0, every cell a blank in attribute 7, cursors at (0, 0),
+// cursor shape 12 to 13.
+void pc_set_front(PcFront* front);
+PcFront* pc_front();
+// Back to the state at power-on (video memory cleared, cursors home, mode 3).
+void pc_reset();
+
+// Fronts provided by the platform layer.
+PcFront* pc_terminal_front();   // ncursesw on the controlling terminal; null if there is none
+PcFront* pc_console_front();    // the compiler's: never takes over the terminal

@@ -1,0 +1,2 @@
+// lexor: the quiz program.
+int main() { return 1; }

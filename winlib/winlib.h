@@ -1,0 +1,15 @@
+// The whole window library.
+#pragma once
+#include "winlib/wncrt.h"
+#include "winlib/wnerror.h"
+#include "winlib/wngetc.h"
+#include "winlib/wngetstr.h"
+#include "winlib/wnhelp.h"
+#include "winlib/wnlist.h"
+#include "winlib/wnmalloc.h"
+#include "winlib/wnmenu.h"
+#include "winlib/wnopen.h"
+#include "winlib/wnputs.h"
+#include "winlib/wnselect.h"
+#include "winlib/wnset.h"
+#include "winlib/wnvideo.h"
