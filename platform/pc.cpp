@@ -1,0 +1,284 @@
+// The emulated PC: video memory, the BIOS video state, the DOS console and
+// the clocks, with a front that shows the screen and supplies keys and time.
+#include "platform/pc.h"
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+using Segment = std::array<uint8_t, VIDEO_SEG_BYTES>;
+
+// Every cell a blank in attribute 7, as the BIOS leaves the screen.
+constexpr Segment BlankSegment() {
+    Segment s{};
+    for (uint32_t i = 0; i < VIDEO_SEG_BYTES; i += 2) {
+        s[i] = ' ';
+        s[i + 1] = 7;
+    }
+    return s;
+}
+
+constexpr int kPages = 8;
+constexpr int kRows = 25;
+constexpr int kCols = 80;
+
+struct CursorPos {
+    uint8_t row, col;
+};
+
+constinit Segment colour_memory = BlankSegment();
+constinit Segment mono_memory = BlankSegment();
+uint8_t video_mode = 3;
+uint8_t active_page = 0;
+CursorPos cursors[kPages] = {};
+uint8_t shape_start = 12, shape_end = 13;
+uint8_t status_port = 0;
+int pending_key = KEY_NONE;    // a key that dos_kbhit saw and dos_getch has yet to read
+int pending_scan = -1;         // the second byte of an extended key
+PcFront* front = nullptr;
+
+uint8_t* Memory(uint16_t seg) {
+    if (seg == SEG_COLOUR) return colour_memory.data();
+    if (seg == SEG_MONO) return mono_memory.data();
+    return nullptr;
+}
+
+uint8_t* ActivePage() {
+    return Memory(pc_video_segment()) + active_page * VIDEO_PAGE_BYTES;
+}
+
+// Copies cells left..right of row `from` to row `to` of the page.
+void CopyRow(uint8_t* page, int to, int from, int left, int right) {
+    std::memmove(page + (to * kCols + left) * 2, page + (from * kCols + left) * 2,
+                 (right - left + 1) * 2);
+}
+
+void BlankRow(uint8_t* page, int r, int left, int right, uint8_t attr) {
+    for (int c = left; c <= right; c++) {
+        page[(r * kCols + c) * 2] = ' ';
+        page[(r * kCols + c) * 2 + 1] = attr;
+    }
+}
+
+// Scrolls the rectangle of the active page, clipped to the screen; lines 0,
+// or as many lines as the rectangle has rows, blanks it all.
+void Scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
+            uint8_t bottom, uint8_t right) {
+    int b = bottom < kRows ? bottom : kRows - 1;
+    int r = right < kCols ? right : kCols - 1;
+    if (top > b || left > r) return;
+    uint8_t* page = ActivePage();
+    int rows = b - top + 1;
+    int n = (lines == 0 || lines >= rows) ? rows : lines;
+    if (up) {
+        for (int row = top; row <= b - n; row++) CopyRow(page, row, row + n, left, r);
+        for (int row = b - n + 1; row <= b; row++) BlankRow(page, row, left, r, attr);
+    } else {
+        for (int row = b; row >= top + n; row--) CopyRow(page, row, row - n, left, r);
+        for (int row = top; row < top + n; row++) BlankRow(page, row, left, r, attr);
+    }
+}
+
+uint32_t HostDayMillis() {
+    auto now = std::chrono::system_clock::now().time_since_epoch();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+    return static_cast<uint32_t>(ms % 86'400'000);
+}
+
+// The next key code from the front, waiting as long as it takes.
+int ReadFrontKey() {
+    if (!front) pc_exit(1);   // a PC without a keyboard: a read ends the program
+    int key;
+    do {
+        key = front->ReadKey(-1);
+    } while (key == KEY_NONE || key == 0);
+    return key;
+}
+
+}  // namespace
+
+// --- Video memory ----------------------------------------------------------
+
+uint8_t pc_peek(uint16_t seg, uint32_t off) {
+    uint8_t* mem = Memory(seg);
+    return (mem && off < VIDEO_SEG_BYTES) ? mem[off] : 0;
+}
+
+void pc_poke(uint16_t seg, uint32_t off, uint8_t value) {
+    uint8_t* mem = Memory(seg);
+    if (mem && off < VIDEO_SEG_BYTES) mem[off] = value;
+}
+
+void pc_vread(uint16_t seg, uint32_t off, uint8_t* dst, size_t n) {
+    std::memset(dst, 0, n);
+    uint8_t* mem = Memory(seg);
+    if (!mem || off >= VIDEO_SEG_BYTES) return;
+    size_t room = VIDEO_SEG_BYTES - off;
+    std::memcpy(dst, mem + off, n < room ? n : room);
+}
+
+void pc_vwrite(uint16_t seg, uint32_t off, const uint8_t* src, size_t n) {
+    uint8_t* mem = Memory(seg);
+    if (!mem || off >= VIDEO_SEG_BYTES) return;
+    size_t room = VIDEO_SEG_BYTES - off;
+    std::memcpy(mem + off, src, n < room ? n : room);
+}
+
+uint16_t pc_video_segment() {
+    return video_mode == 7 ? SEG_MONO : SEG_COLOUR;
+}
+
+// --- BIOS video ------------------------------------------------------------
+
+void bios_set_cursor_shape(uint8_t start, uint8_t end) {
+    shape_start = start;
+    shape_end = end;
+}
+
+void bios_get_cursor_shape(uint8_t* start, uint8_t* end) {
+    *start = shape_start;
+    *end = shape_end;
+}
+
+void bios_set_cursor(uint8_t page, uint8_t row, uint8_t col) {
+    if (page < kPages) cursors[page] = {row, col};
+}
+
+void bios_get_cursor(uint8_t page, uint8_t* row, uint8_t* col) {
+    CursorPos pos = page < kPages ? cursors[page] : CursorPos{0, 0};
+    *row = pos.row;
+    *col = pos.col;
+}
+
+void bios_scroll_up(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
+                    uint8_t bottom, uint8_t right) {
+    Scroll(true, lines, attr, top, left, bottom, right);
+}
+
+void bios_scroll_down(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
+                      uint8_t bottom, uint8_t right) {
+    Scroll(false, lines, attr, top, left, bottom, right);
+}
+
+// From the page's cursor on, continuing onto the following rows and stopping
+// at the end of the page; the cursor stays where it is. A cursor off the
+// screen writes nothing.
+void bios_write_char_attr(uint8_t page, uint8_t ch, uint8_t attr, uint16_t count) {
+    if (page >= kPages) return;
+    CursorPos pos = cursors[page];
+    if (pos.row >= kRows || pos.col >= kCols) return;
+    uint8_t* mem = Memory(pc_video_segment()) + page * VIDEO_PAGE_BYTES;
+    for (int cell = pos.row * kCols + pos.col; count > 0 && cell < kRows * kCols; cell++, count--) {
+        mem[cell * 2] = ch;
+        mem[cell * 2 + 1] = attr;
+    }
+}
+
+void bios_get_mode(uint8_t* mode, uint8_t* cols, uint8_t* page) {
+    *mode = video_mode;
+    *cols = kCols;
+    *page = active_page;
+}
+
+// As the BIOS does on a mode set: the new screen blank, page 0, cursors home.
+void bios_set_mode(uint8_t mode) {
+    video_mode = mode == 7 ? 7 : 3;
+    (mode == 7 ? mono_memory : colour_memory) = BlankSegment();
+    active_page = 0;
+    for (CursorPos& c : cursors) c = {0, 0};
+}
+
+void bios_set_active_page(uint8_t page) {
+    if (page < kPages) active_page = page;
+}
+
+uint8_t pc_inport(uint16_t port) {
+    if (port != 0x3DA) return 0xFF;
+    status_port ^= 0x09;
+    return status_port;
+}
+
+// --- Clocks ----------------------------------------------------------------
+
+uint32_t bios_ticks() {
+    uint64_t ms = front ? front->DayMillis() : HostDayMillis();
+    return static_cast<uint32_t>(ms * TICKS_PER_DAY / 86'400'000);
+}
+
+int32_t pc_time() {
+    if (front) return front->CalendarTime();
+    return static_cast<int32_t>(std::time(nullptr));
+}
+
+bool pc_localtime(int32_t t, std::tm* out) {
+    std::time_t tt = t;
+    return localtime_r(&tt, out) != nullptr;
+}
+
+void pc_idle() {
+    if (front)
+        front->Sleep(55);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(55));
+}
+
+// --- DOS console -----------------------------------------------------------
+
+int dos_getch() {
+    if (pending_scan >= 0) {
+        int scan = pending_scan;
+        pending_scan = -1;
+        return scan;
+    }
+    int key = pending_key;
+    pending_key = KEY_NONE;
+    if (key == KEY_NONE) key = ReadFrontKey();
+    if (key == 3) pc_exit(1);   // Ctrl-C: the DOS break handler ends the program
+    if (key >= 256) {
+        pending_scan = (key - 256) & 0xFF;
+        return 0;
+    }
+    return key & 0xFF;
+}
+
+int dos_kbhit() {
+    if (pending_scan >= 0 || pending_key != KEY_NONE) return 1;
+    if (!front) return 1;   // the next read ends the program
+    int key = front->ReadKey(55);
+    if (key == KEY_NONE || key == 0) return 0;
+    if (key == 3) pc_exit(1);
+    pending_key = key;
+    return 1;
+}
+
+// --- Program end and fronts ------------------------------------------------
+
+void pc_exit(int status) {
+    if (front) front->Exit(status);
+    std::exit(status);
+}
+
+void pc_set_front(PcFront* f) {
+    front = f;
+}
+
+PcFront* pc_front() {
+    return front;
+}
+
+void pc_reset() {
+    colour_memory = BlankSegment();
+    mono_memory = BlankSegment();
+    video_mode = 3;
+    active_page = 0;
+    for (CursorPos& c : cursors) c = {0, 0};
+    shape_start = 12;
+    shape_end = 13;
+    status_port = 0;
+    pending_key = KEY_NONE;
+    pending_scan = -1;
+}

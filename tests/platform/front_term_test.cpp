@@ -1,0 +1,306 @@
+// The terminal front on a pseudo-terminal: the bytes a terminal sends become
+// PC key codes, the screen goes out as glyphs and only where it changed, and
+// a terminal under 80 x 25 is told so until it grows.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/pc.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What the child holds: a pipe to report numbers on, one to wait on.
+struct Link {
+    int report, go;
+};
+
+void Tell(const Link& link, int value) {
+    if (write(link.report, &value, sizeof value) != sizeof value) _exit(3);
+}
+
+void AwaitGo(const Link& link) {
+    char byte;
+    if (read(link.go, &byte, 1) != 1) _exit(3);
+}
+
+// A child process with the terminal front on the slave side of a pty. It
+// reports numbers through a pipe and can be held until the test lets it go
+// on; everything it sends the terminal is kept.
+class PtyChild {
+public:
+    PtyChild(int cols, int rows, std::vector<std::pair<const char*, const char*>> env,
+             const std::function<void(PcFront*, const Link&)>& body) {
+        int fds[2], go[2];
+        if (pipe(fds) != 0 || pipe(go) != 0) std::abort();
+        winsize ws{};
+        ws.ws_col = static_cast<unsigned short>(cols);
+        ws.ws_row = static_cast<unsigned short>(rows);
+        pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+        if (pid_ == 0) {
+            close(fds[0]);
+            close(go[1]);
+            setenv("TERM", "xterm-256color", 1);
+            setenv("LANG", "C.UTF-8", 1);
+            setenv("LC_ALL", "C.UTF-8", 1);
+            unsetenv("NO_COLOR");
+            for (auto& [name, value] : env) setenv(name, value, 1);
+            PcFront* front = pc_terminal_front();
+            if (!front) _exit(2);
+            pc_set_front(front);
+            body(front, Link{fds[1], go[0]});
+            front->Exit(0);
+        }
+        close(fds[1]);
+        close(go[0]);
+        report_ = fds[0];
+        go_ = go[1];
+        fcntl(master_, F_SETFL, O_NONBLOCK);
+    }
+
+    ~PtyChild() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        close(master_);
+        close(report_);
+        close(go_);
+    }
+
+    void Go() { ASSERT_EQ(write(go_, "g", 1), 1); }
+
+    void Send(const std::string& bytes) {
+        ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
+
+    // The next number the child reports, reading the terminal meanwhile;
+    // false if none came within ms.
+    bool Report(int* value, int ms = 3000) {
+        auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            pollfd p[2] = {{report_, POLLIN, 0}, {master_, POLLIN, 0}};
+            poll(p, 2, 20);
+            ReadTerminal();
+            if (p[0].revents & POLLIN) return read(report_, value, sizeof *value) == sizeof *value;
+        }
+        return false;
+    }
+
+    // Reads the terminal for ms, or until it has shown text.
+    void Drain(int ms, const std::string& text = "") {
+        auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            if (!text.empty() && output.find(text) != std::string::npos) return;
+            pollfd p{master_, POLLIN, 0};
+            poll(&p, 1, 10);
+            ReadTerminal();
+        }
+    }
+
+    void Resize(int cols, int rows) {
+        winsize ws{};
+        ws.ws_col = static_cast<unsigned short>(cols);
+        ws.ws_row = static_cast<unsigned short>(rows);
+        ioctl(master_, TIOCSWINSZ, &ws);
+    }
+
+    // The exit status, after the child has ended.
+    int Finish() {
+        int status = -1;
+        for (int i = 0; i < 300; i++) {
+            ReadTerminal();
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            usleep(10'000);
+        }
+        return -1;
+    }
+
+    std::string output;
+
+private:
+    void ReadTerminal() {
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(master_, buf, sizeof buf)) > 0) output.append(buf, size_t(n));
+    }
+
+    pid_t pid_ = -1;
+    int master_ = -1;
+    int report_ = -1;
+    int go_ = -1;
+};
+
+// Reports every key code until 'q'.
+void EchoKeys(PcFront* front, const Link& report) {
+    for (;;) {
+        int key = front->ReadKey(-1);
+        Tell(report, key);
+        if (key == 'q') return;
+    }
+}
+
+TEST(TerminalFront, TerminalKeysArriveAsPcKeyCodes) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<int> codes;
+    };
+    const Case cases[] = {
+        {"Enter", "\r", {13}},
+        {"Ctrl-J as Enter", "\n", {13}},
+        {"Backspace (DEL)", "\x7f", {8}},
+        {"Backspace (BS)", "\b", {8}},
+        {"Tab", "\t", {9}},
+        {"Ctrl-C", "\x03", {3}},
+        {"letter", "A", {65}},
+        {"UTF-8 e acute", "\xc3\xa9", {130}},
+        {"no code page form, dropped", "\xe2\x82\xac" "a", {97}},
+        {"Shift-Tab", "\033[Z", {271}},
+        {"F1", "\033OP", {315}},
+        {"F10", "\033[21~", {324}},
+        {"Up", "\033OA", {328}},
+        {"Up, normal cursor mode", "\033[A", {328}},
+        {"Down", "\033OB", {336}},
+        {"Left", "\033OD", {331}},
+        {"Right", "\033OC", {333}},
+        {"Home", "\033OH", {327}},
+        {"End", "\033OF", {335}},
+        {"Home, other form", "\033[1~", {327}},
+        {"PgUp", "\033[5~", {329}},
+        {"PgDn", "\033[6~", {337}},
+        {"Ins", "\033[2~", {338}},
+        {"Del", "\033[3~", {339}},
+        {"Ctrl-End", "\033[1;5F", {373}},
+        {"Alt-A", "\033a", {256 + 0x1E}},
+        {"Alt-X, capital", "\033X", {256 + 0x2D}},
+        {"Esc then a digit", "\0331", {27, '1'}},
+        {"Esc twice", "\033\033", {27, 27}},
+    };
+    PtyChild child(80, 25, {}, EchoKeys);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        child.Send(c.bytes);
+        for (int want : c.codes) {
+            int got = -2;
+            ASSERT_TRUE(child.Report(&got)) << "no key";
+            EXPECT_EQ(got, want);
+        }
+    }
+    child.Send("q");
+    int got;
+    ASSERT_TRUE(child.Report(&got));
+    EXPECT_EQ(child.Finish(), 0);
+}
+
+TEST(TerminalFront, EscAloneArrivesAtOnce) {
+    PtyChild child(80, 25, {}, EchoKeys);
+    child.Drain(200);
+    auto sent = Clock::now();
+    child.Send("\033");
+    int got = -2;
+    ASSERT_TRUE(child.Report(&got));
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
+    EXPECT_EQ(got, 27);
+    EXPECT_LT(took.count(), 150);
+}
+
+TEST(TerminalFront, ScreenGoesOutAsGlyphsAndOnlyWhereChanged) {
+    PtyChild child(80, 25, {}, [](PcFront* front, const Link& link) {
+        bios_set_cursor(0, 25, 80);
+        front->Show();
+        Tell(link, 1);
+        AwaitGo(link);
+        const uint8_t cells[] = {0x1B, 0x1E, 0x07, 0x1E, 0xC9, 0x1E};   // Esc, Bel, corner
+        pc_vwrite(SEG_COLOUR, (5 * 80 + 10) * 2, cells, sizeof cells);
+        front->Show();
+        Tell(link, 2);
+        AwaitGo(link);
+        front->Show();
+        Tell(link, 3);
+        front->ReadKey(-1);
+    });
+    int step;
+    ASSERT_TRUE(child.Report(&step));
+    child.Drain(100);
+    child.output.clear();
+    child.Go();
+    ASSERT_TRUE(child.Report(&step));
+    child.Drain(100);
+    std::string changed = child.output;
+    child.output.clear();
+    child.Go();
+    ASSERT_TRUE(child.Report(&step));
+    child.Drain(100);
+
+    EXPECT_NE(changed.find("\u2190\u2022\u2554"), std::string::npos) << changed;
+    EXPECT_EQ(changed.find('\x07'), std::string::npos) << "a control byte reached the terminal";
+    EXPECT_LT(changed.size(), 40u) << "more than the three changed cells were sent";
+    EXPECT_EQ(child.output, "") << "an unchanged screen was sent again";
+    child.Send("x");
+    EXPECT_EQ(child.Finish(), 0);
+}
+
+TEST(TerminalFront, ColoursDecideTheVideoMode) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> env;
+        int mode;
+    };
+    const Case cases[] = {
+        {"colour terminal", {}, 3},
+        {"NO_COLOR set", {{"NO_COLOR", "1"}}, 7},
+        {"monochrome terminal", {{"TERM", "xterm-mono"}}, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PtyChild child(80, 25, c.env, [](PcFront*, const Link& report) {
+            uint8_t mode, cols, page;
+            bios_get_mode(&mode, &cols, &page);
+            Tell(report, mode);
+        });
+        int mode = -1;
+        ASSERT_TRUE(child.Report(&mode));
+        EXPECT_EQ(mode, c.mode);
+        EXPECT_EQ(child.Finish(), 0);
+    }
+}
+
+TEST(TerminalFront, SmallTerminalWaitsUntilResized) {
+    PtyChild child(60, 20, {}, [](PcFront* front, const Link& report) {
+        const uint8_t hello[] = {'H', 7, 'e', 7, 'l', 7, 'l', 7, 'o', 7};
+        pc_vwrite(SEG_COLOUR, (3 * 80 + 70) * 2, hello, sizeof hello);
+        Tell(report, front->ReadKey(-1));
+    });
+    child.Drain(2000, "80 x 25");
+    EXPECT_NE(child.output.find("80 x 25"), std::string::npos) << child.output;
+    EXPECT_EQ(child.output.find("Hello"), std::string::npos);
+    child.Send("x");   // swallowed while the screen cannot be shown
+    child.Drain(200);
+    child.Resize(80, 25);
+    child.Drain(2000, "Hello");
+    EXPECT_NE(child.output.find("Hello"), std::string::npos) << child.output;
+    child.Send("y");
+    int key = -2;
+    ASSERT_TRUE(child.Report(&key));
+    EXPECT_EQ(key, 'y');
+    EXPECT_EQ(child.Finish(), 0);
+}
+
+}  // namespace

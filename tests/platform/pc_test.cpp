@@ -1,0 +1,261 @@
+// The emulated PC: video memory limits, the BIOS video functions, the
+// retrace port, the clocks and the DOS console.
+#include <gtest/gtest.h>
+
+#include "platform/pc.h"
+#include "platform/scripted.h"
+
+namespace {
+
+uint32_t CellOffset(int page, int row, int col) {
+    return page * VIDEO_PAGE_BYTES + (row * 80 + col) * 2;
+}
+
+void PutChar(int row, int col, uint8_t ch, uint8_t attr = 7) {
+    pc_poke(SEG_COLOUR, CellOffset(0, row, col), ch);
+    pc_poke(SEG_COLOUR, CellOffset(0, row, col) + 1, attr);
+}
+
+TEST(VideoMemory, StartsBlankInNormalAttributeWithCursorsHome) {
+    pc_start_script(Script{});
+    Snapshot s = pc_snapshot();
+    for (int r = 0; r < 25; r++)
+        for (int c = 0; c < 80; c++) {
+            ASSERT_EQ(s.chars[r][c], ' ');
+            ASSERT_EQ(s.attrs[r][c], 7);
+        }
+    EXPECT_EQ(s.cursor_row, 0);
+    EXPECT_EQ(s.cursor_col, 0);
+    EXPECT_EQ(s.shape_start, 12);
+    EXPECT_EQ(s.shape_end, 13);
+    EXPECT_EQ(pc_video_segment(), SEG_COLOUR);
+}
+
+TEST(VideoMemory, AccessOutsideASegmentReadsZeroAndWritesNothing) {
+    pc_start_script(Script{});
+    pc_poke(SEG_COLOUR, VIDEO_SEG_BYTES, 'X');
+    EXPECT_EQ(pc_peek(SEG_COLOUR, VIDEO_SEG_BYTES), 0);
+    EXPECT_EQ(pc_peek(SEG_COLOUR, 0xFFFFFFFF), 0);
+    EXPECT_EQ(pc_peek(0xA000, 0), 0);
+    pc_poke(0xA000, 0, 'X');
+
+    // A block straddling the end: the part inside is copied, the rest dropped
+    // on writes and read as 0.
+    const uint8_t src[4] = {'a', 'b', 'c', 'd'};
+    pc_vwrite(SEG_COLOUR, VIDEO_SEG_BYTES - 2, src, 4);
+    uint8_t dst[4] = {9, 9, 9, 9};
+    pc_vread(SEG_COLOUR, VIDEO_SEG_BYTES - 2, dst, 4);
+    EXPECT_EQ(dst[0], 'a');
+    EXPECT_EQ(dst[1], 'b');
+    EXPECT_EQ(dst[2], 0);
+    EXPECT_EQ(dst[3], 0);
+    pc_vread(0xC000, 0, dst, 4);
+    EXPECT_EQ(dst[0] | dst[1] | dst[2] | dst[3], 0);
+}
+
+TEST(VideoMemory, MonochromeModeUsesSegmentB000) {
+    pc_start_script(Script{}, {}, true);
+    uint8_t mode, cols, page;
+    bios_get_mode(&mode, &cols, &page);
+    EXPECT_EQ(mode, 7);
+    EXPECT_EQ(cols, 80);
+    EXPECT_EQ(pc_video_segment(), SEG_MONO);
+    pc_poke(SEG_MONO, CellOffset(0, 2, 3), 'M');
+    pc_poke(SEG_COLOUR, CellOffset(0, 2, 4), 'C');
+    Snapshot s = pc_snapshot();
+    EXPECT_EQ(s.At(2, 3, 2), "M ");
+}
+
+TEST(BiosVideo, WriteCharAttrRunsOnToNextRowsAndStopsAtPageEnd) {
+    pc_start_script(Script{});
+    bios_set_cursor(0, 3, 78);
+    bios_write_char_attr(0, 'x', 0x1F, 4);
+    Snapshot s = pc_snapshot();
+    EXPECT_EQ(s.At(3, 78, 2), "xx");
+    EXPECT_EQ(s.At(4, 0, 3), "xx ");
+    EXPECT_EQ(s.attrs[4][1], 0x1F);
+    EXPECT_EQ(s.cursor_row, 3);
+    EXPECT_EQ(s.cursor_col, 78);
+
+    bios_set_cursor(0, 24, 79);
+    bios_write_char_attr(0, 'y', 7, 500);
+    EXPECT_EQ(pc_snapshot().At(24, 79, 1), "y");
+    EXPECT_EQ(pc_peek(SEG_COLOUR, CellOffset(1, 0, 0)), ' ');
+
+    // A cursor beyond the screen writes nothing.
+    bios_set_cursor(0, 0, 80);
+    bios_write_char_attr(0, 'z', 7, 2);
+    bios_set_cursor(0, 25, 0);
+    bios_write_char_attr(0, 'z', 7, 2);
+    EXPECT_EQ(pc_snapshot().At(1, 0, 2), "  ");
+}
+
+TEST(BiosVideo, EachPageHasItsOwnCursor) {
+    pc_start_script(Script{});
+    bios_set_cursor(0, 1, 2);
+    bios_set_cursor(3, 10, 20);
+    uint8_t r, c;
+    bios_get_cursor(0, &r, &c);
+    EXPECT_EQ(r * 100 + c, 102);
+    bios_get_cursor(3, &r, &c);
+    EXPECT_EQ(r * 100 + c, 1020);
+    bios_write_char_attr(3, 'p', 7, 1);
+    EXPECT_EQ(pc_peek(SEG_COLOUR, CellOffset(3, 10, 20)), 'p');
+    EXPECT_EQ(pc_snapshot(3).At(10, 20, 1), "p");
+}
+
+// Rows 0..4 of columns 0..2 hold "A".."E" in column 1 before each scroll.
+struct ScrollCase {
+    const char* name;
+    bool up;
+    uint8_t lines, top, left, bottom, right;
+    const char* column1;   // rows 0..4, column 1, afterwards
+    const char* column3;   // column 3 is outside the rectangle in every case
+    const char* filled;    // rows 0..4 of column 1 blanked in the fill attribute
+};
+
+TEST(BiosVideo, ScrollMovesOnlyTheRectangleAndFillsWithTheAttribute) {
+    const ScrollCase cases[] = {
+        {"up by one", true, 1, 0, 0, 4, 2, "BCDE ", "abcde", "....x"},
+        {"down by two", false, 2, 0, 0, 4, 2, "  ABC", "abcde", "xx..."},
+        {"clear with zero", true, 0, 1, 0, 3, 2, "A   E", "abcde", ".xxx."},
+        {"more lines than rows clears", false, 9, 0, 0, 4, 2, "     ", "abcde", "xxxxx"},
+        {"clipped to the screen", true, 1, 3, 0, 200, 2, "ABCE ", "abcde", "....."},
+        {"bottom above top does nothing", true, 1, 4, 0, 2, 2, "ABCDE", "abcde", "....."},
+    };
+    for (const ScrollCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        pc_start_script(Script{});
+        for (int r = 0; r < 5; r++) {
+            PutChar(r, 1, static_cast<uint8_t>('A' + r));
+            PutChar(r, 3, static_cast<uint8_t>('a' + r));
+        }
+        if (c.up)
+            bios_scroll_up(c.lines, 0x4E, c.top, c.left, c.bottom, c.right);
+        else
+            bios_scroll_down(c.lines, 0x4E, c.top, c.left, c.bottom, c.right);
+        Snapshot s = pc_snapshot();
+        std::string col1, col3, filled;
+        for (int r = 0; r < 5; r++) {
+            col1 += static_cast<char>(s.chars[r][1]);
+            col3 += static_cast<char>(s.chars[r][3]);
+            filled += s.attrs[r][1] == 0x4E ? 'x' : '.';
+        }
+        EXPECT_EQ(col1, c.column1);
+        EXPECT_EQ(col3, c.column3);
+        EXPECT_EQ(filled, c.filled);
+    }
+}
+
+TEST(BiosVideo, ScrollActsOnTheActivePage) {
+    pc_start_script(Script{});
+    bios_set_active_page(1);
+    bios_scroll_up(0, 0x70, 0, 0, 0, 0);
+    EXPECT_EQ(pc_peek(SEG_COLOUR, CellOffset(1, 0, 0) + 1), 0x70);
+    EXPECT_EQ(pc_peek(SEG_COLOUR, CellOffset(0, 0, 0) + 1), 7);
+    uint8_t mode, cols, page;
+    bios_get_mode(&mode, &cols, &page);
+    EXPECT_EQ(page, 1);
+}
+
+TEST(RetracePort, StatusBitsToggleOnEveryRead) {
+    pc_start_script(Script{});
+    uint8_t first = pc_inport(0x3DA) & 0x09;
+    uint8_t second = pc_inport(0x3DA) & 0x09;
+    EXPECT_EQ(first ^ second, 0x09);
+    EXPECT_EQ(pc_inport(0x3DA) & 0x09, first);
+    EXPECT_EQ(pc_inport(0x60), 0xFF);
+}
+
+TEST(Clocks, TicksAndCalendarFollowTheFrontsClock) {
+    pc_start_script(Script{}, {.calendar = 1000, .day_ms = 3'600'000});
+    EXPECT_EQ(bios_ticks(), 65543u);   // one hour of 1573040 ticks a day
+    EXPECT_EQ(pc_time(), 1000);
+    for (int i = 0; i < 20; i++) pc_idle();
+    EXPECT_EQ(pc_script_millis(), 3'601'100u);
+    EXPECT_EQ(pc_time(), 1001);
+    std::tm tm{};
+    ASSERT_TRUE(pc_localtime(0, &tm));
+    EXPECT_EQ(tm.tm_year, 70);
+}
+
+TEST(Clocks, TicksReturnToZeroAtMidnight) {
+    pc_start_script(Script{}, {.calendar = 0, .day_ms = 86'400'000 - 30});
+    EXPECT_EQ(bios_ticks(), TICKS_PER_DAY - 1);
+    pc_idle();
+    EXPECT_EQ(bios_ticks(), 0u);
+    EXPECT_EQ(pc_script_millis(), 25u);
+    EXPECT_EQ(pc_time(), 0);
+}
+
+TEST(DosConsole, ExtendedKeyComesAsZeroThenScanCode) {
+    pc_start_script(Script{}.Keys({'a', 0x13B, 0x148, 13}));
+    int status = pc_run_scripted([] {
+        EXPECT_EQ(dos_getch(), 'a');
+        EXPECT_EQ(dos_getch(), 0);
+        EXPECT_EQ(dos_getch(), 0x3B);
+        EXPECT_NE(dos_kbhit(), 0);
+        EXPECT_EQ(dos_getch(), 0);
+        EXPECT_EQ(dos_getch(), 0x48);
+        EXPECT_EQ(dos_getch(), 13);
+    });
+    EXPECT_EQ(status, -1);
+}
+
+TEST(DosConsole, KbhitKeepsTheKeyItSawAndSleepsWhenThereIsNone) {
+    pc_start_script(Script{}.Wait(100).Key('k'));
+    uint32_t start = pc_script_millis();
+    EXPECT_EQ(dos_kbhit(), 0);
+    EXPECT_EQ(pc_script_millis() - start, 55u);
+    EXPECT_NE(dos_kbhit(), 0);
+    EXPECT_EQ(pc_script_millis() - start, 100u);
+    EXPECT_NE(dos_kbhit(), 0);
+    EXPECT_EQ(dos_getch(), 'k');
+}
+
+TEST(DosConsole, CtrlCEndsTheProgramWithStatusOne) {
+    for (bool through_kbhit : {false, true}) {
+        pc_start_script(Script{}.Key(3).Key('x'));
+        bool after = false;
+        int status = pc_run_scripted([&] {
+            if (through_kbhit)
+                dos_kbhit();
+            else
+                dos_getch();
+            after = true;
+        });
+        EXPECT_EQ(status, 1);
+        EXPECT_FALSE(after);
+    }
+}
+
+TEST(ProgramEnd, ExitStatusReachesTheCaller) {
+    pc_start_script(Script{});
+    EXPECT_EQ(pc_run_scripted([] { pc_exit(7); }), 7);
+    EXPECT_EQ(pc_run_scripted([] {}), -1);
+}
+
+TEST(ProgramEnd, WithoutAFrontAKeyReadEndsTheProcess) {
+    EXPECT_EXIT(
+        {
+            pc_set_front(nullptr);
+            pc_reset();
+            dos_getch();
+        },
+        testing::ExitedWithCode(1), "");
+}
+
+TEST(PowerOn, ResetClearsScreenModeAndCursors) {
+    pc_start_script(Script{}, {}, true);
+    bios_set_cursor(0, 5, 5);
+    bios_set_cursor_shape(0x20, 0);
+    pc_poke(SEG_COLOUR, 0, 'Q');
+    pc_reset();
+    EXPECT_EQ(pc_video_segment(), SEG_COLOUR);
+    EXPECT_EQ(pc_peek(SEG_COLOUR, 0), ' ');
+    Snapshot s = pc_snapshot();
+    EXPECT_EQ(s.cursor_row + s.cursor_col, 0);
+    EXPECT_EQ(s.shape_start, 12);
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// The scripted front: keys and waits consumed as the program asks, checks
+// run in order, the virtual clock, and the guards against endless waits.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/pc.h"
+#include "platform/scripted.h"
+
+namespace {
+
+TEST(ScriptedFront, KeysAndTextComeInOrder) {
+    pc_start_script(Script{}.Key(0x13B).Text("h\xE9").Keys({27, 13}));
+    PcFront* f = pc_front();
+    std::vector<int> got;
+    for (int i = 0; i < 5; i++) got.push_back(f->ReadKey(-1));
+    EXPECT_EQ(got, (std::vector<int>{0x13B, 'h', 0xE9, 27, 13}));
+}
+
+TEST(ScriptedFront, TimedReadsWaitOutAWaitStep) {
+    pc_start_script(Script{}.Wait(120).Key('a').Wait(50));
+    PcFront* f = pc_front();
+    uint32_t start = pc_script_millis();
+    EXPECT_EQ(f->ReadKey(55), KEY_NONE);
+    EXPECT_EQ(f->ReadKey(55), KEY_NONE);
+    EXPECT_EQ(pc_script_millis() - start, 110u);
+    // The last 10 ms of the wait pass, then the key comes at once.
+    EXPECT_EQ(f->ReadKey(55), 'a');
+    EXPECT_EQ(pc_script_millis() - start, 120u);
+    // A blocking read skips the rest of a wait; with nothing after it the
+    // script is exhausted.
+    EXPECT_THROW(f->ReadKey(-1), ScriptExhausted);
+    EXPECT_EQ(pc_script_millis() - start, 170u);
+}
+
+TEST(ScriptedFront, ChecksRunWhenTheProgramNextAsksForAKey) {
+    std::vector<std::string> log;
+    pc_start_script(Script{}
+                        .Check([&] { log.push_back("first"); })
+                        .Check([&] { log.push_back("second"); })
+                        .Key('x')
+                        .Wait(30)
+                        .Check([&] { log.push_back("after wait"); })
+                        .Key('y'));
+    PcFront* f = pc_front();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(f->ReadKey(-1), 'x');
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(f->ReadKey(10), KEY_NONE);
+    EXPECT_EQ(log.size(), 2u);
+    EXPECT_EQ(f->ReadKey(-1), 'y');
+    EXPECT_EQ(log.back(), "after wait");
+}
+
+TEST(ScriptedFront, ExhaustedScriptCarriesTheScreen) {
+    pc_start_script(Script{});
+    pc_poke(SEG_COLOUR, 0, 'H');
+    pc_poke(SEG_COLOUR, 2, 'i');
+    try {
+        pc_run_scripted([] { dos_getch(); });
+        FAIL() << "no exception";
+    } catch (const ScriptExhausted& e) {
+        EXPECT_EQ(e.screen.substr(0, 3), "Hi ");
+    }
+}
+
+TEST(ScriptedFront, EndlessPollingOfAnEmptyScriptIsStopped) {
+    pc_start_script(Script{});
+    long polls = 0;
+    EXPECT_THROW(
+        {
+            for (;;) {
+                dos_kbhit();
+                polls++;
+            }
+        },
+        ScriptExhausted);
+    EXPECT_GT(polls, 1000);
+}
+
+TEST(ScriptedFront, ClockAdvancesWithSleepAndWrapsAtMidnight) {
+    pc_start_script(Script{}, {.calendar = 500, .day_ms = 86'399'000});
+    PcFront* f = pc_front();
+    f->Sleep(1500);
+    EXPECT_EQ(f->DayMillis(), 500u);
+    EXPECT_EQ(f->CalendarTime(), 501);
+    f->Sleep(500);
+    EXPECT_EQ(f->CalendarTime(), 502);
+}
+
+TEST(Snapshot, ShowsGlyphsCursorAndShape) {
+    pc_start_script(Script{});
+    pc_poke(SEG_COLOUR, (1 * 80 + 2) * 2, 0xC9);
+    pc_poke(SEG_COLOUR, (1 * 80 + 3) * 2, 0xCD);
+    pc_poke(SEG_COLOUR, (1 * 80 + 3) * 2 + 1, 0x70);
+    bios_set_cursor(0, 7, 9);
+    bios_set_cursor_shape(0x2C, 13);
+    Snapshot s = pc_snapshot();
+    EXPECT_EQ(s.At(1, 2, 3), "\u2554\u2550 ");
+    EXPECT_EQ(s.chars[1][2], 0xC9);
+    EXPECT_EQ(s.attrs[1][3], 0x70);
+    EXPECT_EQ(s.cursor_row, 7);
+    EXPECT_EQ(s.cursor_col, 9);
+    EXPECT_TRUE(s.cursor_visible);
+    EXPECT_EQ(s.shape_start, 0x2C);
+    EXPECT_EQ(s.At(1, 78, 10), "  ");
+    bios_set_cursor(0, 25, 80);
+    EXPECT_FALSE(pc_snapshot().cursor_visible);
+    std::string dump = s.Dump();
+    EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 24);
+}
+
+}  // namespace
