@@ -1,2 +1,199 @@
-// hlpbuild: placeholder.
-int main() { return 0; }
+// hlpbuild: turns a plain-text help source into a help file.
+//
+//   hlpbuild SOURCE OUTPUT
+//
+// The source is a text file (LF or CR LF line ends) made of topics:
+//
+//   @topic Using the Menu System     starts a topic; the rest of the line is
+//                                    its name, written without tildes
+//   @# anything                      a comment, anywhere; not part of a topic
+//   @@text                           a text line that begins with "@"
+//   ~T text  ~C text                 a title (bright) or a plain line, centred
+//   ~B text  ~R text                 a bright or reverse line from column 1
+//   anything else                    a text line, shown as it stands
+//
+// Before the first "@topic" only empty lines and comments may stand. Empty
+// lines at the end of a topic are dropped, so topics can be kept apart by
+// empty lines. A control letter is one of B, C, R and T, upper case.
+//
+// The help file holds the index size N (16 bits), the topic count K (16 bits),
+// K entries (32-bit offset of the first text line, 16-bit line count, 16-bit
+// width, the name and a NUL) sorted by the bytes of their names, then the
+// text lines of every topic, each ended by CR LF. All little-endian.
+//
+// Checked, each with a message naming the source line: a name that is empty,
+// begins with "~", is longer than 76 characters or is used twice; a topic
+// without text; a shown text longer than 76 characters (the widest help
+// window); a tab or other control character; an unknown control letter;
+// text before the first topic. The width stored is the longest text the
+// topic shows, so the help window is as wide as its text needs.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t TEXT_MAX = 76;    // widest text a help window shows
+constexpr size_t NAME_MAX = 76;    // an index cell must fit the 78-column grid
+constexpr size_t ENTRY_FIXED = 8;  // offset, lines, width
+
+struct Topic {
+    std::string name;
+    int line;                       // source line of its "@topic"
+    std::vector<std::string> text;
+    size_t width = 0;
+};
+
+const char* SourceName;
+int SourceLine;
+
+[[noreturn]] void fail(const std::string& message) {
+    std::fprintf(stderr, "%s:%d: %s\n", SourceName, SourceLine, message.c_str());
+    std::exit(1);
+}
+
+// How many columns a text line occupies in the help window.
+size_t shownlength(const std::string& text) {
+    if (!text.empty() && text[0] == '~') return text.size() - 2;
+    return text.size();
+}
+
+void checktext(const std::string& text) {
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7F) fail("tab or control character in the text");
+    if (!text.empty() && text[0] == '~') {
+        if (text.size() < 2 || !std::strchr("BCRT", text[1]))
+            fail("unknown control line (use ~B, ~C, ~R or ~T)");
+    }
+    if (shownlength(text) > TEXT_MAX)
+        fail("text longer than " + std::to_string(TEXT_MAX) + " characters");
+}
+
+std::string trimmed(const std::string& s) {
+    size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return "";
+    size_t e = s.find_last_not_of(' ');
+    return s.substr(b, e - b + 1);
+}
+
+void closetopic(std::vector<Topic>& topics) {
+    if (topics.empty()) return;
+    Topic& t = topics.back();
+    while (!t.text.empty() && t.text.back().empty()) t.text.pop_back();
+    if (t.text.empty()) {
+        SourceLine = t.line;
+        fail("topic \"" + t.name + "\" has no text");
+    }
+    if (t.text.size() > 32767) {
+        SourceLine = t.line;
+        fail("topic \"" + t.name + "\" has too many lines");
+    }
+}
+
+std::vector<Topic> readsource(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "hlpbuild: cannot open %s\n", name);
+        std::exit(1);
+    }
+    std::vector<Topic> topics;
+    std::string line;
+    SourceLine = 0;
+    while (std::getline(in, line)) {
+        SourceLine++;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("@#", 0) == 0) continue;
+        if (line.rfind("@topic", 0) == 0 && (line.size() == 6 || line[6] == ' ')) {
+            closetopic(topics);
+            std::string topicname = trimmed(line.substr(6));
+            if (topicname.empty()) fail("topic without a name");
+            if (topicname[0] == '~') fail("topic names are written without tildes");
+            if (topicname.size() > NAME_MAX)
+                fail("topic name longer than " + std::to_string(NAME_MAX) + " characters");
+            for (unsigned char c : topicname)
+                if (c < 0x20 || c == 0x7F) fail("control character in the topic name");
+            for (const Topic& t : topics)
+                if (t.name == topicname)
+                    fail("topic \"" + topicname + "\" already begins on line " +
+                         std::to_string(t.line));
+            topics.push_back(Topic{topicname, SourceLine, {}});
+            continue;
+        }
+        if (line.rfind("@@", 0) == 0) line.erase(0, 1);
+        else if (!line.empty() && line[0] == '@') fail("unknown directive (use @topic, @# or @@)");
+        if (topics.empty()) {
+            if (line.empty()) continue;
+            fail("text before the first @topic");
+        }
+        checktext(line);
+        Topic& t = topics.back();
+        t.text.push_back(line);
+        t.width = std::max(t.width, shownlength(line));
+    }
+    SourceLine++;
+    closetopic(topics);
+    if (topics.size() > 32767) fail("too many topics");
+    return topics;
+}
+
+void put16(std::string& out, uint16_t v) {
+    out += char(v & 0xFF);
+    out += char(v >> 8);
+}
+
+void put32(std::string& out, uint32_t v) {
+    put16(out, uint16_t(v));
+    put16(out, uint16_t(v >> 16));
+}
+
+std::string helpfile(std::vector<Topic>& topics) {
+    std::sort(topics.begin(), topics.end(), [](const Topic& a, const Topic& b) {
+        return std::strcmp(a.name.c_str(), b.name.c_str()) < 0;
+    });
+    size_t indexsize = 0;
+    for (const Topic& t : topics) indexsize += ENTRY_FIXED + t.name.size() + 1;
+    if (indexsize > 0xFFFF) {
+        SourceLine = 0;
+        fail("the topic index exceeds 65535 bytes");
+    }
+    std::string index, text;
+    uint32_t offset = uint32_t(4 + indexsize);
+    for (const Topic& t : topics) {
+        put32(index, offset + uint32_t(text.size()));
+        put16(index, uint16_t(t.text.size()));
+        put16(index, uint16_t(t.width));
+        index += t.name;
+        index += '\0';
+        for (const std::string& l : t.text) text += l + "\r\n";
+    }
+    std::string out;
+    put16(out, uint16_t(indexsize));
+    put16(out, uint16_t(topics.size()));
+    return out + index + text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: hlpbuild SOURCE OUTPUT\n");
+        return 1;
+    }
+    SourceName = argv[1];
+    std::vector<Topic> topics = readsource(argv[1]);
+    std::string image = helpfile(topics);
+    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+    out.write(image.data(), std::streamsize(image.size()));
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "hlpbuild: cannot write %s\n", argv[2]);
+        std::remove(argv[2]);
+        return 1;
+    }
+    return 0;
+}

@@ -10,3 +10,24 @@ int16_t WnHelp(const char* topic);               // 1 if the help window was sho
 int16_t WnHelpInit(const char* name, int16_t lines);  // open NAME.HLP and load its index; 1 on success
 DOSFILE* pathopen(const char* name, const char* mode);  // open, searching PATH
 const char* GetPathOpen();                       // the name pathopen used last
+
+// The help state, owned by wnhelp and filled by WnHelpInit. Help is
+// available while HelpIndexBlock is not null.
+extern DOSFILE* HelpFile;           // open for the rest of the run once loaded
+extern uint8_t* HelpIndexBlock;     // the topic index as read from the file
+extern const uint8_t** HelpTopics;  // HelpCount entries, pointers into the block
+extern int16_t HelpCount;
+extern int16_t HelpPage;            // text lines per help page (and index rows)
+extern int16_t HelpLevel;           // 0 topic, 1 index, 2 topic chosen from the index
+extern char HelpLine[82];           // line buffer; also the typed help directory
+
+// One entry of the topic index: 32-bit offset of the first text line, line
+// count, width, then the NUL-terminated name (all little-endian).
+struct HELPTOPIC {
+    int32_t Offset;
+    int16_t Lines;
+    int16_t Width;
+    const char* Name;
+};
+constexpr int HELPTOPIC_FIXED = 8;        // bytes before the name
+HELPTOPIC HelpEntry(const uint8_t* entry);  // the fields of an entry in the index block

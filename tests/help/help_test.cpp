@@ -1,0 +1,428 @@
+// The help windows: paging through a topic, the control lines, the lookup,
+// the help index with its grid and pages, F1 nesting, and help files that
+// are damaged.
+#include <cstring>
+
+#include "platform/scripted.h"
+#include "tests/help/helptest.h"
+#include "winlib/winlib.h"
+
+namespace {
+
+class Help : public ScratchDir {
+protected:
+    // Writes LEXOR.HLP, loads it as the quiz program does (14 text lines a
+    // page) and runs body on the scripted PC.
+    void run(const std::vector<TestTopic>& topics, Script script, const std::function<void()>& body) {
+        write("LEXOR.HLP", helpimage(topics));
+        pc_start_script(std::move(script));
+        pc_run_scripted([&] {
+            ASSERT_EQ(WnHelpInit("LEXOR", 17), 1);
+            body();
+        });
+    }
+};
+
+std::string row(int r) {
+    return pc_snapshot().text[r];
+}
+
+bool has(const std::string& s, const char* part) {
+    return s.find(part) != std::string::npos;
+}
+
+// The paged topics here are 48 wide: the window's interior spans screen
+// columns 15 to 64 and its text starts at column 16. With 14 lines a page the
+// window starts on row 3, the text on row 5, the key hints on row 20.
+std::string textat(int r) {
+    return pc_snapshot().At(r, 16, 8);
+}
+
+TEST_F(Help, TopicOfTwoFullPages) {
+    Script s;
+    s.Check([] {
+        EXPECT_EQ(textat(5), "line 1  ");
+        EXPECT_EQ(textat(18), "line 14 ");
+        EXPECT_TRUE(has(row(20), " F1 = Help Index │ Esc │ PgDn │ End ")) << row(20);
+        EXPECT_FALSE(has(row(20), "PgUp"));
+        EXPECT_EQ(pc_snapshot().chars[3][14], 0xC9);   // double-line box
+        EXPECT_EQ(pc_snapshot().chars[3][65], 0xBB);
+        EXPECT_TRUE(has(row(3), " Help "));
+    });
+    s.Key(K_PGDN).Check([] {
+        EXPECT_EQ(textat(5), "line 15 ");
+        EXPECT_EQ(textat(18), "line 28 ");
+        EXPECT_TRUE(has(row(20), " F1 = Help Index │ Esc │ PgUp │ Home "));
+        EXPECT_FALSE(has(row(20), "PgDn"));
+    });
+    s.Key(K_PGDN).Key(K_DOWN).Check([] { EXPECT_EQ(textat(5), "line 15 "); });
+    s.Key(K_UP).Check([] { EXPECT_EQ(textat(5), "line 1  "); });
+    s.Key(K_PGUP).Key(K_HOME).Check([] { EXPECT_EQ(textat(5), "line 1  "); });
+    s.Key(K_DOWN).Key(K_HOME).Check([] { EXPECT_EQ(textat(18), "line 14 "); });
+    s.Key(K_ESC);
+    run({{"Two", numberedlines(28), 48}}, s, [] {
+        Snapshot before = pc_snapshot();
+        EXPECT_EQ(WnHelp("~~Two"), 1);
+        EXPECT_EQ(pc_snapshot().Dump(), before.Dump());
+    });
+}
+
+TEST_F(Help, EndGoesStraightToTheLastPage) {
+    Script s;
+    s.Key(K_END).Check([] {
+        EXPECT_EQ(textat(5), "line 29 ");
+        EXPECT_EQ(textat(16), "line 40 ");
+        EXPECT_EQ(textat(17), "        ");
+        EXPECT_TRUE(has(row(20), "│ Esc │ PgUp │ Home "));
+        EXPECT_FALSE(has(row(20), "PgDn"));
+    });
+    s.Key(K_END).Key(K_PGDN).Check([] { EXPECT_EQ(textat(5), "line 29 "); });
+    s.Key(K_PGUP).Check([] {
+        EXPECT_EQ(textat(5), "line 15 ");
+        EXPECT_TRUE(has(row(20), "│ Esc │ PgUp │ Home │ PgDn │ End "));
+    });
+    s.Key(K_PGDN).Check([] { EXPECT_EQ(textat(16), "line 40 "); });
+    s.Key(K_HOME).Check([] { EXPECT_EQ(textat(5), "line 1  "); });
+    s.Key(K_ESC);
+    run({{"Long", numberedlines(40), 48}}, s, [] { EXPECT_EQ(WnHelp("Long"), 1); });
+}
+
+TEST_F(Help, NarrowTopicOfSeveralPagesIsWidenedForItsHints) {
+    // Width 10 and three pages: the widest hint line (50) sets the interior.
+    auto inside = [](const char* hints) {
+        return [=] {
+            Snapshot v = pc_snapshot();
+            EXPECT_EQ(v.chars[3][14], 0xC9);
+            EXPECT_EQ(v.chars[20][14], 0xBA);
+            EXPECT_EQ(v.chars[20][65], 0xBA);
+            EXPECT_TRUE(has(v.text[20], hints)) << v.text[20];
+        };
+    };
+    Script s;
+    s.Check(inside(" F1 = Help Index │ Esc │ PgDn │ End "));
+    s.Key(K_PGDN).Check(inside(" F1 = Help Index │ Esc │ PgUp │ Home │ PgDn │ End "));
+    s.Key(K_END).Check(inside(" F1 = Help Index │ Esc │ PgUp │ Home "));
+    s.Key(K_ESC);
+    run({{"Narrow", numberedlines(40)}}, s, [] { EXPECT_EQ(WnHelp("Narrow"), 1); });
+}
+
+TEST_F(Help, ShortTopicHasOnePageAndAWindowToFit) {
+    // Three lines: the window starts on row 8 and ends on row 15.
+    Script s;
+    s.Keys({K_PGDN, K_DOWN, K_END, K_PGUP, K_UP, K_HOME}).Check([] {
+        Snapshot v = pc_snapshot();
+        EXPECT_EQ(v.At(10, 24, 6), "line 1");
+        EXPECT_EQ(v.At(12, 24, 6), "line 3");
+        EXPECT_EQ(v.At(14, 23, 34), std::string(5, ' ') + " F1 = Help Index │ Esc " + std::string(6, ' '));
+        EXPECT_EQ(v.attrs[14][28], 0x70);
+        EXPECT_EQ(v.attrs[14][23], 7);
+        EXPECT_EQ(v.chars[15][22], 0xC8);
+        EXPECT_EQ(v.attrs[8][22], 15);
+    });
+    s.Key(K_ESC);
+    run({{"Short", numberedlines(3)}}, s, [] { EXPECT_EQ(WnHelp("Short"), 1); });
+}
+
+TEST_F(Help, ControlLines) {
+    // Width 40: interior 42 wide from screen column 19.
+    Script s;
+    s.Check([] {
+        Snapshot v = pc_snapshot();
+        int top = (20 - 6) / 2 + 2;
+        EXPECT_EQ(v.At(top, 37, 5), "Title");
+        EXPECT_EQ(v.attrs[top][37], 15);
+        EXPECT_EQ(v.At(top + 1, 20, 6), "Bright");
+        EXPECT_EQ(v.attrs[top + 1][20], 15);
+        EXPECT_EQ(v.At(top + 2, 20, 7), "Reverse");
+        EXPECT_EQ(v.attrs[top + 2][20], 0x70);
+        EXPECT_EQ(v.attrs[top + 2][19], 7);
+        EXPECT_EQ(v.At(top + 3, 36, 7), "Centred");
+        EXPECT_EQ(v.attrs[top + 3][36], 7);
+        EXPECT_EQ(v.At(top + 4, 19, 42), std::string(42, ' '));
+        EXPECT_EQ(v.At(top + 5, 20, 11), "plain ~B in");
+    });
+    s.Key(K_ESC);
+    run({{"Lines", {"~TTitle", "~BBright", "~RReverse", "~CCentred", "~xgone", "plain ~B in"}, 40}},
+        s, [] { EXPECT_EQ(WnHelp("Lines"), 1); });
+}
+
+TEST_F(Help, LookupSkipsTildesAndHonoursCase) {
+    const struct {
+        const char* asked;
+        int16_t shown;
+        const char* box;   // a line of the error box, or null
+    } cases[] = {
+        {"Two", 1, nullptr},
+        {"~Two", 1, nullptr},
+        {"~~~~Two", 1, nullptr},
+        {"A b", 1, nullptr},
+        {"two", 0, "two"},
+        {"~~Missing", 0, "Missing"},
+        {"", 0, "Sorry... No help available on"},
+        {nullptr, 0, "Sorry... No help available"},
+    };
+    std::vector<TestTopic> topics = {{"A b", {"x"}}, {"Two", {"y"}}, {"Zed", {"z"}}};
+    for (const auto& c : cases) {
+        Script s;
+        s.Check([&] {
+            std::string screen = pc_snapshot().Dump();
+            if (c.box) {
+                EXPECT_TRUE(has(screen, "Problem")) << c.box;
+                EXPECT_TRUE(has(screen, c.box)) << c.box;
+            } else {
+                EXPECT_TRUE(has(screen, " Help ")) << (c.asked ? c.asked : "null");
+            }
+        });
+        s.Key(K_ESC);
+        run(topics, s, [&] { EXPECT_EQ(WnHelp(c.asked), c.shown) << (c.asked ? c.asked : "null"); });
+    }
+}
+
+TEST(HelpUnloaded, EveryTopicAnswersNoHelp) {
+    pc_start_script(Script()
+                        .Key(K_F1)
+                        .Check([] {
+                            std::string screen = pc_snapshot().Dump();
+                            EXPECT_TRUE(has(screen, "Sorry... No help available on"));
+                            EXPECT_TRUE(has(screen, "Answering"));
+                            EXPECT_FALSE(has(screen, "~~Answering"));
+                        })
+                        .Key(K_ESC)
+                        .Key('a'));
+    pc_run_scripted([] { EXPECT_EQ(WnKeyHelp("~~Answering"), 'a'); });
+}
+
+TEST_F(Help, KeyHelpShowsTheTopicAndKeepsTheCursor) {
+    Script s;
+    s.Key(K_F1).Check([] { EXPECT_EQ(pc_snapshot().At(11, 24, 6), "line 1"); });
+    s.Key(K_ESC).Check([] {
+        Snapshot v = pc_snapshot();
+        EXPECT_EQ(v.cursor_row, 7);
+        EXPECT_EQ(v.cursor_col, 9);
+    });
+    s.Key('a');
+    s.Key(K_F1).Key('b');   // a null topic: F1 is passed over
+    run({{"Topic", numberedlines(2)}}, s, [] {
+        v_locate(0, 7, 9);
+        EXPECT_EQ(WnKeyHelp("~~Topic"), 'a');
+        EXPECT_EQ(WnKeyHelp(nullptr), 'b');
+    });
+}
+
+// --- The index --------------------------------------------------------------
+
+// 40 topics whose longest name has 19 characters: cells of 20, three columns
+// of 14 rows on one page, a window of width 61 at row 3, column 8. Cell (r, c)
+// is at screen row 5 + r, column 9 + 20 c.
+std::vector<TestTopic> fortytopics() {
+    std::vector<TestTopic> v;
+    for (int i = 0; i < 39; i++) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Topic %02d", i);
+        v.push_back({name, {std::string("text of ") + name}});
+    }
+    v.push_back({"Topic 39 is longest", {"text of Topic 39"}});
+    return v;
+}
+
+std::string cell(int r, int c) {
+    return pc_snapshot().At(5 + r, 9 + 20 * c, 10);
+}
+bool lit(int r, int c) {
+    return pc_snapshot().attrs[5 + r][9 + 20 * c] == 0x70;
+}
+
+TEST_F(Help, IndexGridOfFortyTopics) {
+    Script s;
+    s.Key(K_F1).Check([] {
+        Snapshot v = pc_snapshot();
+        EXPECT_TRUE(has(v.text[3], " Help Index "));
+        EXPECT_EQ(v.chars[3][8], 0xC9);
+        EXPECT_EQ(v.chars[3][70], 0xBB);
+        EXPECT_EQ(cell(0, 0), " Topic 00 ");
+        EXPECT_EQ(cell(13, 0), " Topic 13 ");
+        EXPECT_EQ(cell(0, 1), " Topic 14 ");
+        EXPECT_EQ(cell(0, 2), " Topic 28 ");
+        EXPECT_EQ(v.At(16, 49, 21), " Topic 39 is longest ");
+        EXPECT_EQ(cell(12, 2), "          ");
+        EXPECT_TRUE(lit(0, 0));
+        EXPECT_FALSE(lit(1, 0));
+        EXPECT_TRUE(has(v.text[20], " F1 = Select │ Esc "));
+        EXPECT_FALSE(has(v.text[20], "PgDn"));
+        EXPECT_EQ(HelpLevel, 1);
+    });
+    s.Keys({K_RIGHT, K_RIGHT, K_RIGHT}).Check([] { EXPECT_TRUE(lit(0, 2)); });
+    s.Keys({K_UP}).Check([] { EXPECT_TRUE(lit(0, 2)); });
+    std::vector<int> down12(12, K_DOWN);
+    for (int k : down12) s.Key(k);
+    s.Check([] {
+        EXPECT_TRUE(lit(11, 2));   // no topic below the last
+        EXPECT_FALSE(lit(0, 2));
+    });
+    s.Key('t').Check([] { EXPECT_TRUE(lit(11, 2)); });   // no wrap-around
+    s.Keys({K_LEFT, 'T'}).Check([] {
+        EXPECT_TRUE(lit(12, 1));
+        EXPECT_FALSE(lit(11, 1));
+    });
+    s.Key('t').Check([] { EXPECT_TRUE(lit(13, 1)); });
+    s.Key('T').Check([] { EXPECT_TRUE(lit(0, 2)); });    // on into the next column
+    s.Key('q').Check([] { EXPECT_TRUE(lit(0, 2)); });
+    s.Key(K_F2).Check([] { EXPECT_TRUE(lit(0, 0)); });   // a key for the page loop
+    s.Key(K_ESC).Check([] {
+        EXPECT_EQ(HelpLevel, 0);
+        EXPECT_TRUE(has(row(11), "text of Topic 05"));   // the topic beneath again
+    });
+    s.Key(K_ESC);
+    run(fortytopics(), s, [] { EXPECT_EQ(WnHelp("Topic 05"), 1); });
+}
+
+TEST_F(Help, F1NestsTopicIndexTopic) {
+    Script s;
+    s.Key(K_F1).Keys({K_RIGHT, K_DOWN}).Key(K_ENTER).Check([] {
+        EXPECT_EQ(HelpLevel, 2);
+        EXPECT_TRUE(has(pc_snapshot().Dump(), "text of Topic 15"));
+        EXPECT_TRUE(has(row(13), " F1 = Exit │ Esc "));
+    });
+    s.Key(K_F1).Check([] {   // closes the topic, not a second index
+        EXPECT_EQ(HelpLevel, 1);
+        EXPECT_FALSE(has(pc_snapshot().Dump(), "text of Topic 15"));
+        EXPECT_TRUE(lit(1, 1));
+    });
+    s.Key(K_F1).Check([] { EXPECT_EQ(HelpLevel, 2); });   // F1 in the index opens a topic too
+    s.Key(K_ESC).Check([] { EXPECT_EQ(HelpLevel, 1); });
+    s.Key(K_ESC).Check([] { EXPECT_EQ(HelpLevel, 0); });
+    s.Key(K_ESC);
+    run(fortytopics(), s, [] {
+        EXPECT_EQ(WnHelp("Topic 00"), 1);
+        EXPECT_EQ(HelpLevel, 0);
+    });
+}
+
+TEST_F(Help, IndexPages) {
+    // 100 names of 19 characters: 34 rows spread over 3 pages of 12; a window
+    // 15 high at row 4, so cell (r, c) is at screen row 6 + r.
+    std::vector<TestTopic> topics;
+    for (int i = 0; i < 100; i++) {
+        char name[24];
+        std::snprintf(name, sizeof name, "Subject %03d abcdefg", i);
+        topics.push_back({name, {"x"}});
+    }
+    auto first = [](const char* name, const char* hints, const char* nothint) {
+        return [=] {
+            Snapshot v = pc_snapshot();
+            EXPECT_EQ(v.At(6, 10, 11), name);
+            EXPECT_EQ(v.attrs[6][9], 0x70);
+            EXPECT_TRUE(has(v.text[19], hints)) << v.text[19];
+            EXPECT_FALSE(has(v.text[19], nothint)) << v.text[19];
+        };
+    };
+    Script s;
+    s.Key(K_F1).Check(first("Subject 000", "│ Esc │ PgDn │ End ", "PgUp"));
+    s.Check([] {
+        EXPECT_EQ(pc_snapshot().At(17, 10, 11), "Subject 011");
+        EXPECT_EQ(pc_snapshot().At(6, 30, 11), "Subject 012");
+    });
+    s.Key(K_PGUP).Check(first("Subject 000", "PgDn", "PgUp"));
+    s.Key(K_PGDN).Check(first("Subject 036", "│ Esc │ PgUp │ Home │ PgDn │ End ", "xx"));
+    s.Key(K_END).Check(first("Subject 072", "│ Esc │ PgUp │ Home ", "PgDn"));
+    s.Check([] {
+        EXPECT_EQ(pc_snapshot().At(9, 50, 11), "Subject 099");
+        EXPECT_EQ(pc_snapshot().At(10, 50, 11), "           ");
+    });
+    s.Key(K_PGDN).Check(first("Subject 072", "PgUp", "PgDn"));
+    s.Key(K_HOME).Check(first("Subject 000", "PgDn", "PgUp"));
+    s.Keys({K_ESC, K_ESC});
+    run(topics, s, [] { EXPECT_EQ(WnHelp("Subject 050 abcdefg"), 1); });
+}
+
+// --- Damaged help files -----------------------------------------------------
+
+std::string patched(std::string image, size_t at, std::initializer_list<uint8_t> bytes) {
+    for (uint8_t b : bytes) image[at++] = char(b);
+    return image;
+}
+
+TEST_F(Help, DamagedFileMakesHelpUnavailable) {
+    std::vector<TestTopic> good = {{"Alpha", {"a1", "a2"}}, {"Beta", {"b1", "b2"}}};
+    std::string image = helpimage(good);
+    // Index: 4 + N; entry 0 at 4 ("Alpha", 14 bytes), entry 1 at 18 ("Beta").
+    const size_t n = 8 + 6 + 8 + 5;
+    const struct {
+        const char* what;
+        std::string bytes;
+    } files[] = {
+        {"empty file", ""},
+        {"shorter than its header", image.substr(0, 3)},
+        {"index larger than the file", patched(image, 0, {0xFF, 0xFF})},
+        {"negative topic count", patched(image, 2, {0xFF, 0xFF})},
+        {"more topics than the index holds", patched(image, 2, {3, 0})},
+        {"last name runs out of the index", patched(image, 0, {uint8_t(n - 1), 0})},
+        {"offset beyond the file", patched(image, 4, {0xFF, 0xFF, 0, 0})},
+        {"offset into the index", patched(image, 4, {6, 0, 0, 0})},
+        {"no lines", patched(image, 8, {0, 0})},
+        {"negative lines", patched(image, 22, {0xFF, 0xFF})},
+        {"names out of order", helpimage({good[1], good[0]})},
+        {"the same name twice", helpimage({good[0], good[0]})},
+        {"index cut short", image.substr(0, 4 + n - 3)},
+    };
+    for (const auto& f : files) {
+        write("LEXOR.HLP", f.bytes);
+        Script s;
+        s.Check([&] {
+            std::string screen = pc_snapshot().Dump();
+            EXPECT_TRUE(has(screen, "Help file is damaged")) << f.what;
+            EXPECT_TRUE(has(screen, "Help will not be available")) << f.what;
+        });
+        s.Key(K_ENTER);
+        s.Check([] { EXPECT_TRUE(has(pc_snapshot().Dump(), "Sorry... No help available on")); });
+        s.Key(K_ENTER);
+        pc_start_script(s);
+        pc_run_scripted([&] {
+            EXPECT_EQ(WnHelpInit("LEXOR", 17), 0) << f.what;
+            EXPECT_EQ(HelpIndexBlock, nullptr);
+            EXPECT_EQ(WnHelp("Alpha"), 0);
+        });
+    }
+}
+
+TEST_F(Help, NoMemoryForTheIndex) {
+    write("LEXOR.HLP", helpimage({{"Alpha", {"a"}}}));
+    Script s;
+    s.Key(K_ENTER);   // "Insufficient memory"
+    s.Check([] {
+        std::string screen = pc_snapshot().Dump();
+        EXPECT_TRUE(has(screen, "Insufficient memory for Help system"));
+        EXPECT_TRUE(has(screen, "Help will not be available"));
+    });
+    s.Key(K_ENTER);
+    pc_start_script(s);
+    pc_run_scripted([] {
+        WnMallocFailAt(1);
+        EXPECT_EQ(WnHelpInit("LEXOR", 17), 0);
+        EXPECT_EQ(HelpIndexBlock, nullptr);
+    });
+}
+
+TEST_F(Help, TextShorterOrLongerThanItsEntrySays) {
+    // Lines claims 30 but the file holds 2; one line is longer than a read,
+    // and the width is beyond the screen's: shown 76 wide from column 0.
+    TestTopic t{"Odd", {std::string(100, 'A') + "tail", "second"}, 200, 30};
+    Script s;
+    s.Check([] {
+        Snapshot v = pc_snapshot();
+        EXPECT_EQ(v.chars[3][0], 0xC9);
+        EXPECT_EQ(v.chars[3][79], 0xBB);
+        EXPECT_EQ(v.At(5, 2, 3), "AAA");
+        EXPECT_EQ(v.At(6, 2, 6), "second");
+        EXPECT_FALSE(has(v.Dump(), "tail"));
+    });
+    s.Key(K_END).Check([] {
+        Snapshot v = pc_snapshot();
+        EXPECT_EQ(v.At(5, 2, 6), "      ");
+        EXPECT_TRUE(has(v.text[20], "PgUp"));
+    });
+    s.Key(K_ESC);
+    run({t}, s, [] { EXPECT_EQ(WnHelp("Odd"), 1); });
+}
+
+}  // namespace

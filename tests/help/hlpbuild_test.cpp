@@ -1,0 +1,204 @@
+// The help file builder, and the quiz program's help file that it builds.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <sstream>
+
+#include "platform/scripted.h"
+#include "tests/help/helptest.h"
+#include "winlib/winlib.h"
+
+namespace {
+
+struct Entry {
+    uint32_t offset;
+    int16_t lines;
+    int16_t width;
+    std::string name;
+};
+
+uint16_t get16(const std::string& s, size_t at) {
+    return uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8);
+}
+
+std::vector<Entry> entries(const std::string& image) {
+    std::vector<Entry> out;
+    size_t n = get16(image, 0);
+    int16_t k = int16_t(get16(image, 2));
+    size_t at = 4;
+    for (int16_t i = 0; i < k; i++) {
+        Entry e;
+        e.offset = get16(image, at) | uint32_t(get16(image, at + 2)) << 16;
+        e.lines = int16_t(get16(image, at + 4));
+        e.width = int16_t(get16(image, at + 6));
+        e.name = image.c_str() + at + 8;
+        at += 8 + e.name.size() + 1;
+        out.push_back(e);
+    }
+    EXPECT_EQ(at, 4 + n);
+    return out;
+}
+
+// The text lines of an entry, without CR LF.
+std::vector<std::string> textof(const std::string& image, const Entry& e) {
+    std::vector<std::string> lines;
+    size_t at = e.offset;
+    for (int i = 0; i < e.lines; i++) {
+        size_t end = image.find("\r\n", at);
+        EXPECT_NE(end, std::string::npos);
+        lines.push_back(image.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+std::string readfile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class Builder : public ScratchDir {
+protected:
+    // Runs hlpbuild on the source; its exit status and what it wrote to
+    // standard error.
+    int build(const std::string& source, std::string* errors = nullptr) {
+        write("in.txt", source);
+        std::string cmd = std::string(LEXORA_BINARY_DIR) + "/hlpbuild " + dir + "/in.txt " + dir +
+                          "/out.hlp 2>" + dir + "/err.txt";
+        int status = std::system(cmd.c_str());
+        if (errors) *errors = readfile(dir + "/err.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string output() { return readfile(dir + "/out.hlp"); }
+};
+
+TEST_F(Builder, WritesSortedTopicsWithHonestWidths) {
+    const char* source =
+        "@# a comment before the first topic\r\n"
+        "\r\n"
+        "@topic alpha\r\n"
+        "last by byte value\r\n"
+        "@topic  Alpha  \n"
+        "~TA title\n"
+        "@@at sign\n"
+        "~B 12345678901234567890\n"
+        "\n"
+        "@# comments do not count\n"
+        "\n"
+        "@topic Beta\n"
+        "\n"
+        "first line empty\n";
+    ASSERT_EQ(build(source), 0);
+    std::string image = output();
+    std::vector<Entry> e = entries(image);
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(e[0].name, "Alpha");
+    EXPECT_EQ(e[1].name, "Beta");
+    EXPECT_EQ(e[2].name, "alpha");
+    EXPECT_EQ(textof(image, e[0]), (std::vector<std::string>{"~TA title", "@at sign",
+                                                              "~B 12345678901234567890"}));
+    EXPECT_EQ(e[0].width, 21);
+    EXPECT_EQ(textof(image, e[1]), (std::vector<std::string>{"", "first line empty"}));
+    EXPECT_EQ(e[2].lines, 1);
+    EXPECT_EQ(e[2].width, 18);
+    EXPECT_EQ(e[0].offset, 4 + get16(image, 0));
+    EXPECT_EQ(image.size(), e[2].offset + std::strlen("last by byte value\r\n"));
+}
+
+TEST_F(Builder, RefusesFaultsNamingTheLine) {
+    const struct {
+        const char* what;
+        std::string source;
+        const char* message;
+    } faults[] = {
+        {"the same name twice", "@topic A\nx\n@topic B\ny\n@topic A\nz\n",
+         "in.txt:5: topic \"A\" already begins on line 1"},
+        {"a shown line too long", "@topic A\n" + std::string(77, 'x') + "\n",
+         "in.txt:2: text longer than 76 characters"},
+        {"a control line too long", "@topic A\n~B" + std::string(77, 'x') + "\n",
+         "in.txt:2: text longer than 76"},
+        {"a tab", "@topic A\na\tb\n", "in.txt:2: tab"},
+        {"an unknown control letter", "@topic A\n~b lower case\n", "in.txt:2: unknown control line"},
+        {"a lone tilde", "@topic A\n~\n", "in.txt:2: unknown control line"},
+        {"text before the first topic", "stray\n@topic A\nx\n", "in.txt:1: text before the first"},
+        {"a topic without text", "@topic A\n\n\n@topic B\nx\n", "in.txt:1: topic \"A\" has no text"},
+        {"the last topic without text", "@topic A\nx\n@topic B\n", "in.txt:3: topic \"B\" has no text"},
+        {"a name with tildes", "@topic ~~A\nx\n", "in.txt:1: topic names are written without tildes"},
+        {"no name", "@topic   \nx\n", "in.txt:1: topic without a name"},
+        {"an unknown directive", "@topic A\n@tpoic B\n", "in.txt:2: unknown directive"},
+    };
+    for (const auto& f : faults) {
+        std::string errors;
+        EXPECT_EQ(build(f.source, &errors), 1) << f.what;
+        EXPECT_NE(errors.find(f.message), std::string::npos) << f.what << ": " << errors;
+    }
+    std::string errors;
+    EXPECT_EQ(build("@topic A\n" + std::string(76, 'x') + "\n", &errors), 0) << errors;
+}
+
+// --- The quiz program's help ------------------------------------------------
+
+const char* const QuizTopics[] = {
+    "New User", "Answering", "Quiz Completed", "Using the Menu System", "Entering Your Name",
+    "Selecting a File", "Entering a Directory Path", "File Operations", "Select Database",
+    "Set Directory", "Exit to DOS", "Mode Selection", "Sequential", "Random", "Clear",
+    "The Name Command", "Screen Updating", "Screen Fast", "Screen Medium", "Screen Slow",
+};
+
+std::string lexorhelp() {
+    return readfile(std::string(LEXORA_BINARY_DIR) + "/LEXOR.HLP");
+}
+
+TEST(QuizHelp, HoldsEveryTopicTheProgramAsksFor) {
+    std::string image = lexorhelp();
+    ASSERT_GT(image.size(), 4u);
+    std::vector<Entry> e = entries(image);
+    std::set<std::string> names;
+    for (size_t i = 0; i < e.size(); i++) {
+        names.insert(e[i].name);
+        if (i > 0) {
+            EXPECT_LT(std::strcmp(e[i - 1].name.c_str(), e[i].name.c_str()), 0);
+        }
+    }
+    for (const char* t : QuizTopics) EXPECT_TRUE(names.count(t)) << t;
+    EXPECT_GT(e.size(), std::size(QuizTopics));
+
+    bool paged = false;
+    for (const Entry& t : e) {
+        EXPECT_GE(t.lines, 1) << t.name;
+        EXPECT_LE(t.width, 76) << t.name;
+        size_t widest = 0;
+        for (const std::string& l : textof(image, t)) {
+            EXPECT_LT(l.size(), 79u) << t.name;
+            widest = std::max(widest, l.rfind('~', 0) == 0 ? l.size() - 2 : l.size());
+        }
+        EXPECT_EQ(size_t(t.width), widest) << t.name;
+        paged = paged || t.lines > 14;
+    }
+    EXPECT_TRUE(paged);
+}
+
+TEST(QuizHelp, EveryTopicShowsFromTheBuiltFile) {
+    setenv("PATH", (std::string("/nonexistent:") + LEXORA_BINARY_DIR).c_str(), 1);
+    std::filesystem::current_path("/");
+    Script s;
+    for (const char* t : QuizTopics) {
+        s.Check([t] {
+            Snapshot v = pc_snapshot();
+            EXPECT_NE(v.Dump().find(" Help "), std::string::npos) << t;
+            EXPECT_EQ(v.Dump().find("Sorry"), std::string::npos) << t;
+        });
+        s.Key(K_END).Key(K_ESC);
+    }
+    pc_start_script(s);
+    pc_run_scripted([] {
+        ASSERT_EQ(WnHelpInit("LEXOR", 17), 1);
+        for (const char* t : QuizTopics) EXPECT_EQ(WnHelp((std::string("~~") + t).c_str()), 1) << t;
+    });
+}
+
+}  // namespace

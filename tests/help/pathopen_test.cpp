@@ -1,0 +1,161 @@
+// Finding the help file: the current directory, the PATH directories, a
+// directory typed at the prompt, names with a backslash or a drive.
+#include <cstring>
+
+#include "platform/scripted.h"
+#include "tests/help/helptest.h"
+#include "winlib/winlib.h"
+
+namespace {
+
+class PathSearch : public ScratchDir {
+protected:
+    void SetUp() override {
+        ScratchDir::SetUp();
+        std::filesystem::create_directories(dir + "/cwd");
+        std::filesystem::create_directories(dir + "/p1");
+        std::filesystem::create_directories(dir + "/p2");
+        std::filesystem::current_path(dir + "/cwd");
+    }
+    void path(const std::string& value) { setenv("PATH", value.c_str(), 1); }
+    // Opens name with pathopen; the name it was found under, or "" when not.
+    std::string found(const char* name) {
+        DOSFILE* fp = pathopen(name, "rb");
+        if (!fp) return "";
+        dos_fclose(fp);
+        return GetPathOpen();
+    }
+};
+
+bool endswith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+TEST_F(PathSearch, CurrentDirectoryFirst) {
+    write("cwd/X.HLP", "here");
+    write("p1/X.HLP", "there");
+    path(dir + "/p1");
+    EXPECT_EQ(found("X.HLP"), "X.HLP");
+}
+
+TEST_F(PathSearch, PathDirectoriesInOrder) {
+    write("p2/X.HLP", "2");
+    path(dir + "/nowhere:" + dir + "/p1:" + dir + "/p2");
+    std::string name = found("X.HLP");
+    EXPECT_TRUE(endswith(name, "p2\\X.HLP")) << name;
+    write("p1/X.HLP", "1");
+    name = found("X.HLP");
+    EXPECT_TRUE(endswith(name, "p1\\X.HLP")) << name;
+}
+
+TEST_F(PathSearch, NotFoundLeavesTheLastNameTried) {
+    path(dir + "/p1:" + dir + "/p2");
+    EXPECT_EQ(pathopen("X.HLP", "rb"), nullptr);
+    EXPECT_TRUE(endswith(GetPathOpen(), "p2\\X.HLP")) << GetPathOpen();
+    unsetenv("PATH");
+    EXPECT_EQ(pathopen("X.HLP", "rb"), nullptr);
+    EXPECT_STREQ(GetPathOpen(), "X.HLP");
+}
+
+TEST_F(PathSearch, NameWithABackslashIsTriedAlone) {
+    write("p1/sub/X.HLP", "1");
+    path(dir + "/p1");
+    EXPECT_EQ(pathopen("sub\\X.HLP", "rb"), nullptr);
+    EXPECT_STREQ(GetPathOpen(), "sub\\X.HLP");
+    write("cwd/sub/X.HLP", "here");
+    EXPECT_EQ(found("sub\\X.HLP"), "sub\\X.HLP");
+}
+
+TEST_F(PathSearch, DrivePrefixIsDroppedForThePathSearch) {
+    write("p1/X.HLP", "1");
+    path(dir + "/p1");
+    std::string name = found("A:X.HLP");
+    EXPECT_TRUE(endswith(name, "p1\\X.HLP")) << name;
+    EXPECT_EQ(name.find("A:"), std::string::npos);
+}
+
+TEST_F(PathSearch, ElementEndingInASeparatorGetsNoSecond) {
+    write("p1/X.HLP", "1");
+    path(dir + "/p1/");
+    std::string name = found("X.HLP");
+    EXPECT_FALSE(name.empty());
+    EXPECT_EQ(name.find("\\\\"), std::string::npos) << name;
+    EXPECT_EQ(name.find("/\\"), std::string::npos) << name;
+}
+
+TEST_F(PathSearch, EmptyElementIsTheCurrentDirectory) {
+    write("cwd/X.HLP", "here");
+    path(dir + "/p1::" + dir + "/p2");
+    // The drive prefix makes the first try fail; the search then finds the
+    // file through the empty element.
+    EXPECT_EQ(found("A:X.HLP"), "X.HLP");
+}
+
+TEST_F(PathSearch, CandidateTooLongForTheBufferIsSkipped) {
+    write("p1/X.HLP", "1");
+    std::string longdir = dir + "/" + std::string(90, 'd');
+    path(longdir + ":" + dir + "/p1");
+    std::string name = found("X.HLP");
+    EXPECT_TRUE(endswith(name, "p1\\X.HLP")) << name;
+    EXPECT_EQ(pathopen(std::string(81, 'n').c_str(), "rb"), nullptr);
+    EXPECT_LE(std::strlen(GetPathOpen()), 80u);
+}
+
+// --- Loading at start --------------------------------------------------------
+
+const std::vector<TestTopic> OneTopic = {{"Alpha", {"a"}}};
+
+TEST_F(PathSearch, HelpFileOnThePathLoadsWithoutAPrompt) {
+    write("p1/LEXOR.HLP", helpimage(OneTopic));
+    path(dir + "/p1");
+    pc_start_script(Script());
+    pc_run_scripted([] {
+        EXPECT_EQ(WnHelpInit("lexor.exe", 17), 1);
+        EXPECT_TRUE(endswith(GetPathOpen(), "p1\\LEXOR.HLP")) << GetPathOpen();
+        EXPECT_NE(HelpIndexBlock, nullptr);
+        EXPECT_EQ(HelpCount, 1);
+    });
+}
+
+TEST_F(PathSearch, PromptAsksUntilTheDirectoryHoldsTheFile) {
+    write("p2/LEXOR.HLP", helpimage(OneTopic));
+    std::string wrong = dir + "/p1";
+    std::string right = dir + "/p2/";
+    Script s;
+    s.Check([] {
+        Snapshot v = pc_snapshot();
+        EXPECT_NE(v.text[12].find(" Cannot find help file. Enter directory containing help file. "),
+                  std::string::npos);
+        EXPECT_EQ(v.chars[12][7], 0xC9);
+        EXPECT_EQ(v.At(13, 8, 4), "    ");
+    });
+    s.Text(wrong).Key(K_ENTER);
+    s.Check([&] {
+        // Asked again, with the wrong directory and a backslash as the text.
+        EXPECT_EQ(pc_snapshot().At(13, 8, int(wrong.size()) + 2), wrong + "\\ ");
+    });
+    s.Key(K_CTRLEND).Key(K_CTRLEND).Text(right).Key(K_ENTER);
+    pc_start_script(s);
+    pc_run_scripted([&] {
+        EXPECT_EQ(WnHelpInit("LEXOR", 17), 1);
+        EXPECT_EQ(std::string(GetPathOpen()), right + "LEXOR.HLP");
+        EXPECT_EQ(HelpCount, 1);
+    });
+}
+
+TEST_F(PathSearch, PromptLeftWithEscOrNothingGivesNoHelp) {
+    for (std::vector<int> keys : {std::vector<int>{K_ESC}, std::vector<int>{K_ENTER},
+                                  std::vector<int>{' ', ' ', K_ENTER}}) {
+        Script s;
+        for (int k : keys) s.Key(k);
+        pc_start_script(s);
+        pc_run_scripted([] {
+            Snapshot before = pc_snapshot();
+            EXPECT_EQ(WnHelpInit("LEXOR", 17), 0);
+            EXPECT_EQ(HelpIndexBlock, nullptr);
+            EXPECT_EQ(pc_snapshot().Dump(), before.Dump());
+        });
+    }
+}
+
+}  // namespace
