@@ -147,10 +147,11 @@ private:
     int go_ = -1;
 };
 
-// Reports every key code until 'q'.
+// Reports every key code until 'q'; a read that brings none is not a key.
 void EchoKeys(PcFront* front, const Link& report) {
     for (;;) {
         int key = front->ReadKey(-1);
+        if (key == KEY_NONE) continue;
         Tell(report, key);
         if (key == 'q') return;
     }
@@ -190,6 +191,9 @@ TEST(TerminalFront, TerminalKeysArriveAsPcKeyCodes) {
         {"Ctrl-End", "\033[1;5F", {373}},
         {"Alt-A", "\033a", {256 + 0x1E}},
         {"Alt-X, capital", "\033X", {256 + 0x2D}},
+        {"Alt-O, not a key sequence", "\033O", {256 + 0x18}},
+        {"unknown sequence dropped whole", "\033[99~" "b", {'b'}},
+        {"unknown SS3 sequence dropped whole", "\033Oz" "b", {'b'}},
         {"Esc then a digit", "\0331", {27, '1'}},
         {"Esc twice", "\033\033", {27, 27}},
     };
@@ -253,6 +257,44 @@ TEST(TerminalFront, ScreenGoesOutAsGlyphsAndOnlyWhereChanged) {
     EXPECT_EQ(changed.find('\x07'), std::string::npos) << "a control byte reached the terminal";
     EXPECT_LT(changed.size(), 40u) << "more than the three changed cells were sent";
     EXPECT_EQ(child.output, "") << "an unchanged screen was sent again";
+    child.Send("x");
+    EXPECT_EQ(child.Finish(), 0);
+}
+
+TEST(TerminalFront, CursorFollowsTheBiosCursorAndShape) {
+    struct Case {
+        const char* what;
+        uint8_t row, col, start, end;
+        const char* sequence;   // xterm's, for the cursor wanted
+    };
+    static const Case cases[] = {
+        {"hidden off the screen", 25, 80, 12, 13, "\033[?25l"},
+        {"normal line cursor", 3, 5, 12, 13, "\033[4;6H\033[?12l\033[?25h"},
+        {"tall insert cursor", 3, 6, 10, 13, "\033[?12;25h"},
+        {"off bit in the shape", 3, 6, 0x20 | 12, 13, "\033[?25l"},
+        {"back to the normal cursor", 3, 6, 12, 13, "\033[?12l\033[?25h"},
+        {"last column is off the screen", 0, 80, 12, 13, "\033[?25l"},
+    };
+    PtyChild child(80, 25, {}, [](PcFront* front, const Link& link) {
+        for (const Case& c : cases) {
+            AwaitGo(link);
+            bios_set_cursor(0, c.row, c.col);
+            bios_set_cursor_shape(c.start, c.end);
+            front->Show();
+            Tell(link, 1);
+        }
+        front->ReadKey(-1);
+    });
+    child.Drain(300);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        child.output.clear();
+        child.Go();
+        int step;
+        ASSERT_TRUE(child.Report(&step));
+        child.Drain(50);
+        EXPECT_NE(child.output.find(c.sequence), std::string::npos) << child.output;
+    }
     child.Send("x");
     EXPECT_EQ(child.Finish(), 0);
 }
