@@ -12,6 +12,7 @@ extern WINDOW* SavedScreen;    // the DOS screen as it was at start
 
 int LexorMain(int argc, char** argv);   // never returns: ends through pc_exit
 void cmdprocess(int16_t command);       // runs menu command 1..10
+const char* LexorMessage();             // why the start failed (for stderr), or null
 
 // ---- lxprc: loading, questions, answers, judging, question order -----------
 extern char lxfp_name[65];     // database file name (a path is allowed)
@@ -49,6 +50,7 @@ void fmtresp(char* s);                                  // normal form of a type
 int16_t chkans();                                       // 1 if Response is accepted
 void ShowAnswer();                                      // the correct-answer box
 int16_t GetWeight(int16_t question);
+void judge();                                           // score the answer to SeqNo, move on
 int16_t GetNextSeqNo();                                 // 1 when SeqNo names the next question
 void seed();
 
@@ -82,6 +84,7 @@ extern uint16_t xdeverror;
 void err_setup();
 void dk_error(unsigned deverror, unsigned errcode, void* devhdr);
 void WnExtError();
+void err_clear();              // forget earlier critical errors before a checked operation
 
 // ---- lxops: the opening screen and the program title -----------------------
 int16_t OpeningScreen();       // 0 after Esc or when it cannot be shown

@@ -1,0 +1,121 @@
+// The database directory: set to the current directory at start, changed by
+// the Directory command once the typed directory is known to exist.
+#include <cctype>
+#include <cstring>
+
+#include "quiz/lexor.h"
+
+namespace {
+
+constexpr int16_t FIELD = 64;     // characters the Directory field can edit
+constexpr int HOST_PATH = 4096;   // room for any current directory of the host
+
+bool is_slash(char c) {
+    return c == '\\' || c == '/';
+}
+
+// The length of path without its trailing white space.
+size_t trimmed(const char* path) {
+    size_t n = std::strlen(path);
+    while (n > 0 && std::isspace(static_cast<unsigned char>(path[n - 1]))) n--;
+    return n;
+}
+
+// Copies src into dst of size bytes, cut to fit.
+void copy_text(char* dst, size_t size, const char* src) {
+    size_t n = std::strlen(src);
+    if (n >= size) n = size - 1;
+    std::memcpy(dst, src, n);
+    dst[n] = 0;
+}
+
+void upper(char* s) {
+    for (; *s; s++) *s = char(std::toupper(static_cast<unsigned char>(*s)));
+}
+
+// Ends path with one backslash, dropping trailing white space; an empty
+// path becomes the root. path needs room for one more character.
+char* DirAddSlash(char* path) {
+    size_t n = trimmed(path);
+    if (n == 0 || !is_slash(path[n - 1])) path[n++] = '\\';
+    path[n] = 0;
+    return path;
+}
+
+// Removes the trailing backslash, except where it names a root (\ or C:\).
+char* DirCutSlash(char* path) {
+    size_t n = trimmed(path);
+    if (n > 1 && is_slash(path[n - 1]) && path[n - 2] != ':') path[n - 1] = 0;
+    return path;
+}
+
+// Whether dir names an existing directory: change into it and straight
+// back, on its own drive, so the program's drive and directory stay as they
+// were. The directory to return to is kept as the host spells it.
+int16_t DirTest(const char* dir) {
+    err_clear();
+    char copy[FIELD + 2];
+    copy_text(copy, sizeof copy, dir);
+    DirAddSlash(copy);
+
+    unsigned current = dos_getdrive();
+    unsigned target = current;
+    if (std::isalpha(static_cast<unsigned char>(copy[0])) && copy[1] == ':')
+        target = unsigned(std::toupper(static_cast<unsigned char>(copy[0])) - 'A' + 1);
+    if (target != current && dos_setdrive(target) != 0) return 0;
+
+    int16_t found = 0;
+    char saved[HOST_PATH];
+    if (dos_getcwd(saved, sizeof saved)) {
+        found = dos_chdir(DirCutSlash(copy)) == 0;
+        if (found) dos_chdir(saved);
+    }
+    if (target != current) dos_setdrive(current);
+    return found;
+}
+
+}  // namespace
+
+// A current directory too long for the Directory field is kept in its
+// relative form, so the database directory stays where the program runs.
+// path needs room for 64 characters and the terminator.
+void set_curdir(char* path) {
+    char cwd[FIELD];
+    if (dos_getcwd(cwd, sizeof cwd)) {
+        copy_text(path, FIELD, cwd);
+        DirAddSlash(path);
+        upper(path);
+    } else {
+        std::strcpy(path, ".\\");
+    }
+}
+
+int16_t set_directory() {
+    WINDOW* w = WnOpen(0, 10, 2, FIELD, 1, 7, 15);
+    if (!w) return 0;
+    WnTitle(w, "Enter Database File Directory");
+    WnCursor(w, 1);
+
+    char entry[FIELD + 1];
+    copy_text(entry, sizeof entry, lxpath);
+    DirCutSlash(entry);
+    for (;;) {
+        int16_t key = WnGetStr(w, 0, 0, entry, FIELD, "~~Entering a Directory Path", nullptr);
+        if (key == K_ESC) break;
+        if (key != K_ENTER) continue;
+        char dir[FIELD + 2];
+        copy_text(dir, sizeof dir, entry);
+        DirCutSlash(dir);
+        if (DirTest(dir)) {
+            DirAddSlash(dir);
+            for (char* p = dir; *p; p++)
+                if (*p == '/') *p = '\\';
+            copy_text(lxpath, sizeof lxpath, dir);
+            upper(lxpath);
+            break;
+        }
+        WnExtError();
+    }
+    WnClose(w);
+    return 1;
+}

@@ -1,0 +1,115 @@
+// Critical errors: a failing device makes the DOS call fail quietly instead
+// of raising the DOS prompt, and WnExtError explains the failure.
+#include <cstdio>
+
+#include "quiz/lexor.h"
+
+uint16_t xdeverror = 0;
+
+namespace {
+
+int16_t critical = 0;   // a critical error came since the last err_clear
+
+struct ERRTEXT {
+    int16_t code;
+    const char* text;
+};
+
+const ERRTEXT error_texts[] = {
+    {1, "Invalid function number"},
+    {2, "File not found"},
+    {3, "Path not found"},
+    {4, "Too many open files"},
+    {5, "Access denied"},
+    {6, "Invalid handle"},
+    {7, "Memory control blocks destroyed"},
+    {8, "Insufficient memory"},
+    {9, "Invalid memory block address"},
+    {10, "Invalid environment"},
+    {11, "Invalid format"},
+    {12, "Invalid access code"},
+    {13, "Invalid data"},
+    {15, "Invalid disk drive"},
+    {16, "Attempt to remove current directory"},
+    {17, "Not the same device"},
+    {18, "No more files"},
+    {19, "Disk is write-protected"},
+    {20, "Unknown unit"},
+    {21, "Drive not ready"},
+    {22, "Unknown command"},
+    {23, "CRC error"},
+    {24, "Bad request structure length"},
+    {25, "Seek error"},
+    {26, "Unknown media type"},
+    {27, "Sector not found"},
+    {28, "Printer out of paper"},
+    {29, "Write fault"},
+    {30, "Read fault"},
+    {31, "General failure"},
+    {32, "Sharing violation"},
+    {33, "Lock violation"},
+    {34, "Invalid disk change"},
+    {80, "File already exists"},
+    {82, "Cannot create directory"},
+    {83, "Critical error"},
+};
+
+const ERRTEXT class_texts[] = {
+    {1, "Out of needed resource"},
+    {2, "Temporary problem - retry"},
+    {3, "Access permission problem"},
+    {4, "Internal DOS error"},
+    {5, "Hardware error"},
+    {6, "System software error"},
+    {7, "Application error"},
+    {8, "File not found"},
+    {9, "Invalid file format or type"},
+    {10, "File is locked"},
+    {11, "Media problem"},
+    {12, "Collision with existing item"},
+};
+
+static_assert(sizeof error_texts / sizeof error_texts[0] == 36);
+static_assert(sizeof class_texts / sizeof class_texts[0] == 12);
+
+const char* ErrLookup(int code, const ERRTEXT* table, int rows) {
+    for (int i = 0; i < rows; i++)
+        if (table[i].code == code) return table[i].text;
+    return nullptr;
+}
+
+}  // namespace
+
+void err_setup() {
+    dos_harderr(dk_error);
+}
+
+// The failing call itself returns as failed; the handler only notes which
+// device it was.
+void dk_error(unsigned deverror, unsigned /*errcode*/, void* /*devhdr*/) {
+    xdeverror = uint16_t(deverror);
+    critical = 1;
+}
+
+void err_clear() {
+    critical = 0;
+}
+
+// The drive line appears only when a critical error came during the failed
+// operation, so that an ordinary failure does not name a drive.
+void WnExtError() {
+    DOSERROR err;
+    dos_exterr(&err);
+    const char* lines[4];
+    char drive[16];
+    int n = 0;
+    if (const char* text = ErrLookup(err.exterror, error_texts, 36)) lines[n++] = text;
+    if (const char* text = ErrLookup(err.errclass, class_texts, 12)) lines[n++] = text;
+    if (critical && !(xdeverror & 0x8000)) {
+        std::snprintf(drive, sizeof drive, "Drive %c", char('A' + (xdeverror & 0xFF)));
+        lines[n++] = drive;
+    }
+    lines[n] = nullptr;
+    critical = 0;
+    WnError(lines);
+}

@@ -1,0 +1,404 @@
+// The quiz engine: loading a database, showing a question and loading its
+// answers, the name prompt, answer entry and judging, and the question order.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/pc.h"
+#include "quiz/lexor.h"
+
+char lxfp_name[65];
+DOSFILE* lxfp = nullptr;
+uint16_t HeaderSize;
+DBHEADER Header;
+INDEXENTRY* Index = nullptr;
+int16_t IndexSize;
+SET* Answered = nullptr;
+SET* Correct = nullptr;
+int32_t StartTime;
+int32_t StopTime;
+int16_t Timer;
+int16_t TimeOut;
+int32_t ElapsedTime;
+int16_t QuizMode = 1;
+int16_t QuizDone;
+char StudentName[41];
+LIST* AnswerList = nullptr;
+char PointsText[20];
+WINDOW* mainwindow = nullptr;
+char Response[198];
+int32_t CurWeight;
+int16_t SeqNo;
+
+namespace {
+
+constexpr int LINE_MAX = 192;          // characters kept of a question or answer line
+constexpr int QUESTION_LINES_MAX = 16; // the compiler's limit per question
+const char* const prompt = " Your answer? ";
+const char* const answer_title = "Incorrect. The correct answer is";
+
+int16_t prompt_len = 0;                // length of the prompt, taken on first use
+int16_t name_unavailable = 0;          // the last GetStudent could not open its window
+
+// Gives up the database in use: the file, the index, both sets. The header
+// goes back to zeros, so that no setting of a database outlives it.
+void release_database() {
+    if (lxfp) dos_fclose(lxfp);
+    lxfp = nullptr;
+    std::free(Index);
+    Index = nullptr;
+    SetKill(Answered);
+    SetKill(Correct);
+    Answered = Correct = nullptr;
+    std::memset(&Header, 0, sizeof Header);
+    HeaderSize = 0;
+    IndexSize = 0;
+}
+
+int16_t load_failed() {
+    release_database();
+    const char* lines[] = {"Unable to load database file", lxfp_name, nullptr};
+    WnError(lines);
+    return 0;
+}
+
+// An index entry is usable when its text lies inside the file: both offsets
+// within the text area, and at least one byte per answer line left.
+bool entry_sane(const INDEXENTRY& e, int64_t text_start, int64_t size) {
+    if (e.QuestionLines < 0 || e.QuestionLines > QUESTION_LINES_MAX) return false;
+    if (e.QuestionOffset < text_start || e.QuestionOffset > size) return false;
+    if (e.AnswerOffset < text_start || e.AnswerOffset > size) return false;
+    return e.AnswerLines >= 1 && e.AnswerLines <= size - e.AnswerOffset;
+}
+
+// The index is decoded into in-memory records, which are wider than the
+// 14 bytes stored, so a full index of 4670 questions takes more than a
+// 16-bit allocation can give.
+INDEXENTRY* index_alloc(int16_t count) {
+    auto* block = static_cast<INDEXENTRY*>(std::calloc(size_t(count), sizeof(INDEXENTRY)));
+    if (!block) {
+        const char* lines[] = {"Insufficient memory", nullptr};
+        WnError(lines);
+    }
+    return block;
+}
+
+// Case-insensitive comparison that folds the ASCII letters only, as strcmpi
+// does: accented letters of code page 437 must match exactly.
+int fold(char c) {
+    return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : static_cast<unsigned char>(c);
+}
+
+bool same_answer(const char* a, const char* b) {
+    for (;; a++, b++) {
+        if (fold(*a) != fold(*b)) return false;
+        if (!*a) return true;
+    }
+}
+
+bool is_space(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+}  // namespace
+
+int16_t load_database() {
+    release_database();
+    lxfp = dos_fopen(lxfp_name, "rb");
+    if (!lxfp) return load_failed();
+
+    uint8_t word[2];
+    uint8_t image[DBHEADER_BYTES];
+    if (dos_fread(word, 1, sizeof word, lxfp) != sizeof word) return load_failed();
+    if (dos_fread(image, 1, sizeof image, lxfp) != sizeof image) return load_failed();
+    HeaderSize = dbformat::get16(word);
+    DBHEADER header;
+    dbformat::DecodeHeader(image, header);
+    int16_t count = header.QuestionCount;
+    if (count < 1 || count > MAX_QUESTIONS) return load_failed();
+    if (HeaderSize != DBHEADER_BYTES + INDEXENTRY_BYTES * count) return load_failed();
+    int64_t size = dos_filelength(lxfp);
+    int64_t text_start = 2 + int64_t(HeaderSize);
+    if (size < text_start) return load_failed();
+
+    // 14 x 4670 passes 32767: the byte count is kept as its 16-bit pattern.
+    IndexSize = int16_t(uint16_t(INDEXENTRY_BYTES * count));
+    Index = index_alloc(count);
+    if (!Index) {
+        release_database();
+        return 0;
+    }
+    Answered = SetCreate(count);
+    Correct = Answered ? SetCreate(count) : nullptr;
+    if (!Correct) {
+        release_database();
+        return 0;
+    }
+    for (int16_t i = 0; i < count; i++) {
+        uint8_t entry[INDEXENTRY_BYTES];
+        if (dos_fread(entry, 1, sizeof entry, lxfp) != sizeof entry) return load_failed();
+        dbformat::DecodeEntry(entry, Index[i]);
+        if (!entry_sane(Index[i], text_start, size)) return load_failed();
+    }
+    Header = header;
+
+    if (mainwindow) WnTitle(mainwindow, Header.Title[0] ? Header.Title : "Question");
+    if (Header.ModeLock) QuizMode = Header.ModeLock;
+
+    // A score report needs a name; without a window to ask for it the
+    // database cannot be used.
+    if (Header.ScoreFile[0]) {
+        StudentName[0] = 0;
+        while (!StudentName[0]) {
+            GetStudent();
+            if (name_unavailable) {
+                if (mainwindow) WnTitle(mainwindow, "No Database");
+                release_database();
+                return 0;
+            }
+        }
+    }
+
+    StartTime = pc_time();
+    StopTime = StartTime + int32_t(Header.TimeLimit);
+    Timer = Header.TimeLimit != 0;
+    ElapsedTime = 0;
+    TimeOut = 0;
+    return 1;
+}
+
+int16_t ask(int16_t question) {
+    KillAnswer();
+    if (!lxfp || !Index || !mainwindow || question < 0 || question >= Header.QuestionCount)
+        return 0;
+    const INDEXENTRY& e = Index[question];
+    WnClr(mainwindow);
+
+    char line[LINE_MAX + 1];
+    int16_t shown = e.QuestionLines;
+    if (shown > mainwindow->Height - 3) shown = int16_t(mainwindow->Height - 3);
+    if (dos_fseek(lxfp, e.QuestionOffset, SEEK_SET) == 0) {
+        for (int16_t i = 0; i < shown; i++) {
+            if (!GetLine(line, LINE_MAX, lxfp)) break;
+            WnPuts(mainwindow, int16_t(i + 1), 1, line);
+        }
+    }
+
+    uint16_t points = percent(Header.TotalWeight, e.Weight);
+    std::snprintf(PointsText, sizeof PointsText, "%3u.%02u points ", unsigned(points / 100),
+                  unsigned(points % 100));
+
+    const char* const no_memory[] = {"Insufficient memory for answer", nullptr};
+    AnswerList = ListCreate();
+    if (!AnswerList) {
+        WnError(no_memory);
+        return 0;
+    }
+    if (dos_fseek(lxfp, e.AnswerOffset, SEEK_SET) != 0) return 1;
+    for (int16_t i = 0; i < e.AnswerLines; i++) {
+        if (!GetLine(line, LINE_MAX, lxfp)) break;
+        size_t n = std::strlen(line);
+        auto* copy = static_cast<char*>(WnMalloc(uint16_t(n + 1)));
+        if (copy) std::memcpy(copy, line, n + 1);
+        if (!copy || !ListAppend(AnswerList, copy)) {
+            WnFree(copy);
+            KillAnswer();
+            WnError(no_memory);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// Bytes past max are read and dropped, so the stream still ends up at the
+// start of the next line.
+char* GetLine(char* buf, int16_t max, DOSFILE* fp) {
+    int stored = 0;
+    bool any = false;
+    for (;;) {
+        int c = dos_getc(fp);
+        if (c == DOS_EOF) break;
+        any = true;
+        c ^= SCRAMBLE_MASK;
+        if (c == '\n') break;
+        if (stored < max) buf[stored++] = char(c);
+    }
+    buf[stored] = 0;
+    return any ? buf : nullptr;
+}
+
+void KillAnswer() {
+    if (!AnswerList) return;
+    while (void* item = ListPull(AnswerList)) WnFree(item);
+    ListKill(AnswerList);
+    AnswerList = nullptr;
+}
+
+char* strtsp(char* s) {
+    size_t n = std::strlen(s);
+    while (n > 0 && is_space(s[n - 1])) n--;
+    s[n] = 0;
+    return s;
+}
+
+// The part is scaled as far as 32 bits allow and the total divided down to
+// match, so large weights lose precision, never magnitude. The quotient is
+// taken in 64 bits: a negative part or a total of -1 cannot overflow it.
+uint16_t percent(int32_t total, int32_t part) {
+    int32_t m = 100000, d = 1;
+    while (m > 1 && part >= 2147483647 / m) {
+        m /= 10;
+        d *= 10;
+    }
+    int64_t scaled = int64_t(part) * m;
+    total /= d;
+    int64_t r = total ? scaled / total : 0;
+    if (r >= 0 && r % 10 >= 5) r += 10;
+    r /= 10;
+    if (r < 0) r = -r;
+    return uint16_t(r);
+}
+
+int16_t GetStudent() {
+    constexpr int16_t width = 40;   // wider than the title, so the title fits
+    WINDOW* w = WnOpen(0, 14, (78 - width) / 2, width, 1, 7, 15);
+    name_unavailable = !w;
+    if (!w) return K_ESC;
+    WnTitle(w, "Please Enter Your Name");
+    WnCursor(w, 1);
+    int16_t key = WnGetStr(w, 0, 0, StudentName, width, "~~Entering Your Name", nullptr);
+    WnClose(w);
+    return key;
+}
+
+int16_t respond() {
+    if (!prompt_len) prompt_len = int16_t(std::strlen(prompt));
+    WINDOW* w = WnOpen(1000, 18, 1, 78, 1, 7, 7);
+    if (!w) return 0;
+    WnWrap(w, 0);
+    WnCursor(w, 1);
+    int16_t points_len = int16_t(std::strlen(PointsText));
+    WnPuts(w, 0, 0, prompt);
+    WnPuts(w, 0, int16_t(78 - points_len), PointsText);
+    int16_t width = int16_t(78 - points_len - prompt_len);
+
+    int16_t key;
+    do {
+        Response[0] = 0;
+        key = WnGetStr(w, 0, prompt_len, Response, width, "~~Answering", "/");
+    } while (key == K_ENTER && !Response[0]);
+    if (key == K_ENTER) fmtresp(Response);
+    WnClose(w);
+    return key;
+}
+
+// Leading blanks go, each inner run of white space becomes one blank, and at
+// most 192 characters are kept, the form the compiler gives answer lines.
+void fmtresp(char* s) {
+    size_t n = std::strlen(s);
+    if (n >= 0xFFFF) return;
+    auto* copy = static_cast<char*>(WnMalloc(uint16_t(n + 1)));
+    if (!copy) return;
+    std::memcpy(copy, s, n + 1);
+    strtsp(copy);
+
+    int written = 0;
+    bool started = false, in_run = false;
+    for (const char* p = copy; *p && written < LINE_MAX; p++) {
+        if (is_space(*p)) {
+            if (started && !in_run) s[written++] = ' ';
+            in_run = true;
+        } else {
+            s[written++] = *p;
+            started = true;
+            in_run = false;
+        }
+    }
+    s[written] = 0;
+    WnFree(copy);
+}
+
+int16_t chkans() {
+    if (!AnswerList) return 0;
+    for (LISTNODE* node = AnswerList->head; node; node = node->next)
+        if (same_answer(static_cast<const char*>(node->item), Response)) return 1;
+    return 0;
+}
+
+// The box is centred one column right of the middle, as it always was, but
+// never wider than the screen's 78 interior columns nor past its right edge.
+void ShowAnswer() {
+    if (!AnswerList || !AnswerList->head) return;
+    const char* answer = static_cast<const char*>(AnswerList->head->item);
+    int width = int(std::strlen(answer_title)) + 2;
+    int len = int(std::strlen(answer));
+    if (len > width) width = len;
+    width += 2;
+    if (width > 78) width = 78;
+    int col = (80 - width) / 2;
+    if (col > 78 - width) col = 78 - width;
+
+    char shown[79];
+    std::snprintf(shown, sizeof shown, "%.*s", width, answer);
+
+    int16_t row, column;
+    v_rcpos(0, &row, &column);
+    const uint8_t* boxset = WnGetBoxset(0);
+    WnBoxset(WnGetBoxset(2));
+    WINDOW* w = WnOpen(0, 15, int16_t(col), int16_t(width), 3, 15, 15);
+    if (w) {
+        WnTitle(w, answer_title);
+        WnCursor(w, 0);
+        WnCputs(w, 0, shown);
+        WnCputsa(w, 2, " Press any key to continue ", 0x70);
+        WnKeyGet();
+        WnClose(w);
+    }
+    v_locate(0, row, column);
+    WnBoxset(boxset);
+}
+
+int16_t GetWeight(int16_t question) {
+    if (!Index || question < 0 || question >= Header.QuestionCount) return 0;
+    return Index[question].Weight;
+}
+
+// Runs after respond ended with Enter. A late answer (time ran out) or a
+// question whose answers could not be loaded is not judged.
+void judge() {
+    if (TimeOut || !AnswerList || !Answered) return;
+    if (chkans()) {
+        SetPut(Correct, SeqNo, 1);
+        CurWeight += int32_t(GetWeight(SeqNo));
+    } else if (!Header.NoAnswerDisplay) {
+        ShowAnswer();
+    }
+    SetPut(Answered, SeqNo, 1);
+    SeqNo++;
+}
+
+int16_t GetNextSeqNo() {
+    if (!Answered || Header.QuestionCount < 1) return 0;
+    if (QuizMode == 1) {
+        SeqNo = SetFind(Answered, SeqNo, 0);
+        if (SeqNo < 0) SeqNo = SetFind(Answered, 0, 0);
+        return SeqNo >= 0;
+    }
+    int16_t left = int16_t(Header.QuestionCount - SetTrue(Answered));
+    if (left <= 0) return 0;
+    if (left == 1) {
+        SeqNo = SetFind(Answered, 0, 0);
+        return 1;
+    }
+    // The question just answered or skipped is not drawn again at once.
+    int16_t previous = int16_t(SeqNo - 1);
+    do {
+        SeqNo = int16_t((std::rand() & 0x7FFF) % Header.QuestionCount);
+    } while (SeqNo == previous || SetGet(Answered, SeqNo));
+    return 1;
+}
+
+void seed() {
+    std::srand(unsigned(bios_ticks() % 65535));
+}

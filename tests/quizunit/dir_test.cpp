@@ -1,0 +1,156 @@
+// The database directory, and how DOS errors are explained.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <ostream>
+#include <string>
+
+#include "quiz/lexor.h"
+#include "unit_fixture.h"
+
+namespace {
+
+std::string DosForm(std::string host) {
+    std::replace(host.begin(), host.end(), '/', '\\');
+    for (char& c : host) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return "C:" + host;
+}
+
+class DatabaseDirectory : public UnitTest {};
+class DosError : public UnitTest {};
+
+TEST_F(DatabaseDirectory, StartDirectoryIsTheCurrentOneInDosForm) {
+    char path[132];
+    set_curdir(path);
+    EXPECT_EQ(std::string(path), DosForm(dir) + "\\");
+}
+
+// The Directory field edits 64 characters: 63 and the backslash.
+struct DepthCase {
+    size_t length;   // of the current directory in DOS form
+    bool kept;
+};
+
+class LongDirectory : public UnitTest, public ::testing::WithParamInterface<DepthCase> {};
+void PrintTo(const DepthCase& c, std::ostream* os) {
+    *os << c.length << " characters";
+}
+
+TEST_P(LongDirectory, TooLongForTheFieldBecomesRelative) {
+    size_t have = DosForm(dir).size() + 1;   // with the separator
+    ASSERT_LT(have, GetParam().length);
+    std::string sub(GetParam().length - have, 'd');
+    ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+    ASSERT_EQ(chdir(sub.c_str()), 0);
+    char path[132];
+    set_curdir(path);
+    if (GetParam().kept)
+        EXPECT_EQ(std::string(path), DosForm(dir + "/" + sub) + "\\");
+    else
+        EXPECT_STREQ(path, ".\\");
+}
+
+INSTANTIATE_TEST_SUITE_P(DirectoryLengths, LongDirectory,
+                         ::testing::Values(DepthCase{63, true}, DepthCase{64, false},
+                                           DepthCase{120, false}));
+
+std::string HostCwd() {
+    char cwd[4096];
+    return getcwd(cwd, sizeof cwd) ? cwd : "";
+}
+
+struct EntryCase {
+    const char* name;
+    std::string typed;     // "@" stands for the test directory in '/' form
+    std::string stored;    // "@" stands for the test directory in DOS form
+    std::vector<const char*> box;   // the error box's lines, when refused
+};
+
+class DirectoryCommand : public UnitTest, public ::testing::WithParamInterface<EntryCase> {};
+void PrintTo(const EntryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string Expand(std::string s, const std::string& with) {
+    size_t at = s.find('@');
+    if (at != std::string::npos) s.replace(at, 1, with);
+    return s;
+}
+
+TEST_P(DirectoryCommand, StoresAnExistingDirectoryOrExplainsTheRefusal) {
+    const EntryCase& c = GetParam();
+    ASSERT_EQ(mkdir("data", 0755), 0);
+    ASSERT_EQ(mkdir("data/sub", 0755), 0);
+    std::strcpy(lxpath, "C:\\OLD\\");
+    std::string typed = Expand(c.typed, "c:" + dir);
+
+    Script script;
+    script.Check([] {
+        Snapshot s = pc_snapshot();
+        EXPECT_EQ(s.At(11, 3, 7), "C:\\OLD ");
+        EXPECT_TRUE(OnScreen(" Enter Database File Directory "));
+    });
+    script.Keys({K_CTRLEND, K_CTRLEND}).Text(typed).Key(13);
+    if (!c.box.empty()) {
+        script.Check([&] {
+            for (const char* line : c.box) EXPECT_TRUE(OnScreen(line)) << line;
+            EXPECT_FALSE(OnScreen("Drive"));
+        });
+        script.Key(13).Check([&] { EXPECT_TRUE(OnScreen(typed)); }).Key(27);
+    }
+    pc_start_script(script);
+    err_setup();
+    std::string before = HostCwd();
+
+    EXPECT_EQ(set_directory(), 1);
+    EXPECT_EQ(std::string(lxpath), c.box.empty() ? Expand(c.stored, DosForm(dir)) : "C:\\OLD\\");
+    EXPECT_EQ(HostCwd(), before);
+    EXPECT_FALSE(OnScreen("Enter Database File Directory"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TypedDirectories, DirectoryCommand,
+    ::testing::Values(
+        EntryCase{"Relative", "data", "DATA\\", {}},
+        EntryCase{"ForwardSlashes", "Data/sub/", "DATA\\SUB\\", {}},
+        EntryCase{"Absolute", "@", "@\\", {}},
+        EntryCase{"Root", "\\", "\\", {}},
+        EntryCase{"DriveRoot", "c:\\", "C:\\", {}},
+        EntryCase{"Empty", "", "\\", {}},
+        EntryCase{"Missing", "nosuch", "", {"Path not found", "File not found"}},
+        EntryCase{"NoSuchDrive", "a:\\quiz", "", {"Invalid disk drive"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The drive line belongs to a failure that a critical error caused, not to
+// the ordinary failures after it.
+TEST_F(DosError, DriveLineOnlyAfterACriticalError) {
+    pc_start_script(Script{}
+                        .Check([] {
+                            EXPECT_TRUE(OnScreen("Path not found"));
+                            EXPECT_TRUE(OnScreen("Drive C"));
+                        })
+                        .Key(13)
+                        .Check([] {
+                            EXPECT_TRUE(OnScreen("Path not found"));
+                            EXPECT_FALSE(OnScreen("Drive"));
+                        })
+                        .Key(13));
+    err_setup();
+    EXPECT_NE(dos_chdir("nosuch"), 0);
+    dk_error(2, 2, nullptr);   // drive C, as the host layer reports a failing disk
+    EXPECT_EQ(xdeverror, 2);
+    WnExtError();
+    EXPECT_NE(dos_chdir("nosuch"), 0);
+    WnExtError();
+}
+
+TEST_F(DosError, DeviceOtherThanADiskNamesNoDrive) {
+    pc_start_script(Script{}.Check([] { EXPECT_FALSE(OnScreen("Drive")); }).Key(13));
+    dk_error(0x8000, 9, nullptr);
+    WnExtError();
+}
+
+}  // namespace

@@ -1,0 +1,295 @@
+// Loading a database, reading its lines, and showing a question with its
+// points and accepted answers.
+#include <cstring>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "compiler/dbformat.h"
+#include "quiz/lexor.h"
+#include "unit_fixture.h"
+
+namespace {
+
+UnitQuiz TwoQuestions() {
+    UnitQuiz quiz;
+    quiz.questions = {{{"Capital of France?"}, {"Paris"}, 1}, {{"Two plus two?"}, {"4", "four"}, 3}};
+    return quiz;
+}
+
+void Name(const char* name) {
+    std::strcpy(lxfp_name, name);
+}
+
+struct LoadCase {
+    const char* what;
+    std::string title;
+    int16_t time_limit, mode_lock;
+    const char* shown_title;
+    int16_t timer, mode;
+};
+
+class Loader : public UnitTest {};
+class Question : public UnitTest {};
+
+class Loading : public UnitTest, public ::testing::WithParamInterface<LoadCase> {};
+void PrintTo(const LoadCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+TEST_P(Loading, KeepsHeaderIndexAndStartsTheClock) {
+    const LoadCase& c = GetParam();
+    ScriptClock clock;
+    pc_start_script(Script{}, clock);
+    OpenMainWindow();
+    UnitQuiz quiz = TwoQuestions();
+    quiz.title = c.title;
+    quiz.time_limit = c.time_limit;
+    quiz.mode_lock = c.mode_lock;
+    WriteBytes("QUIZ.LXD", QuizBytes(quiz));
+    Name("quiz.lxd");
+    QuizMode = 1;
+
+    ASSERT_EQ(load_database(), 1);
+    EXPECT_NE(lxfp, nullptr);
+    EXPECT_EQ(HeaderSize, 150 + 28);
+    EXPECT_EQ(Header.QuestionCount, 2);
+    EXPECT_EQ(Header.TotalWeight, 4);
+    EXPECT_EQ(Index[1].AnswerLines, 2);
+    EXPECT_EQ(Index[1].Weight, 3);
+    EXPECT_EQ(Index[1].QuestionOffset, 180 + 19 + 6);
+    EXPECT_EQ(SetSize(Answered), 2);
+    EXPECT_EQ(SetTrue(Answered), 0);
+    EXPECT_EQ(SetSize(Correct), 2);
+    EXPECT_EQ(StartTime, clock.calendar);
+    EXPECT_EQ(StopTime, clock.calendar + c.time_limit);
+    EXPECT_EQ(Timer, c.timer);
+    EXPECT_EQ(TimeOut, 0);
+    EXPECT_EQ(QuizMode, c.mode);
+    EXPECT_TRUE(OnScreen(std::string(" ") + c.shown_title + " "));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LoadHeaders, Loading,
+    ::testing::Values(LoadCase{"titled with a time limit and a random lock", "Geography", 600, 2,
+                               "Geography", 1, 2},
+                      LoadCase{"untitled, free order", "", 0, 0, "Question", 0, 1}),
+    [](const auto& info) { return std::string(info.param.timer ? "Timed" : "Untimed"); });
+
+// Each damage turns a good database into one that must be refused.
+struct Damage {
+    const char* name;
+    std::function<void(std::string&)> apply;
+};
+
+void Put16(std::string& b, size_t at, uint16_t v) {
+    dbformat::put16(reinterpret_cast<uint8_t*>(&b[at]), v);
+}
+void Put32(std::string& b, size_t at, uint32_t v) {
+    dbformat::put32(reinterpret_cast<uint8_t*>(&b[at]), v);
+}
+constexpr size_t kEntry0 = 152, kEntry1 = 166;
+
+class DamagedDatabase : public UnitTest, public ::testing::WithParamInterface<Damage> {};
+void PrintTo(const Damage& d, std::ostream* os) {
+    *os << d.name;
+}
+
+TEST_P(DamagedDatabase, IsRefusedAndLeavesNoDatabase) {
+    pc_start_script(Script{}
+                        .Check([] {
+                            EXPECT_TRUE(OnScreen("Unable to load database file"));
+                            EXPECT_TRUE(OnScreen("BAD.LXD"));
+                        })
+                        .Key(13));
+    OpenMainWindow();
+    WriteBytes("GOOD.LXD", QuizBytes(TwoQuestions()));
+    Name("GOOD.LXD");
+    ASSERT_EQ(load_database(), 1);
+
+    std::string bytes = QuizBytes(TwoQuestions());
+    GetParam().apply(bytes);
+    WriteBytes("BAD.LXD", bytes);
+    Name("BAD.LXD");
+    EXPECT_EQ(load_database(), 0);
+    EXPECT_EQ(lxfp, nullptr);
+    EXPECT_EQ(Index, nullptr);
+    EXPECT_EQ(Answered, nullptr);
+    EXPECT_EQ(Correct, nullptr);
+    EXPECT_EQ(Header.QuestionCount, 0);
+    EXPECT_FALSE(OnScreen("Unable to load database file"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, DamagedDatabase,
+    ::testing::Values(
+        Damage{"NoQuestions", [](std::string& b) { b = QuizBytes(UnitQuiz{}); }},
+        Damage{"HeaderCutShort", [](std::string& b) { b.resize(100); }},
+        Damage{"IndexCutShort", [](std::string& b) { b.resize(kEntry1 + 4); }},
+        Damage{"HeaderSizeWordWrong", [](std::string& b) { Put16(b, 0, 999); }},
+        Damage{"NegativeQuestionCount",
+               [](std::string& b) {
+                   Put16(b, 2 + 71, uint16_t(-3));
+                   Put16(b, 0, uint16_t(150 - 42));
+               }},
+        Damage{"QuestionOffsetPastTheEnd",
+               [](std::string& b) { Put32(b, kEntry0 + 2, uint32_t(b.size() + 10)); }},
+        Damage{"AnswerOffsetPastTheEnd",
+               [](std::string& b) { Put32(b, kEntry1 + 8, uint32_t(b.size() + 1)); }},
+        Damage{"AnswerOffsetInsideTheIndex", [](std::string& b) { Put32(b, kEntry1 + 8, 20); }},
+        Damage{"MoreAnswerLinesThanTheFileHolds", [](std::string& b) { Put16(b, kEntry1 + 6, 500); }},
+        Damage{"NoAnswerLines", [](std::string& b) { Put16(b, kEntry1 + 6, 0); }},
+        Damage{"NegativeQuestionLines",
+               [](std::string& b) { Put16(b, kEntry0, uint16_t(-1)); }},
+        Damage{"EmptyFile", [](std::string& b) { b.clear(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A missing file is a failed open rather than an empty database.
+TEST_F(Loader, MissingDatabaseShowsTheLoadBox) {
+    pc_start_script(Script{}.Check([] { EXPECT_TRUE(OnScreen("NOSUCH.LXD")); }).Key(13));
+    OpenMainWindow();
+    Name("NOSUCH.LXD");
+    EXPECT_EQ(load_database(), 0);
+    EXPECT_EQ(lxfp, nullptr);
+}
+
+TEST_F(Loader, ManyLoadsInARowKeepNoFileOpen) {
+    pc_start_script(Script{});
+    OpenMainWindow();
+    WriteBytes("QUIZ.LXD", QuizBytes(TwoQuestions()));
+    Name("QUIZ.LXD");
+    for (int i = 0; i < 1500; i++) ASSERT_EQ(load_database(), 1) << "load " << i;
+}
+
+TEST_F(Loader, ScoreFileAsksForANameUntilOneIsGivenThenStartsTheClock) {
+    auto prompt = [] { EXPECT_TRUE(OnScreen("Please Enter Your Name")); };
+    ScriptClock clock;
+    pc_start_script(Script{}
+                        .Check(prompt)
+                        .Key(27)
+                        .Check(prompt)
+                        .Key(13)
+                        .Check(prompt)
+                        .Wait(5000)
+                        .Text("Ann")
+                        .Key(13),
+                    clock);
+    OpenMainWindow();
+    UnitQuiz quiz = TwoQuestions();
+    quiz.score_file = "SCORES.TXT";
+    WriteBytes("QUIZ.LXD", QuizBytes(quiz));
+    Name("QUIZ.LXD");
+    std::strcpy(StudentName, "Old");
+
+    ASSERT_EQ(load_database(), 1);
+    EXPECT_STREQ(StudentName, "Ann");
+    EXPECT_GE(StartTime, clock.calendar + 5);
+    EXPECT_FALSE(OnScreen("Please Enter Your Name"));
+}
+
+// Without memory for the name window the prompt could never end: the load
+// fails instead.
+TEST_F(Loader, NameWindowThatCannotOpenFailsTheLoad) {
+    long at_prompt = 0;
+    pc_start_script(Script{}
+                        .Check([&] { at_prompt = WnMallocCount(); })
+                        .Text("Ann")
+                        .Key(13)
+                        .Check([] { EXPECT_TRUE(OnScreen("Insufficient memory")); })
+                        .Key(13));
+    OpenMainWindow();
+    UnitQuiz quiz = TwoQuestions();
+    quiz.score_file = "SCORES.TXT";
+    WriteBytes("QUIZ.LXD", QuizBytes(quiz));
+    Name("QUIZ.LXD");
+
+    long before = WnMallocCount();
+    ASSERT_EQ(load_database(), 1);
+    // The window's two blocks come just before the line editor's buffer.
+    WnMallocFailAt(at_prompt - before - 1);
+    EXPECT_EQ(load_database(), 0);
+    EXPECT_EQ(lxfp, nullptr);
+    EXPECT_EQ(Index, nullptr);
+    EXPECT_EQ(Answered, nullptr);
+    EXPECT_TRUE(OnScreen(" No Database "));
+}
+
+TEST_F(Question, LongLineIsCutAndTheNextLineStillRead) {
+    std::string path = "LINES";
+    WriteBytes(path, Scrambled(std::string(250, 'x') + "\n\nnext\n") + Scrambled("tail"));
+    DOSFILE* fp = dos_fopen(path.c_str(), "rb");
+    ASSERT_NE(fp, nullptr);
+
+    std::vector<char> buf(193);   // exactly max + 1: the sanitizer sees any overrun
+    ASSERT_EQ(GetLine(buf.data(), 192, fp), buf.data());
+    EXPECT_EQ(std::string(buf.data()), std::string(192, 'x'));
+    ASSERT_NE(GetLine(buf.data(), 192, fp), nullptr);
+    EXPECT_STREQ(buf.data(), "");
+    ASSERT_NE(GetLine(buf.data(), 192, fp), nullptr);
+    EXPECT_STREQ(buf.data(), "next");
+    ASSERT_NE(GetLine(buf.data(), 192, fp), nullptr);
+    EXPECT_STREQ(buf.data(), "tail");
+    EXPECT_EQ(GetLine(buf.data(), 192, fp), nullptr);
+    dos_fclose(fp);
+}
+
+std::vector<std::string> Answers() {
+    std::vector<std::string> out;
+    if (!AnswerList) return out;
+    for (LISTNODE* n = AnswerList->head; n; n = n->next) out.push_back(static_cast<char*>(n->item));
+    return out;
+}
+
+TEST_F(Question, AskShowsThirteenLinesThePointsAndLoadsTheAnswers) {
+    pc_start_script(Script{});
+    OpenMainWindow();
+    UnitQuiz quiz;
+    UnitQuestion q;
+    for (int i = 1; i <= 16; i++) q.lines.push_back("Line " + std::to_string(i));
+    q.answers = {"4", "four", std::string(250, 'y')};
+    q.weight = 1;
+    quiz.questions = {q, {{"Other"}, {"x"}, 7}};
+    WriteBytes("QUIZ.LXD", QuizBytes(quiz));
+    Name("QUIZ.LXD");
+    ASSERT_EQ(load_database(), 1);
+
+    ASSERT_EQ(ask(0), 1);
+    Snapshot s = pc_snapshot();
+    EXPECT_EQ(s.At(4, 1, 78), std::string(78, ' '));
+    for (int i = 1; i <= 13; i++) {
+        std::string text = "Line " + std::to_string(i);
+        EXPECT_EQ(s.At(4 + i, 2, int(text.size()) + 1), text + " ") << "row " << 4 + i;
+    }
+    EXPECT_EQ(s.At(18, 1, 78), std::string(78, ' '));
+    EXPECT_STREQ(PointsText, " 12.50 points ");
+    EXPECT_EQ(Answers(), (std::vector<std::string>{"4", "four", std::string(192, 'y')}));
+
+    ASSERT_EQ(ask(1), 1);
+    EXPECT_EQ(pc_snapshot().At(5, 2, 6), "Other ");
+    EXPECT_EQ(pc_snapshot().At(6, 2, 6), "      ");
+    EXPECT_STREQ(PointsText, " 87.50 points ");
+    EXPECT_EQ(Answers(), (std::vector<std::string>{"x"}));
+}
+
+// Allocations of ask: the list (1), the first answer's copy (2), its node (3).
+class AskMemory : public UnitTest, public ::testing::WithParamInterface<long> {};
+
+TEST_P(AskMemory, NoMemoryForTheAnswersFailsTheQuestion) {
+    pc_start_script(Script{}
+                        .Key(13)
+                        .Check([] { EXPECT_TRUE(OnScreen("Insufficient memory for answer")); })
+                        .Key(13));
+    OpenMainWindow();
+    WriteBytes("QUIZ.LXD", QuizBytes(TwoQuestions()));
+    Name("QUIZ.LXD");
+    ASSERT_EQ(load_database(), 1);
+    WnMallocFailAt(GetParam());
+    EXPECT_EQ(ask(1), 0);
+    EXPECT_EQ(AnswerList, nullptr);
+    EXPECT_TRUE(OnScreen("Two plus two?"));
+}
+
+INSTANTIATE_TEST_SUITE_P(AskAllocations, AskMemory, ::testing::Values(1L, 2L, 3L));
+
+}  // namespace

@@ -1,0 +1,73 @@
+// The opening screen and the program title.
+#include <ostream>
+#include <string>
+
+#include "quiz/lexor.h"
+#include "unit_fixture.h"
+
+namespace {
+
+TEST(ProgramTitle, CarriesTheVersionOnEveryCall) {
+    EXPECT_EQ(GetVersionNumber(), 31);
+    std::string first = GetProgName();
+    EXPECT_EQ(first, "Lexora  V3.1  Penbrook");
+    EXPECT_EQ(std::string(GetProgName()), first);
+}
+
+struct KeyCase {
+    int key;
+    int16_t result;
+};
+
+class OpeningKey : public ::testing::TestWithParam<KeyCase> {};
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << "key " << c.key;
+}
+
+TEST_P(OpeningKey, EscQuitsAnyOtherKeyGoesOn) {
+    pc_start_script(Script{}.Key(GetParam().key));
+    EXPECT_EQ(OpeningScreen(), GetParam().result);
+    Snapshot s = pc_snapshot();
+    for (int r = 0; r < 25; r++) EXPECT_EQ(s.At(r, 0, 80), std::string(80, ' ')) << "row " << r;
+}
+
+INSTANTIATE_TEST_SUITE_P(OpeningKeys, OpeningKey,
+                         ::testing::Values(KeyCase{27, 0}, KeyCase{13, 1}, KeyCase{'a', 1},
+                                           KeyCase{K_F2, 1}));
+
+bool Shade(uint8_t c) {
+    return c == 0xB0 || c == 0xB1 || c == 0xB2 || c == 0xDB;
+}
+
+TEST(OpeningScreen, FrameTitleAndShadedLettersWhileItWaits) {
+    pc_start_script(Script{}
+                        .Key(K_F1)
+                        .Wait(3000)
+                        .Check([] {
+                            Snapshot s = pc_snapshot();
+                            EXPECT_EQ(s.chars[3][13], 0xDC);
+                            EXPECT_EQ(s.chars[3][66], 0xDC);
+                            EXPECT_EQ(s.chars[4][13], 0xDB);
+                            EXPECT_EQ(s.chars[4][14], ' ');
+                            EXPECT_EQ(s.chars[13][66], 0xDB);
+                            EXPECT_EQ(s.chars[14][13], 0xDF);
+                            EXPECT_EQ(s.chars[14][66], 0xDF);
+                            EXPECT_TRUE(OnScreen("Lexora  V3.1  Penbrook"));
+                            EXPECT_EQ(s.At(16, 29, 22), "Lexora  V3.1  Penbrook");
+                            EXPECT_EQ(s.At(22, 26, 27), " Press Any Key To Continue ");
+                            EXPECT_EQ(s.attrs[22][26], 0x70);
+                            EXPECT_FALSE(OnScreen("help"));
+                            // Top lines of L, E and X, all drawn by now.
+                            for (int col : {17, 35, 50}) {
+                                EXPECT_TRUE(Shade(s.chars[5][col])) << "column " << col;
+                                EXPECT_EQ(s.chars[5][col + 4 + (col == 35 ? 8 : 0)], ' ');
+                            }
+                            for (int r = 5; r <= 12; r++)
+                                for (int c = 14; c < 66; c++)
+                                    EXPECT_NE(s.chars[r][c], '#') << r << ", " << c;
+                        })
+                        .Key(13));
+    EXPECT_EQ(OpeningScreen(), 1);
+}
+
+}  // namespace
