@@ -22,7 +22,7 @@ run: all
 	mkdir -p $(BUILD)/run
 	cp examples/QUIZ.DEF $(BUILD)/run/QUIZ.DEF
 	cd $(BUILD)/run && ../lexcomp QUIZ
-	@if [ -x $(BUILD)/lexor ]; then cd $(BUILD)/run && PATH="$(CURDIR)/$(BUILD):$$PATH" ../lexor QUIZ; fi
+	cd $(BUILD)/run && PATH="$(CURDIR)/$(BUILD):$$PATH" ../lexor QUIZ
 
 test: all $(SAN)/CMakeCache.txt
 	cmake --build $(SAN) -j $(JOBS)

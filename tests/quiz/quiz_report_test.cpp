@@ -1,0 +1,181 @@
+// The final screen and the report appended to the score file.
+#include <cstdio>
+
+#include "quiz/lexor.h"
+#include "tests/quiz/quiz_fixture.h"
+
+namespace {
+
+// The report as the text-mode stream writes it: CR LF line ends.
+std::string Dos(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+const char* const kMatrixHeading =
+    "\nPoint Matrix:\n"
+    "               1     2     3     4     5     6     7     8     9    10\n";
+const char* const kReportEnd = "\n**********************************************************************\n\n";
+
+}  // namespace
+
+// Four questions of weight 1: the first right, the second wrong, the rest
+// not reached when the student leaves an hour, two minutes and five seconds
+// after the start.
+TEST_F(QuizTest, ExitDuringAQuizAppendsTheWholeReport) {
+    QuizDef quiz = Numbered(4, "yes");
+    quiz.title = "Four Questions";
+    quiz.score_file = "SCORES.TXT";
+    WriteQuiz("QUIZ.LXD", quiz);
+    Script s;
+    Answer(s, "Ann Lee");
+    Answer(s, "yes");
+    Answer(s, "no");
+    s.Key(13);   // closes the correct-answer box
+    s.Wait(3'726'000);
+    Menu(s, 'F', 'X');
+    s.Check([] {
+        Snapshot shot = pc_snapshot();
+        EXPECT_EQ(shot.At(9, 36, 7), "Ann Lee") << shot.Dump();
+        EXPECT_NE(Row(shot, 10).find("Your final score is 25.00%"), std::string::npos);
+        EXPECT_NE(Row(shot, 11).find("Elapsed time 01:02:05"), std::string::npos);
+        EXPECT_NE(Row(shot, 13).find("Press any key to continue"), std::string::npos);
+    });
+    s.Key(13);
+    ASSERT_EQ(Run({"quiz"}, s), 0);
+    EXPECT_EQ(ReadFile("SCORES.TXT"),
+              Dos(std::string("Student Name:         Ann Lee\n"
+                              "Database Name:        Four Questions\n"
+                              "Final Score:          25.00%\n"
+                              "Termination:          ABORTED\n\n"
+                              "Started:              Thursday, September 28, 1989, 3:33:20 pm\n"
+                              "Completed:            Thursday, September 28, 1989, 4:35:26 pm\n"
+                              "Elapsed Time:         01:02:05\n\n"
+                              "Database File:        QUIZ.LXD\n"
+                              "Total Questions:      4\n"
+                              "Possible Points:      4\n"
+                              "Points Awarded:       1\n") +
+                  kMatrixHeading + "0001-0010  25.00   ---   ???   ???\n" + kReportEnd));
+}
+
+// 25 questions, all answered and the third wrong, appended after an earlier
+// report that stays as it was. The quiz ends within its first second.
+TEST_F(QuizTest, CompletedQuizReportHasAMatrixRowPerTenQuestions) {
+    QuizDef quiz = Numbered(25, "yes");
+    quiz.score_file = "SCORES.TXT";
+    WriteQuiz("QUIZ.LXD", quiz);
+    const std::string earlier = "Student Name:         Zoe\r\nsome earlier report\r\n";
+    {
+        FILE* f = std::fopen("SCORES.TXT", "wb");
+        std::fputs(earlier.c_str(), f);
+        std::fclose(f);
+    }
+    Script s;
+    Answer(s, "Max");
+    for (int q = 1; q <= 25; q++) {
+        Answer(s, q == 3 ? "no" : "yes");
+        if (q == 3) s.Key(13);
+    }
+    s.Check([] {
+        Snapshot shot = pc_snapshot();
+        EXPECT_NE(Row(shot, 11).find("Elapsed time 00:00:00"), std::string::npos) << shot.Dump();
+    });
+    s.Key(13);
+    s.Check([] { EXPECT_NE(Row(pc_snapshot(), 3).find("No Database"), std::string::npos); });
+    Exit(s);
+    ASSERT_EQ(Run({"quiz"}, s), 0);
+    std::string scores = ReadFile("SCORES.TXT");
+    ASSERT_EQ(scores.compare(0, earlier.size(), earlier), 0) << scores;
+    std::string report = scores.substr(earlier.size());
+    EXPECT_EQ(report.find(Dos("Student Name:         Max\n")), 0u) << report;
+    EXPECT_NE(report.find(Dos("Final Score:          96.00%\nTermination:          Completed\n\n")),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find(Dos("Elapsed Time:         00:00:00\n")), std::string::npos) << report;
+    const std::string matrix = std::string(kMatrixHeading) +
+                               "0001-0010   4.00  4.00   ---  4.00  4.00  4.00  4.00  4.00  4.00  4.00\n"
+                               "0011-0020   4.00  4.00  4.00  4.00  4.00  4.00  4.00  4.00  4.00  4.00\n"
+                               "0021-0030   4.00  4.00  4.00  4.00  4.00\n" +
+                               kReportEnd;
+    EXPECT_EQ(report.substr(report.size() - Dos(matrix).size()), Dos(matrix)) << report;
+    EXPECT_EQ(report.find(Dos("Total Questions:      25\nPossible Points:      25\nPoints Awarded:       24\n")),
+              report.find("Total Questions:"));
+}
+
+TEST_F(QuizTest, DatabaseWithoutScoreFileWritesNoReport) {
+    WriteQuiz("QUIZ.LXD", Numbered(1, "yes"));
+    Script s;
+    Answer(s, "yes");
+    s.Check([] { EXPECT_NE(Row(pc_snapshot(), 13).find("Press any key"), std::string::npos); });
+    s.Key(13);
+    Exit(s);
+    ASSERT_EQ(Run({"quiz"}, s), 0);
+    EXPECT_FALSE(FileExists("SCORES.TXT"));
+}
+
+// A score file that cannot be opened or written is reported, and the final
+// screen and the program go on.
+class ScoreFileFailure : public QuizTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ScoreFileFailure, IsReportedInTheErrorBox) {
+    QuizDef quiz = Numbered(1, "yes");
+    quiz.score_file = GetParam();
+    WriteQuiz("QUIZ.LXD", quiz);
+    Script s;
+    Answer(s, "Ann");
+    Answer(s, "yes");
+    s.Check([] {
+        std::string all = pc_snapshot().Dump();
+        EXPECT_NE(all.find("Unable to update score file"), std::string::npos) << all;
+        EXPECT_NE(all.find(GetParam()), std::string::npos) << all;
+        EXPECT_NE(all.find("Please report score manually"), std::string::npos) << all;
+    });
+    s.Key(13);
+    s.Check([] { EXPECT_NE(Row(pc_snapshot(), 13).find("Press any key"), std::string::npos); });
+    s.Key(13);
+    Exit(s);
+    EXPECT_EQ(Run({"quiz"}, s), 0);
+}
+
+// A missing directory cannot be opened; a full disk fails the write.
+INSTANTIATE_TEST_SUITE_P(Files, ScoreFileFailure, ::testing::Values("NODIR\\SCORES.TXT", "/dev/full"));
+
+// A command chosen from the final screen of a command's report does not
+// report the same quiz again.
+TEST_F(QuizTest, NoQuizIsReportedTwice) {
+    QuizDef quiz = Numbered(2, "yes");
+    quiz.score_file = "SCORES.TXT";
+    WriteQuiz("QUIZ.LXD", quiz);
+    Script s;
+    Answer(s, "Ann");
+    Menu(s, 'F', 'S');   // Select Database: RELOADED, then the picker
+    s.Key(MenuAltKey('F')).Key('X');   // the key closing the final screen opens the menu: Exit
+    EXPECT_EQ(Run({"quiz"}, s), 0);
+    std::string scores = ReadFile("SCORES.TXT");
+    EXPECT_EQ(scores.find("Termination:          RELOADED"), scores.rfind("Termination:"));
+}
+
+struct DateCase {
+    int32_t t;
+    const char* text;
+};
+
+class DateText : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(DateText, ReadsAsAPersonWouldWriteIt) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    EXPECT_STREQ(FormatDate(GetParam().t), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clock, DateText,
+    ::testing::Values(DateCase{622303509, "Wednesday, September 20, 1989, 2:05:09 pm"},
+                      DateCase{0, "Thursday, January 1, 1970, 12:00:00 am"},
+                      DateCase{43200, "Thursday, January 1, 1970, 12:00:00 pm"},
+                      DateCase{43199, "Thursday, January 1, 1970, 11:59:59 am"},
+                      DateCase{622332309, "Wednesday, September 20, 1989, 10:05:09 pm"}));

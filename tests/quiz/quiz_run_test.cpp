@@ -1,0 +1,386 @@
+// Whole quizzes: question order, judging, the status line, the time limit,
+// Clear, the Mode and Name commands and help at the answer prompt.
+#include <set>
+
+#include "quiz/lexor.h"
+#include "tests/quiz/quiz_fixture.h"
+
+// A check of the time field follows a short wait, so that the time check
+// has drawn at least once since the last key.
+namespace {
+
+// Status values on screen row 23.
+std::string TimeField(const Snapshot& s) { return s.At(23, 3, 8); }
+std::string ModeField(const Snapshot& s) { return s.At(23, 13, 10); }
+std::string AnsweredField(const Snapshot& s) { return s.At(23, 37, 7); }
+std::string CorrectField(const Snapshot& s) { return s.At(23, 46, 7); }
+std::string ScoreField(const Snapshot& s) { return s.At(23, 55, 7); }
+
+int Reports(const std::string& scores, const std::string& word) {
+    int n = 0;
+    std::string line = "Termination:          " + word + "\r\n";
+    for (size_t at = scores.find(line); at != std::string::npos; at = scores.find(line, at + 1)) n++;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(QuizTest, SequentialOrderAsksASkippedQuestionAgainAfterTheLast) {
+    WriteQuiz("QUIZ.LXD", Numbered(5, "yes"));
+    std::vector<std::string> asked;
+    auto record = [&] { asked.push_back(Shown()); };
+    Script s;
+    for (const char* key : {"a", "a", "skip", "a", "a", "a"}) {
+        s.Check(record);
+        if (std::string(key) == "skip")
+            s.Key(27);
+        else
+            Answer(s, "yes");
+    }
+    s.Check([] {
+        Snapshot shot = pc_snapshot();
+        EXPECT_NE(Row(shot, 10).find("Your final score is 100.00%"), std::string::npos) << shot.Dump();
+        EXPECT_EQ(AnsweredField(shot), "      5");
+    });
+    s.Key(13);
+    Exit(s);
+    EXPECT_EQ(Run({"quiz"}, s), 0);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Question 1", "Question 2", "Question 3", "Question 4",
+                                               "Question 5", "Question 3"}));
+}
+
+// In random order an answered question never comes again, and a skipped one
+// not straight away unless it is the only one left.
+TEST_F(QuizTest, RandomOrderNeverRepeatsAnsweredOrJustSkippedQuestions) {
+    WriteQuiz("QUIZ.LXD", Numbered(6, "yes"));
+    std::vector<std::string> asked;
+    std::vector<bool> skipped;
+    Script s;
+    s.Check([&] { EXPECT_EQ(Shown(), "Question 1"); });
+    Menu(s, 'M', 'A');
+    for (bool skip : {false, true, false, false, false, true, false, true, false}) {
+        s.Check([&asked] { asked.push_back(Shown()); });
+        if (skip)
+            s.Key(27);
+        else
+            Answer(s, "yes");
+        skipped.push_back(skip);
+    }
+    s.Check([] { EXPECT_NE(pc_snapshot().At(13, 1, 78).find("Press any key to continue"), std::string::npos); });
+    s.Key(13);
+    Exit(s);
+    ASSERT_EQ(Run({"quiz"}, s), 0);
+    ASSERT_EQ(asked.size(), skipped.size());
+
+    std::set<std::string> answered;
+    for (size_t i = 0; i < asked.size(); i++) {
+        EXPECT_FALSE(answered.count(asked[i])) << asked[i] << " asked again after its answer";
+        if (i > 0 && skipped[i - 1]) {
+            if (answered.size() < 5)
+                EXPECT_NE(asked[i], asked[i - 1]) << "a skipped question came straight back";
+            else
+                EXPECT_EQ(asked[i], asked[i - 1]) << "the last question left must come back";
+        }
+        if (!skipped[i]) answered.insert(asked[i]);
+    }
+    EXPECT_EQ(answered.size(), 6u);
+}
+
+TEST_F(QuizTest, AnswersAreJudgedAgainstEveryAcceptedAnswer) {
+    QuizDef quiz;
+    quiz.questions = {{{"How much is 2 + 2?"}, {"4", "four"}},
+                      {{"The capital of France?"}, {"Paris"}},
+                      {{"Two words?"}, {"New York"}},
+                      {{"Last"}, {"4", "four"}}};
+    WriteQuiz("QUIZ.LXD", quiz);
+    Script s;
+    Answer(s, "  FOUR ");
+    Answer(s, "London");
+    s.Check([] {
+        Snapshot shot = pc_snapshot();
+        EXPECT_NE(Row(shot, 15).find("Incorrect. The correct answer is"), std::string::npos) << shot.Dump();
+        EXPECT_NE(Row(shot, 16).find("Paris"), std::string::npos) << shot.Dump();
+    });
+    s.Key(13);
+    Answer(s, "new    york");
+    s.Check([] {
+        Snapshot shot = pc_snapshot();
+        EXPECT_EQ(AnsweredField(shot), "      3");
+        EXPECT_EQ(CorrectField(shot), "      2");
+        EXPECT_EQ(ScoreField(shot), " 50.00%");
+        EXPECT_NE(Row(shot, 18).find(" 25.00 points"), std::string::npos) << Row(shot, 18);
+    });
+    Answer(s, "NewYork");
+    s.Check([] { EXPECT_NE(Row(pc_snapshot(), 16).find("4"), std::string::npos); });   // the first answer
+    s.Key(13);
+    s.Check([] { EXPECT_EQ(CorrectField(pc_snapshot()), "      2"); });
+    s.Key(13);
+    Exit(s);
+    EXPECT_EQ(Run({"quiz"}, s), 0);
+}
+
+TEST_F(QuizTest, StatusLineShowsTheHeadingAndTheValuesInTheirColumns) {
+    WriteQuiz("QUIZ.LXD", Numbered(3, "yes"));
+    Script s;
+    s.Wait(100);
+    s.Check([] {
+        Snapshot shot = pc_snapshot();
+        EXPECT_EQ(shot.At(22, 2, 59), "Time Left        Mode  Questions  Answered  Correct   Score");
+        EXPECT_EQ(shot.At(22, 66, 13), " F1 for HELP ");
+        EXPECT_EQ(shot.attrs[22][66], 0x70);
+        std::string values(78, ' ');
+        values.replace(2, 8, "No Limit");
+        values.replace(12, 10, "Sequential");
+        values.replace(26, 7, "      3");
+        values.replace(36, 7, "      0");
+        values.replace(45, 7, "      0");
+        values.replace(54, 7, "  0.00%");
+        EXPECT_EQ(shot.At(23, 1, 78), values);
+        EXPECT_EQ(shot.attrs[23][3], 15);
+        EXPECT_EQ(shot.attrs[23][55], 15);
+    });
+    Answer(s, "yes");
+    Answer(s, "yes");
+    Answer(s, "yes");
+    s.Check([] { EXPECT_EQ(ScoreField(pc_snapshot()), "100.00%"); });
+    s.Key(13);
+    Exit(s);
+    EXPECT_EQ(Run({"quiz"}, s), 0);
+}
+
+// The clock runs while the student types; when the limit runs out the typed
+// text is abandoned unjudged and the quiz ends with TIME LIMIT.
+TEST_F(QuizTest, TimeLimitRunningOutAbandonsTheAnswerBeingTyped) {
+    QuizDef quiz = Numbered(2, "yes");
+    quiz.time_limit = 90;
+    quiz.score_file = "SCORES.TXT";
+    WriteQuiz("QUIZ.LXD", quiz);
+    Script s;
+    Answer(s, "Ann");
+    s.Wait(100);
+    s.Check([] { EXPECT_EQ(TimeField(pc_snapshot()), "00:01:30"); });
+    s.Text("ye").Wait(30'000);
+    s.Check([] { EXPECT_EQ(TimeField(pc_snapshot()), "00:01:00"); });
+    s.Wait(60'000);
+    s.Check([] { EXPECT_EQ(TimeField(pc_snapshot()), "00:00:00"); });
+    s.Wait(1'000);
+    s.Check([] {
+        Snapshot shot = pc_snapshot();
+        EXPECT_NE(Row(shot, 13).find("Press any key to continue"), std::string::npos) << shot.Dump();
+        EXPECT_EQ(TimeField(shot), "Time Out");
+        EXPECT_EQ(AnsweredField(shot), "      0");
+    });
+    s.Key(13);
+    s.Wait(5'000);
+    s.Check([] { EXPECT_EQ(TimeField(pc_snapshot()), "Time Out"); });
+    Exit(s);
+    EXPECT_EQ(Run({"quiz"}, s), 0);
+    std::string scores = ReadFile("SCORES.TXT");
+    EXPECT_EQ(Reports(scores, "TIME LIMIT"), 1);
+    EXPECT_EQ(Reports(scores, "ABORTED"), 0) << scores;
+    EXPECT_NE(scores.find("Elapsed Time:         00:01:30\r\n"), std::string::npos) << scores;
+}
+
+TEST_F(QuizTest, ClearAfterTheTimeLimitStartsAFreshClock) {
+    QuizDef quiz = Numbered(2, "yes");
+    quiz.time_limit = 10;
+    WriteQuiz("QUIZ.LXD", quiz);
+    Script s;
+    s.Wait(11'200);
+    s.Check([] { EXPECT_EQ(TimeField(pc_snapshot()), "Time Out"); });
+    s.Key(13);
+    Menu(s, 'M', 'C');
+    s.Wait(100);
+    s.Check([] {
+        Snapshot shot = pc_snapshot();
+        EXPECT_EQ(TimeField(shot), "00:00:10");
+        EXPECT_EQ(Shown(), "Question 1");
+        EXPECT_NE(Row(shot, 3).find("Question"), std::string::npos) << Row(shot, 3);
+    });
+    Answer(s, "yes");
+    s.Wait(3'000);
+    s.Check([] {
+        Snapshot shot = pc_snapshot();
+        EXPECT_EQ(TimeField(shot), "00:00:07");
+        EXPECT_EQ(AnsweredField(shot), "      1");
+    });
+    Exit(s);
+    EXPECT_EQ(Run({"quiz"}, s), 0);
+}
+
+// Clear reports the running quiz once and starts over from the first
+// question; disabled in the database it does nothing at all.
+TEST_F(QuizTest, ClearReportsTheQuizAndStartsOver) {
+    QuizDef quiz = Numbered(3, "yes");
+    quiz.score_file = "SCORES.TXT";
+    WriteQuiz("QUIZ.LXD", quiz);
+    Script s;
+    Answer(s, "Ann");
+    Answer(s, "yes");
+    Menu(s, 'M', 'C');
+    s.Check([] { EXPECT_NE(Row(pc_snapshot(), 13).find("Press any key"), std::string::npos); });
+    s.Key(13);
+    s.Check([] {
+        EXPECT_EQ(Shown(), "Question 1");
+        EXPECT_EQ(AnsweredField(pc_snapshot()), "      0");
+    });
+    Exit(s);
+    EXPECT_EQ(Run({"quiz"}, s), 0);
+    std::string scores = ReadFile("SCORES.TXT");
+    EXPECT_EQ(Reports(scores, "CLEARED"), 1) << scores;
+    EXPECT_EQ(Reports(scores, "ABORTED"), 1) << scores;
+}
+
+TEST_F(QuizTest, ClearDisabledInTheDatabaseChangesNothing) {
+    QuizDef quiz = Numbered(3, "yes");
+    quiz.no_clear = 1;
+    quiz.score_file = "SCORES.TXT";
+    WriteQuiz("QUIZ.LXD", quiz);
+    Script s;
+    Answer(s, "Ann");
+    Answer(s, "yes");
+    Menu(s, 'M', 'C');
+    s.Check([] {
+        EXPECT_EQ(Shown(), "Question 2");
+        EXPECT_EQ(AnsweredField(pc_snapshot()), "      1");
+    });
+    Exit(s);
+    EXPECT_EQ(Run({"quiz"}, s), 0);
+    std::string scores = ReadFile("SCORES.TXT");
+    EXPECT_EQ(Reports(scores, "CLEARED"), 0) << scores;
+    EXPECT_EQ(Reports(scores, "ABORTED"), 1) << scores;
+}
+
+struct ModeCase {
+    int16_t lock;
+    char item;           // S sequential, A random
+    const char* shown;   // the mode field afterwards
+};
+
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << "lock " << c.lock << " item " << c.item;
+}
+
+class ModeCommand : public QuizTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(ModeCommand, ChangesTheOrderUnlessTheDatabaseLocksIt) {
+    ModeCase c = GetParam();
+    QuizDef quiz = Numbered(3, "yes");
+    quiz.mode_lock = c.lock;
+    WriteQuiz("QUIZ.LXD", quiz);
+    Script s;
+    Menu(s, 'M', c.item);
+    s.Check([c] { EXPECT_EQ(ModeField(pc_snapshot()), c.shown); });
+    Exit(s);
+    EXPECT_EQ(Run({"quiz"}, s), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, ModeCommand,
+                         ::testing::Values(ModeCase{0, 'A', "    Random"}, ModeCase{0, 'S', "Sequential"},
+                                           ModeCase{1, 'A', "Sequential"}, ModeCase{2, 'S', "    Random"}));
+
+TEST_F(QuizTest, ModeCommandsWorkBeforeAnyDatabaseIsLoaded) {
+    Script s;
+    s.Check([] { EXPECT_EQ(ModeField(pc_snapshot()), "Sequential"); });
+    s.Key('/').Key('M').Key(0x150).Key(0x150).Key(13);   // bar mode: Mode, Down to Random, Enter
+    s.Check([] { EXPECT_EQ(ModeField(pc_snapshot()), "    Random"); });
+    Exit(s);
+    EXPECT_EQ(Run({}, s), 0);
+}
+
+// A database with a score file insists on a name; the Name command changes
+// it later, Esc keeping the old one.
+TEST_F(QuizTest, NamePromptAndNameCommand) {
+    QuizDef quiz = Numbered(2, "yes");
+    quiz.score_file = "SCORES.TXT";
+    WriteQuiz("QUIZ.LXD", quiz);
+    auto prompt = [] {
+        Snapshot shot = pc_snapshot();
+        EXPECT_NE(Row(shot, 14).find("Please Enter Your Name"), std::string::npos) << shot.Dump();
+    };
+    Script s;
+    s.Check(prompt).Key(27);
+    s.Check(prompt).Key(13);
+    s.Check(prompt);
+    Answer(s, "Ann");
+    s.Check([] { EXPECT_EQ(Shown(), "Question 1"); });
+    Menu(s, 'N');
+    s.Check(prompt).Text("xyz").Key(27);
+    Menu(s, 'F', 'X');
+    s.Check([] { EXPECT_NE(Row(pc_snapshot(), 9).find("Ann"), std::string::npos); });
+    s.Key(13);
+    EXPECT_EQ(Run({"quiz"}, s), 0);
+    EXPECT_NE(ReadFile("SCORES.TXT").find("Student Name:         Ann\r\n"), std::string::npos);
+}
+
+TEST_F(QuizTest, NameCommandReplacesTheName) {
+    QuizDef quiz = Numbered(2, "yes");
+    quiz.score_file = "SCORES.TXT";
+    WriteQuiz("QUIZ.LXD", quiz);
+    Script s;
+    Answer(s, "Ann");
+    Menu(s, 'N');
+    s.Keys({K_CTRLEND, K_CTRLEND});
+    Answer(s, "Bob Smith");
+    Exit(s);
+    EXPECT_EQ(Run({"quiz"}, s), 0);
+    EXPECT_NE(ReadFile("SCORES.TXT").find("Student Name:         Bob Smith\r\n"), std::string::npos);
+}
+
+TEST_F(QuizTest, F1AtTheAnswerPromptShowsHelpOnAnswering) {
+    WriteQuiz("QUIZ.LXD", Numbered(1, "yes"));
+    Script s;
+    s.Key(K_F1);
+    s.Check([] {
+        Snapshot shot = pc_snapshot();
+        EXPECT_NE(shot.Dump().find("Answering a Question"), std::string::npos) << shot.Dump();
+    });
+    s.Key(27);
+    s.Check([] { EXPECT_EQ(Shown(), "Question 1"); });
+    Answer(s, "yes");
+    s.Check([] { EXPECT_EQ(CorrectField(pc_snapshot()), "      1"); });
+    s.Key(13);
+    Exit(s);
+    EXPECT_EQ(Run({"quiz"}, s), 0);
+}
+
+// "/" at the answer prompt opens the menu; the typed text is not judged and
+// the same question comes again.
+TEST_F(QuizTest, MenuKeyAtTheAnswerPromptLeavesTheQuestionUnanswered) {
+    WriteQuiz("QUIZ.LXD", Numbered(2, "yes"));
+    Script s;
+    s.Text("yes/");
+    s.Check([] { EXPECT_NE(Row(pc_snapshot(), 1).find("MENU"), std::string::npos); });
+    s.Key(27);
+    s.Check([] {
+        EXPECT_EQ(Shown(), "Question 1");
+        EXPECT_EQ(AnsweredField(pc_snapshot()), "      0");
+    });
+    Exit(s);
+    EXPECT_EQ(Run({"quiz"}, s), 0);
+}
+
+struct SpeedCase {
+    char item;
+    int sbit;
+};
+
+void PrintTo(const SpeedCase& c, std::ostream* os) {
+    *os << c.item;
+}
+
+class ScreenCommand : public QuizTest, public ::testing::WithParamInterface<SpeedCase> {};
+
+// The Screen menu sets how the video copies wait for the display.
+TEST_P(ScreenCommand, SetsTheUpdateMode) {
+    SpeedCase c = GetParam();
+    Script s;
+    Menu(s, 'S', c.item == 'S' ? 'F' : 'S');   // start from another mode
+    Menu(s, 'S', c.item);
+    s.Check([c] { EXPECT_EQ(WnSbit, c.sbit); });
+    Exit(s);
+    EXPECT_EQ(Run({}, s), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ScreenCommand,
+                         ::testing::Values(SpeedCase{'F', 0}, SpeedCase{'M', 1}, SpeedCase{'S', 8}));

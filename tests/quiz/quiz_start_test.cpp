@@ -1,0 +1,279 @@
+// Start and end of the program: the command line, the DOS screen given back,
+// failures at start-up, the help file, the file picker and the Directory
+// command.
+#include <sys/stat.h>
+
+#include <cctype>
+#include <filesystem>
+
+#include "quiz/lexor.h"
+#include "winlib/wnmalloc.h"
+#include "tests/quiz/quiz_fixture.h"
+
+namespace {
+
+// A screen nobody would draw by chance, and a cursor off the corner.
+void PaintDosScreen() {
+    for (uint32_t cell = 0; cell < 80 * 25; cell++) {
+        pc_poke(SEG_COLOUR, cell * 2, uint8_t('!' + cell % 90));
+        pc_poke(SEG_COLOUR, cell * 2 + 1, uint8_t(1 + cell % 0x7E));
+    }
+    bios_set_cursor(0, 5, 7);
+}
+
+void ExpectSameScreen(const Snapshot& a, const Snapshot& b) {
+    for (int r = 0; r < 25; r++)
+        for (int c = 0; c < 80; c++) {
+            ASSERT_EQ(a.chars[r][c], b.chars[r][c]) << "row " << r << " col " << c;
+            ASSERT_EQ(a.attrs[r][c], b.attrs[r][c]) << "row " << r << " col " << c;
+        }
+    EXPECT_EQ(a.cursor_row, b.cursor_row);
+    EXPECT_EQ(a.cursor_col, b.cursor_col);
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The current directory as the quiz program shows it: C:\..., upper case.
+std::string DosCwd() {
+    std::string dos = "C:" + std::filesystem::current_path().string();
+    for (char& c : dos) c = c == '/' ? '\\' : char(std::toupper(static_cast<unsigned char>(c)));
+    return dos;
+}
+
+}  // namespace
+
+TEST_F(QuizTest, ExitGivesBackTheDosScreenAndCursor) {
+    WriteQuiz("QUIZ.LXD", Numbered(2, "yes"));
+    Snapshot dos;
+    before = [&] {
+        PaintDosScreen();
+        dos = pc_snapshot();
+    };
+    Script s;
+    Answer(s, "yes");
+    Exit(s);
+    ASSERT_EQ(Run({"quiz"}, s), 0);
+    ExpectSameScreen(pc_snapshot(), dos);
+}
+
+TEST_F(QuizTest, EscOnTheOpeningScreenEndsWithStatusOne) {
+    Snapshot dos;
+    before = [&] {
+        PaintDosScreen();
+        dos = pc_snapshot();
+    };
+    pass_opening = false;
+    Script s;
+    s.Check([] { EXPECT_TRUE(Contains(pc_snapshot().Dump(), "Press Any Key To Continue")); });
+    s.Key(27);
+    ASSERT_EQ(Run({"quiz"}, s), 1);
+    ExpectSameScreen(pc_snapshot(), dos);
+}
+
+struct NameCase {
+    const char* arg;
+    const char* title;   // in the question window's border afterwards
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.arg;
+}
+
+class CommandLineName : public QuizTest, public ::testing::WithParamInterface<NameCase> {};
+
+// The extension of the last path component becomes .LXD; a name that does
+// not exist or does not fit leaves the program without a database.
+TEST_P(CommandLineName, LoadsTheDatabaseItNames) {
+    QuizDef quiz = Numbered(1, "yes");
+    quiz.title = "Top Quiz";
+    WriteQuiz("QUIZ.LXD", quiz);
+    ASSERT_EQ(mkdir("sub.d", 0755), 0);
+    quiz.title = "Sub Quiz";
+    WriteQuiz("sub.d/QUIZ.LXD", quiz);
+    NameCase c = GetParam();
+    bool fails = std::string(c.title) == "No Database";
+    Script s;
+    if (fails) {
+        s.Check([] { EXPECT_TRUE(Contains(pc_snapshot().Dump(), "Unable to load database file")); });
+        s.Key(13);
+    }
+    s.Check([c] {
+        Snapshot shot = pc_snapshot();
+        EXPECT_TRUE(Contains(Row(shot, 3), c.title)) << shot.Dump();
+    });
+    Exit(s);
+    EXPECT_EQ(Run({c.arg}, s), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CommandLineName,
+    ::testing::Values(NameCase{"quiz", "Top Quiz"}, NameCase{"quiz.txt", "Top Quiz"},
+                      NameCase{"quiz.lxd", "Top Quiz"}, NameCase{"Quiz.", "Top Quiz"},
+                      NameCase{"sub.d/quiz", "Sub Quiz"}, NameCase{"sub.d\\quiz.def", "Sub Quiz"},
+                      NameCase{"missing", "No Database"},
+                      NameCase{"a-very-long-name-that-cannot-possibly-fit-the-database-name-field", "No Database"}));
+
+TEST_F(QuizTest, MissingDatabaseNamesTheFileInTheErrorBox) {
+    Script s;
+    s.Check([] {
+        std::string all = pc_snapshot().Dump();
+        EXPECT_TRUE(Contains(all, "Unable to load database file")) << all;
+        EXPECT_TRUE(Contains(all, "MISSING.LXD")) << all;
+    });
+    s.Key(13);
+    s.Check([] { EXPECT_EQ(pc_snapshot().At(23, 27, 7), "      0"); });
+    Exit(s);
+    EXPECT_EQ(Run({"missing"}, s), 0);
+}
+
+// The picker lists the database files sorted; a damaged one gets the load
+// error box and the picker again; Esc later changes nothing.
+TEST_F(QuizTest, SelectDatabasePicksAFileFromTheDirectory) {
+    QuizDef alpha = Numbered(1, "yes");
+    alpha.title = "Alpha";
+    WriteQuiz("ALPHA.LXD", alpha);
+    WriteQuiz("BAD.LXD", QuizDef{});
+    QuizDef beta;
+    beta.title = "Beta";
+    beta.questions = {{{"Beta one"}, {"b"}}, {{"Beta two"}, {"b"}}};
+    WriteQuiz("BETA.LXD", beta);
+    auto listed = [] {
+        Snapshot shot = pc_snapshot();
+        EXPECT_TRUE(Contains(Row(shot, 4), "Select Database")) << shot.Dump();
+        EXPECT_EQ(shot.At(5, 12, 9), "ALPHA.LXD");
+        EXPECT_EQ(shot.At(6, 12, 7), "BAD.LXD");
+        EXPECT_EQ(shot.At(7, 12, 8), "BETA.LXD");
+    };
+    Script s;
+    s.Check([] { EXPECT_TRUE(Contains(Row(pc_snapshot(), 3), "No Database")); });
+    Menu(s, 'F', 'S');
+    s.Check(listed).Keys({K_DOWN, 13});
+    s.Check([] { EXPECT_TRUE(Contains(pc_snapshot().Dump(), "Unable to load database file")); });
+    s.Key(13);
+    s.Check(listed).Keys({K_DOWN, K_DOWN, 13});
+    s.Check([] {
+        Snapshot shot = pc_snapshot();
+        EXPECT_TRUE(Contains(Row(shot, 3), "Beta")) << shot.Dump();
+        EXPECT_EQ(Shown(), "Beta one");
+    });
+    Answer(s, "b");
+    Menu(s, 'F', 'S');
+    s.Check([] { EXPECT_TRUE(Contains(pc_snapshot().Dump(), "Press any key to continue")); });
+    s.Key(13);   // the RELOADED final screen
+    s.Key(27);   // leave the picker
+    s.Check([] {
+        Snapshot shot = pc_snapshot();
+        EXPECT_EQ(shot.At(23, 27, 7), "      2");
+        EXPECT_EQ(shot.At(23, 37, 7), "      1");
+    });
+    Exit(s);
+    EXPECT_EQ(Run({}, s), 0);
+}
+
+// A directory that does not exist is refused with the DOS error and the
+// entry offered again; an existing one becomes the database directory.
+TEST_F(QuizTest, DirectoryCommandChecksTheDirectory) {
+    ASSERT_EQ(mkdir("sub", 0755), 0);
+    WriteQuiz("sub/INSIDE.LXD", Numbered(1, "yes"));
+    WriteQuiz("OUTSIDE.LXD", Numbered(1, "yes"));
+    const std::string cwd = DosCwd();
+    Script s;
+    Menu(s, 'F', 'D');
+    s.Check([cwd] {
+        Snapshot shot = pc_snapshot();
+        EXPECT_TRUE(Contains(Row(shot, 10), "Enter Database File Directory")) << shot.Dump();
+        EXPECT_EQ(shot.At(11, 3, int(cwd.size()) + 1), cwd + " ") << shot.Dump();
+    });
+    s.Keys({K_CTRLEND, K_CTRLEND});
+    Answer(s, "nosuch");
+    s.Check([] {
+        std::string all = pc_snapshot().Dump();
+        EXPECT_TRUE(Contains(all, "not found")) << all;
+    });
+    s.Key(13);
+    s.Check([] { EXPECT_EQ(pc_snapshot().At(11, 3, 7), "nosuch "); });
+    s.Keys({K_CTRLEND, K_CTRLEND});
+    Answer(s, "sub");
+    s.Check([] { EXPECT_STREQ(lxpath, "SUB\\"); });
+    Menu(s, 'F', 'S');
+    s.Check([] {
+        Snapshot shot = pc_snapshot();
+        EXPECT_EQ(shot.At(5, 12, 10), "INSIDE.LXD") << shot.Dump();
+        EXPECT_FALSE(Contains(shot.Dump(), "OUTSIDE"));
+    });
+    s.Key(13);
+    s.Check([] { EXPECT_EQ(Shown(), "Question 1"); });
+    Exit(s);
+    EXPECT_EQ(Run({}, s), 0);
+}
+
+TEST_F(QuizTest, MissingHelpFileIsAskedForAndHelpStaysOff) {
+    const std::string empty = dir + "/nohelp";
+    ASSERT_EQ(mkdir(empty.c_str(), 0755), 0);
+    setenv("PATH", empty.c_str(), 1);
+    Script s;
+    s.Check([] {
+        std::string all = pc_snapshot().Dump();
+        EXPECT_TRUE(Contains(all, "Cannot find help file")) << all;
+    });
+    s.Key(27);
+    s.Key(K_F1);
+    s.Check([] {
+        std::string all = pc_snapshot().Dump();
+        EXPECT_TRUE(Contains(all, "No help available")) << all;
+    });
+    s.Key(13);
+    Exit(s);
+    EXPECT_EQ(Run({}, s), 0);
+}
+
+// Whichever allocation of the start fails, the program either ends with
+// status 1 or runs on; either way the DOS screen comes back at the end.
+class StartWithoutMemory : public QuizTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StartWithoutMemory, EndsCleanlyOrRunsOn) {
+    Snapshot dos;
+    before = [&] {
+        PaintDosScreen();
+        dos = pc_snapshot();
+        WnMallocFailAt(GetParam());
+    };
+    Script s;
+    s.Keys({27, 27, 27, 27});
+    Exit(s);
+    Exit(s);
+    int status = Run({}, s);
+    EXPECT_TRUE(status == 0 || status == 1) << status;
+    if (status == 0) {
+        EXPECT_EQ(LexorMessage(), nullptr);
+    }
+    ExpectSameScreen(pc_snapshot(), dos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Allocations, StartWithoutMemory, ::testing::Range(1, 31));
+
+// A picked name that would not fit the database name with its directory is
+// refused like a damaged file; a shorter one from the same directory loads.
+TEST_F(QuizTest, PickedNameTooLongForItsDirectoryIsRefused) {
+    const std::string deep = "abcdefghij/abcdefghij/abcdefghij/abcdefghij/abcdefghij";   // 54
+    std::filesystem::create_directories(deep);
+    QuizDef quiz = Numbered(1, "yes");
+    quiz.title = "Short Name";
+    WriteQuiz(deep + "/Q.LXD", quiz);
+    WriteQuiz(deep + "/QUIZ1234.LXD", Numbered(1, "yes"));
+    Script s;
+    Menu(s, 'F', 'D').Keys({K_CTRLEND, K_CTRLEND});
+    Answer(s, deep);
+    Menu(s, 'F', 'S').Keys({K_DOWN, 13});
+    s.Check([] {
+        std::string all = pc_snapshot().Dump();
+        EXPECT_TRUE(Contains(all, "Unable to load database file")) << all;
+        EXPECT_TRUE(Contains(all, "QUIZ1234.LXD")) << all;
+    });
+    s.Key(13).Key(13);
+    s.Check([] { EXPECT_TRUE(Contains(Row(pc_snapshot(), 3), "Short Name")); });
+    Exit(s);
+    EXPECT_EQ(Run({}, s), 0);
+}
