@@ -12,19 +12,13 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/hostclock.h"
 #include "platform/pc.h"
 
 namespace {
 
 constexpr int kRows = 25;
 constexpr int kCols = 80;
-
-void SleepMs(int ms) {
-    if (ms <= 0) return;
-    timespec ts{ms / 1000, long(ms % 1000) * 1'000'000};
-    while (nanosleep(&ts, &ts) != 0) {
-    }
-}
 
 // Every row of the active page that holds more than blanks, as UTF-8 with
 // the trailing blanks cut.
@@ -65,7 +59,7 @@ int ReadTerminalByte() {
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     unsigned char byte = 13;
     ssize_t n = read(STDIN_FILENO, &byte, 1);
-    SleepMs(20);   // let the rest of an escape sequence arrive, then drop it
+    host_sleep_ms(20);   // let the rest of an escape sequence arrive, then drop it
     tcflush(STDIN_FILENO, TCIFLUSH);
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     if (n != 1) return 13;
@@ -80,26 +74,18 @@ public:
 
     int ReadKey(int wait_ms) override {
         if (wait_ms >= 0) {
-            SleepMs(wait_ms);
+            host_sleep_ms(wait_ms);
             return KEY_NONE;
         }
         PrintScreen();
         return ReadTerminalByte();
     }
 
-    uint32_t DayMillis() override {
-        timespec ts;
-        clock_gettime(CLOCK_REALTIME, &ts);
-        std::tm local;
-        time_t secs = ts.tv_sec;
-        if (!localtime_r(&secs, &local)) return 0;
-        uint32_t s = uint32_t(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
-        return s * 1000 + uint32_t(ts.tv_nsec / 1'000'000);
-    }
+    uint32_t DayMillis() override { return host_day_millis(); }
 
-    int32_t CalendarTime() override { return int32_t(std::time(nullptr)); }
+    int32_t CalendarTime() override { return host_time(); }
 
-    void Sleep(int ms) override { SleepMs(ms); }
+    void Sleep(int ms) override { host_sleep_ms(ms); }
 
     [[noreturn]] void Exit(int status) override { std::exit(status); }
 };

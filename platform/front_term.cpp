@@ -27,6 +27,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/hostclock.h"
 #include "platform/pc.h"
 
 namespace {
@@ -591,24 +592,13 @@ private:
     }
 
 public:
-    uint32_t DayMillis() override {
-        timespec ts;
-        clock_gettime(CLOCK_REALTIME, &ts);
-        std::tm local;
-        time_t secs = ts.tv_sec;
-        if (!localtime_r(&secs, &local)) return 0;
-        uint32_t s = uint32_t(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
-        return s * 1000 + uint32_t(ts.tv_nsec / 1'000'000);
-    }
+    uint32_t DayMillis() override { return host_day_millis(); }
 
-    int32_t CalendarTime() override { return int32_t(std::time(nullptr)); }
+    int32_t CalendarTime() override { return host_time(); }
 
     void Sleep(int ms) override {
         Draw();
-        if (ms <= 0) return;
-        timespec ts{ms / 1000, long(ms % 1000) * 1'000'000};
-        while (nanosleep(&ts, &ts) != 0) {
-        }
+        host_sleep_ms(ms);
     }
 
     [[noreturn]] void Exit(int status) override {

@@ -2,11 +2,11 @@
 // the clocks, with a front that shows the screen and supplies keys and time.
 #include "platform/pc.h"
 
+#include "platform/hostclock.h"
+
 #include <array>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -81,12 +81,6 @@ void Scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
         for (int row = b; row >= top + n; row--) CopyRow(page, row, row - n, left, r);
         for (int row = top; row < top + n; row++) BlankRow(page, row, left, r, attr);
     }
-}
-
-uint32_t HostDayMillis() {
-    auto now = std::chrono::system_clock::now().time_since_epoch();
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
-    return static_cast<uint32_t>(ms % 86'400'000);
 }
 
 // The next key code from the front, waiting as long as it takes.
@@ -205,13 +199,13 @@ uint8_t pc_inport(uint16_t port) {
 // --- Clocks ----------------------------------------------------------------
 
 uint32_t bios_ticks() {
-    uint64_t ms = front ? front->DayMillis() : HostDayMillis();
+    uint64_t ms = front ? front->DayMillis() : host_day_millis();
     return static_cast<uint32_t>(ms * TICKS_PER_DAY / 86'400'000);
 }
 
 int32_t pc_time() {
     if (front) return front->CalendarTime();
-    return static_cast<int32_t>(std::time(nullptr));
+    return host_time();
 }
 
 bool pc_localtime(int32_t t, std::tm* out) {
@@ -223,7 +217,7 @@ void pc_idle() {
     if (front)
         front->Sleep(55);
     else
-        std::this_thread::sleep_for(std::chrono::milliseconds(55));
+        host_sleep_ms(55);
 }
 
 // --- DOS console -----------------------------------------------------------
