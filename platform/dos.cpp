@@ -188,14 +188,16 @@ struct DOSFILE {
     bool error = false;
     int state = 0;         // 0 idle, 1 reading, 2 writing
     int64_t base = 0;      // file offset of buf[0]
-    size_t pos = 0;        // reading: next byte in buf
-    size_t len = 0;        // reading: bytes in buf; writing: bytes waiting
+    size_t pos = 0;        // the logical position within buf
+    size_t len = 0;        // reading: bytes in buf; writing: bytes to write out
     uint8_t buf[kBufSize];
 };
 
 namespace {
 
 // Writes out what waits in the buffer; false (and the error set) on failure.
+// A seek inside the waiting bytes only moved pos, so the file offset follows
+// it afterwards.
 bool Flush(DOSFILE* f) {
     if (f->state != 2) return true;
     size_t done = 0;
@@ -212,8 +214,13 @@ bool Flush(DOSFILE* f) {
         }
         done += size_t(n);
     }
-    f->base = f->append ? int64_t(lseek(f->fd, 0, SEEK_CUR)) : f->base + int64_t(done);
-    f->len = 0;
+    if (f->append) {
+        f->base = int64_t(lseek(f->fd, 0, SEEK_CUR));
+    } else {
+        if (ok && f->pos != f->len) lseek(f->fd, f->base + int64_t(f->pos), SEEK_SET);
+        f->base += int64_t(ok ? f->pos : done);
+    }
+    f->pos = f->len = 0;
     f->state = 0;
     return ok;
 }
@@ -264,10 +271,18 @@ int RawGet(DOSFILE* f) {
     return Fill(f) ? f->buf[f->pos++] : DOS_EOF;
 }
 
-bool RawPut(DOSFILE* f, uint8_t c) {
+// Copies n bytes into the write buffer; false when a flush failed.
+bool RawPut(DOSFILE* f, const uint8_t* bytes, size_t n) {
     if (!StartWrite(f)) return false;
-    if (f->len == kBufSize && !(Flush(f) && StartWrite(f))) return false;
-    f->buf[f->len++] = c;
+    while (n > 0) {
+        if (f->pos == kBufSize && !(Flush(f) && StartWrite(f))) return false;
+        size_t take = std::min(n, kBufSize - f->pos);
+        std::memcpy(f->buf + f->pos, bytes, take);
+        f->pos += take;
+        if (f->pos > f->len) f->len = f->pos;
+        bytes += take;
+        n -= take;
+    }
     return true;
 }
 
@@ -355,10 +370,37 @@ int dos_getc(DOSFILE* fp) {
     return c;
 }
 
+namespace {
+
+// Bytes before the first c among the n at b, or n.
+size_t Span(const uint8_t* b, size_t n, int c) {
+    const void* at = std::memchr(b, c, n);
+    return at ? size_t(static_cast<const uint8_t*>(at) - b) : n;
+}
+
+}  // namespace
+
+// Runs of bytes that need no text-mode care are copied straight from the
+// buffer; a CR, a Ctrl-Z and the buffer's end go through dos_getc.
 char* dos_fgets(char* buf, int n, DOSFILE* fp) {
     if (n <= 0) return nullptr;
-    int i = 0;
-    while (i < n - 1) {
+    size_t i = 0, room = size_t(n - 1);
+    while (i < room) {
+        if (fp->state == 1 && fp->pos < fp->len) {
+            const uint8_t* b = fp->buf + fp->pos;
+            size_t avail = std::min(fp->len - fp->pos, room - i);
+            size_t k = Span(b, avail, '\n');
+            if (fp->text) k = Span(b, Span(b, k, '\r'), kCtrlZ);
+            std::memcpy(buf + i, b, k);
+            i += k;
+            fp->pos += k;
+            if (k < avail && b[k] == '\n') {
+                buf[i++] = '\n';
+                fp->pos++;
+                break;
+            }
+            if (k == avail) continue;
+        }
         int c = dos_getc(fp);
         if (c == DOS_EOF) break;
         buf[i++] = char(c);
@@ -392,10 +434,17 @@ size_t dos_fwrite(const void* buf, size_t size, size_t n, DOSFILE* fp) {
     if (size == 0 || n == 0) return 0;
     const auto* in = static_cast<const uint8_t*>(buf);
     size_t want = size * n;
+    if (!fp->text) return RawPut(fp, in, want) ? n : 0;
+    static const uint8_t crlf[2] = {'\r', '\n'};
     size_t done = 0;
-    for (; done < want; done++) {
-        if (fp->text && in[done] == '\n' && !RawPut(fp, '\r')) break;
-        if (!RawPut(fp, in[done])) break;
+    while (done < want) {
+        const void* lf = std::memchr(in + done, '\n', want - done);
+        size_t run = lf ? size_t(static_cast<const uint8_t*>(lf) - (in + done)) : want - done;
+        if (!RawPut(fp, in + done, run)) break;
+        done += run;
+        if (!lf) break;
+        if (!RawPut(fp, crlf, 2)) break;
+        done++;
     }
     return done / size;
 }
@@ -426,7 +475,17 @@ int dos_fprintf(DOSFILE* fp, const char* fmt, ...) {
 }
 
 int dos_fseek(DOSFILE* fp, int32_t offset, int whence) {
-    int64_t here = fp->state == 1 ? fp->base + int64_t(fp->pos) : fp->base + int64_t(fp->len);
+    int64_t here = fp->base + int64_t(fp->pos);
+    // Back or forth within bytes not yet written out: only the cursor moves.
+    if (fp->state == 2 && !fp->append && whence != SEEK_END) {
+        int64_t target = whence == SEEK_CUR ? here + offset : offset;
+        if ((whence == SEEK_SET || whence == SEEK_CUR) && target >= fp->base &&
+            target <= fp->base + int64_t(fp->len)) {
+            fp->pos = size_t(target - fp->base);
+            fp->eof = false;
+            return 0;
+        }
+    }
     if (!Flush(fp)) return -1;
     int64_t target;
     if (whence == SEEK_SET) {
@@ -456,7 +515,7 @@ int dos_fseek(DOSFILE* fp, int32_t offset, int whence) {
 }
 
 int32_t dos_ftell(DOSFILE* fp) {
-    int64_t at = fp->state == 1 ? fp->base + int64_t(fp->pos) : fp->base + int64_t(fp->len);
+    int64_t at = fp->base + int64_t(fp->pos);
     return at > INT32_MAX ? -1 : int32_t(at);
 }
 

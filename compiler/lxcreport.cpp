@@ -1,0 +1,44 @@
+// The report after a successful compilation: which file became which, the
+// quiz's configuration as the header records it, and the macros.
+#include <cstdio>
+
+#include "compiler/lxc.h"
+
+namespace {
+
+void Quoted(const char* label, const char* text) {
+    std::printf("%s", label);
+    if (text[0])
+        std::printf("\"%s\"\n", text);
+    else
+        std::printf("(none)\n");
+}
+
+}  // namespace
+
+void ShowParameters() {
+    const DBHEADER& h = DbHeader;
+    std::printf("File %s compiled to file %s\n\n", DefName, DbName);
+    std::printf("Configuration\n\n");
+    Quoted("   Name ............... ", h.Title);
+    std::printf("   Total weight ....... %ld\n", long(h.TotalWeight));
+    Quoted("   Score filename ..... ", h.ScoreFile);
+    std::printf("   Time limit ......... ");
+    if (h.TimeLimit == 0)
+        std::printf("(none)\n");
+    else
+        std::printf("%02u:%02u:%02u\n", unsigned(h.TimeLimit / 3600), unsigned(h.TimeLimit / 60 % 60),
+                    unsigned(h.TimeLimit % 60));
+    std::printf("   Mode lock .......... %s\n",
+                h.ModeLock == 1 ? "Sequential" : h.ModeLock == 2 ? "Random" : "(none)");
+    std::printf("   Clear command ...... %sabled\n", h.NoClear ? "Dis" : "En");
+    std::printf("   Answer display ..... %sabled\n", h.NoAnswerDisplay ? "Dis" : "En");
+}
+
+void ListMacros() {
+    if (ListSize(MacroList) == 0) return;
+    std::printf("\nMacros\n\n");
+    for (auto* m = static_cast<MACRO*>(ListIndex(MacroList, 0)); m;
+         m = static_cast<MACRO*>(ListStep(MacroList)))
+        std::printf("   %s\n", m->name);
+}

@@ -1,0 +1,168 @@
+// The database lexcomp writes: byte images of small definitions, header
+// fields, and the text of questions and answers after trimming, tabs and
+// macro expansion.
+#include <string>
+#include <vector>
+
+#include "compile_fixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string Scrambled(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) c = char(uint8_t(c) ^ SCRAMBLE_MASK);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(Compile, TheFourLineQuizGivesThe191ByteDatabase) {
+    RunResult r = Run("Q=\r\nCapital of France?\r\nA=\r\nParis\r\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string expect(152, '\0');
+    expect[0] = char(164);
+    expect[73] = 1;   // QuestionCount
+    expect[83] = 1;   // TotalWeight
+    expect += std::string("\x01\x00" "\xA6\x00\x00\x00" "\x01\x00" "\xB9\x00\x00\x00" "\x01\x00", 14);
+    expect += Scrambled("Capital of France?\nParis\n");
+    EXPECT_EQ(Bytes("QUIZ.LXD"), expect);
+    EXPECT_EQ(Files(), (std::set<std::string>{"QUIZ.DEF", "QUIZ.LXD"}));
+}
+
+TEST_F(Compile, NoQuestionsGiveTheBare152Bytes) {
+    RunResult r = Run("Only a comment.\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string expect(152, '\0');
+    expect[0] = char(150);
+    EXPECT_EQ(Bytes("QUIZ.LXD"), expect);
+}
+
+TEST_F(Compile, SettingsLandInTheirHeaderFields) {
+    RunResult r = Run("N=\n  General knowledge  \nT=\n1:30:00\nS=\nC=\nD=\nF=\n scores.txt\n"
+                      "W=\n3\nQ=\nq1\nA=\na\nW=\n12 points\nQ=\nq2\nA=\nb\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string raw = Bytes("QUIZ.LXD");
+    ASSERT_GE(raw.size(), 180u);
+    EXPECT_EQ(raw.substr(2, 18), std::string("General knowledge\0", 18));
+    EXPECT_EQ(raw.substr(73, 14), std::string("\x02\x00" "\x18\x15" "\x01\x00" "\x01\x00"
+                                              "\x01\x00" "\x0F\x00\x00\x00", 14));
+    EXPECT_EQ(raw.substr(87, 11), std::string("scores.txt\0", 11));
+    Database db = Load("QUIZ.LXD");
+    ASSERT_EQ(db.questions.size(), 2u);
+    EXPECT_EQ(db.questions[0].entry.Weight, 3);
+    EXPECT_EQ(db.questions[1].entry.Weight, 12);
+}
+
+TEST_F(Compile, RandomLockAndTheLongestTitleAndScoreFile) {
+    std::string title(70, 'T'), score(64, 's');
+    RunResult r = Run("R=\nN=\n" + title + "\nF=\n" + score + "\nQ=\nq\nA=\na\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    Database db = Load("QUIZ.LXD");
+    EXPECT_EQ(db.header.ModeLock, 2);
+    EXPECT_EQ(std::string(db.header.Title), title);
+    EXPECT_EQ(std::string(db.header.ScoreFile), score);
+    std::string raw = Bytes("QUIZ.LXD");
+    EXPECT_EQ(raw[2 + 70], '\0');
+    EXPECT_EQ(raw[87 + 64], '\0');
+}
+
+TEST_F(Compile, ATooLongTitleIsCutWithAWarning) {
+    RunResult r = Run("\nN=\n" + std::string(70, 'x') + "YZ\nQ=\nq\nA=\na\n");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "File QUIZ.DEF : Line 3 : Title too long - truncated\n");
+    EXPECT_EQ(std::string(Load("QUIZ.LXD").header.Title), std::string(70, 'x'));
+}
+
+TEST_F(Compile, AWeightBetweenTextAndAnswersCountsFromTheNextQuestion) {
+    RunResult r = Run("Q=\nq1\nW=\n5\nignored\nA=\na\nQ=\nq2\nA=\nb\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    Database db = Load("QUIZ.LXD");
+    ASSERT_EQ(db.questions.size(), 2u);
+    EXPECT_EQ(db.questions[0].entry.Weight, 1);
+    EXPECT_EQ(db.questions[0].text, Lines{"q1"});
+    EXPECT_EQ(db.questions[1].entry.Weight, 5);
+    EXPECT_EQ(db.header.TotalWeight, 6);
+}
+
+TEST_F(Compile, QuestionAndAnswerText) {
+    std::string x76(76, 'x');
+    struct {
+        const char* what;
+        std::string def;
+        Lines text, answers;
+    } cases[] = {
+        {"empty lines at the end of the text go, those before and inside stay",
+         "Q=\n\nline1\n\nline2\n\n\nA=\nx\n", {"", "line1", "", "line2"}, {"x"}},
+        {"no text", "Q=\nA=\nx\n", {}, {"x"}},
+        {"answers normalised", "Q=\nq\nA=\n   The   big\t\tapple  \n", {"q"}, {"The big apple"}},
+        {"empty answers inside stay, at the end of the file go",
+         "Q=\nq\nA=\n\na\n\nb\n\n\n", {"q"}, {"", "a", "", "b"}},
+        {"empty answers go at the next question", "Q=\nq\nA=\na\n\n\nQ=\nr\nA=\nb\n", {"q"}, {"a"}},
+        {"tabs to 8-column stops, indentation kept, trailing blanks cut",
+         "Q=\n\tx\tyz\n   in  \t \nA=\na\n", {"        x       yz", "   in"}, {"a"}},
+        {"lower-case and argument-bearing keywords are text", "Q=\nq=\nQ= text\n  A=  \na\n",
+         {"q=", "Q= text"}, {"a"}},
+        {"a second A= before any answer starts the answers again", "Q=\nq\nA=\nA=\na\n", {"q"}, {"a"}},
+        {"a 76-character line", "Q=\n" + x76 + "\nA=\n" + x76 + "\n", {x76}, {x76}},
+        {"a read takes 191 characters: the line feed after them is an empty line",
+         "Q=\n" + x76 + std::string(115, ' ') + "\nmore\nA=\na\n", {x76, "", "more"}, {"a"}},
+        {"a macro alone on its line gives its lines",
+         "M=\nCAP\nCapital of\nFrance?\n\nQ=\ncap\nA=\nParis\n", {"Capital of", "France?"}, {"Paris"}},
+        {"text before a macro runs into its first line; text after it is a line of its own",
+         "M=\nX\nbody\n\nQ=\nbefore X   after\n  X\nA=\na\n", {"before body", "after", "  body"}, {"a"}},
+        {"the first of two macros of one name", "M=\nx\nfirst\n\nM=\nX\nsecond\n\nQ=\nX\nA=\na\n",
+         {"first"}, {"a"}},
+        {"a macro defined after its use", "Q=\nLATER\nA=\na\nM=\nLATER\nbody\n", {"LATER"}, {"a"}},
+        {"a macro inside a macro, defined between the two",
+         "M=\nOUTER\nINNER and more\n\nM=\nINNER\ndeep\n\nQ=\nOUTER\nA=\na\n", {"deep", "and more"},
+         {"a"}},
+        {"a macro without lines adds none", "M=\nNONE\n\nQ=\nline\nNONE\nA=\na NONE\n", {"line"},
+         {"a"}},
+        {"macro lines in answers stand as written",
+         "M=\nANS\nParis\nParis,   France\n\nQ=\nq\nA=\nANS\n", {"q"}, {"Paris", "Paris,   France"}},
+        {"a name with a blank never matches", "M=\ntwo words\nbody\n\nQ=\ntwo words\nA=\na\n",
+         {"two words"}, {"a"}},
+        {"macro words match whole words only", "M=\nX\nbody\n\nQ=\nX, Xy\nA=\na\n", {"X, Xy"}, {"a"}},
+        {"DOS text: CR LF and Ctrl-Z", "Q=\r\nq\r\nA=\r\na\r\n\x1A" "Q=\r\nlost\r\n", {"q"}, {"a"}},
+    };
+    for (auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        RunResult r = Run(k.def);
+        ASSERT_EQ(r.code, 0);
+        ASSERT_EQ(r.err, "");
+        Database db = Load("QUIZ.LXD");
+        ASSERT_GE(db.questions.size(), 1u);
+        EXPECT_EQ(db.questions[0].text, k.text);
+        EXPECT_EQ(db.questions[0].answers, k.answers);
+    }
+}
+
+TEST_F(Compile, AShortLineAfterALongOneReadsAsTheNextLine) {
+    // 191 characters make one read, so "Q=" after them stands on a line of its own.
+    RunResult r = Run("N=\nT" + std::string(190, ' ') + "Q=\nquestion\nA=\nanswer\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    Database db = Load("QUIZ.LXD");
+    EXPECT_STREQ(db.header.Title, "T");
+    ASSERT_EQ(db.questions.size(), 1u);
+    EXPECT_EQ(db.questions[0].text, Lines{"question"});
+    EXPECT_NE(r.out.find("\n6 Source lines\n"), std::string::npos) << r.out;
+}
+
+TEST_F(Compile, TheFormatsLimitOfQuestionsIsAcceptedAndOneMoreRefused) {
+    std::string def;
+    for (int i = 0; i < MAX_QUESTIONS; i++) def += "Q=\nq\nA=\na\n";
+    RunResult r = Run(def);
+    ASSERT_EQ(r.code, 0) << r.err;
+    Database db = Load("QUIZ.LXD");
+    EXPECT_EQ(db.word, 65530);
+    EXPECT_EQ(db.questions.size(), size_t(MAX_QUESTIONS));
+    std::filesystem::remove("QUIZ.LXD");
+
+    r = Run(def + "Q=\nq\nA=\na\n");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "File QUIZ.DEF : Line 18681 : More than 4670 questions\n");
+    EXPECT_EQ(Files(), std::set<std::string>{"QUIZ.DEF"});
+}

@@ -1,0 +1,85 @@
+// The small readers of the definition language: time limits, answer
+// normalisation, keyword lines, leading white space and extensions.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "compiler/lxc.h"
+
+TEST(TimeLimits, FieldsOfAtMostFiftyNineInFewerThanTenCharacters) {
+    struct {
+        const char* text;
+        int16_t seconds;
+    } cases[] = {
+        {"45", 45},        {"30:00", 1800},  {"1:30:00", 5400}, {"9:06:07", 32767},
+        {"90", -1},        {"10:00:00", -1}, {"1:", 1},         {"1::30", 3630},
+        {"", 0},           {":15", 15},      {"::", 0},         {" 2 : 05", 125},
+        {"+1:-0", 60},     {"1:-1", -1},     {"59:60", -1},     {"0:0:0:0:1", 1},
+        {"0:00:00:01", -1}, {"1x:2y", 62},   {"abc", 0},        {"9:06:08", -1},
+        {"99999999", -1},
+    };
+    for (auto& k : cases) EXPECT_EQ(TimeConvert(k.text), k.seconds) << '"' << k.text << '"';
+}
+
+TEST(Answers, WordsAreJoinedBySingleBlanks) {
+    struct {
+        const char* text;
+        const char* formatted;
+    } cases[] = {
+        {"Paris", "Paris"},
+        {"  The   big\t\tapple  ", "The big apple"},
+        {"", ""},
+        {" \t \v\f", ""},
+        {"a\rb", "a b"},
+        {"one,  two ,three", "one, two ,three"},
+    };
+    for (auto& k : cases) {
+        char buf[64];
+        std::strcpy(buf, k.text);
+        FormatAnswer(buf);
+        EXPECT_STREQ(buf, k.formatted) << '"' << k.text << '"';
+    }
+}
+
+TEST(Keywords, AKeywordStandsAloneOnItsLine) {
+    struct {
+        const char* line;
+        bool is;
+    } cases[] = {
+        {"Q=", true},  {"  Q=", true},   {"Q=   ", true}, {"\tQ=\t", true}, {"q=", false},
+        {"Q= text", false}, {"Q==", false}, {"Q", false}, {"", false},       {"xQ=", false},
+        {"A=", false},
+    };
+    for (auto& k : cases) EXPECT_EQ(IsKeyword(k.line, "Q="), k.is) << '"' << k.line << '"';
+}
+
+TEST(Keywords, StripLeadTellsWhetherAnythingIsLeft) {
+    char text[] = " \t name ";
+    EXPECT_FALSE(StripLead(text));
+    EXPECT_STREQ(text, "name ");
+    char blank[] = " \t ";
+    EXPECT_TRUE(StripLead(blank));
+    EXPECT_STREQ(blank, "");
+}
+
+TEST(Names, TheExtensionStartsAtTheFirstDotOfTheLastComponent) {
+    struct {
+        const char* name;
+        const char* ext;
+        const char* result;
+    } cases[] = {
+        {"QUIZ", ".DEF", "QUIZ.DEF"},
+        {"QUIZ.DEF", ".LXD", "QUIZ.LXD"},
+        {"A.B.LXD", ".LXD", "A.LXD"},
+        {"QUIZ.", ".$$$", "QUIZ.$$$"},
+        {"../QUIZZES/GEO", ".LXD", "../QUIZZES/GEO.LXD"},
+        {"C:\\V1.0\\QUIZ.DEF", ".LXD", "C:\\V1.0\\QUIZ.LXD"},
+        {"SUB.D/X.Y", ".LXD", "SUB.D/X.LXD"},
+    };
+    for (auto& k : cases) {
+        char buf[64];
+        std::strcpy(buf, k.name);
+        EXPECT_STREQ(SetExt(buf, k.ext), k.result) << k.name;
+    }
+}
