@@ -31,7 +31,7 @@ test: all $(SAN)/CMakeCache.txt
 
 bench: all
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
-	cd $(BUILD) && ./bench/run-bench
+	cd $(BUILD) && bash bench/run-bench
 
 install: all
 	install -d $(DESTDIR)$(PREFIX)/bin

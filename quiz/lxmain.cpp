@@ -171,7 +171,9 @@ static void end_quiz(int16_t code) {
 }
 
 // Clear starts a fresh attempt on the same database: counts, clock, time
-// check and the question window's title.
+// check and the question window's title. Without a database there is no
+// clock to restart: a time limit left from a database given up must not
+// run out on the empty screen.
 static void clear_quiz() {
     end_quiz(3);
     if (Answered) SetFill(Answered, 0);
@@ -185,8 +187,8 @@ static void clear_quiz() {
         ElapsedTime = 0;
         TimeOut = 0;
         WnTitle(mainwindow, Header.Title[0] ? Header.Title : "Question");
+        WnKeyMpx(CheckTime);
     }
-    WnKeyMpx(CheckTime);
     put_status();
 }
 

@@ -251,6 +251,32 @@ TEST_F(QuizTest, ClearDisabledInTheDatabaseChangesNothing) {
     EXPECT_EQ(Reports(scores, "ABORTED"), 1) << scores;
 }
 
+// A timed quiz given up for a damaged file leaves no database; Clear then has
+// no clock to restart, and the old limit must not run out on the empty screen.
+TEST_F(QuizTest, ClearWithoutADatabaseStartsNoClock) {
+    QuizDef quiz = Numbered(2, "yes");
+    quiz.time_limit = 10;
+    WriteQuiz("QUIZ.LXD", quiz);
+    WriteQuiz("BAD.LXD", QuizDef{});
+    std::string before;
+    Script s;
+    Menu(s, 'F', 'S');
+    s.Key(13);         // the RELOADED final screen
+    s.Key(13);         // pick BAD.LXD
+    s.Key(13);         // its load error box
+    s.Key(27);         // leave the picker: no database now
+    s.Check([&] { before = TimeField(pc_snapshot()); });
+    Menu(s, 'M', 'C');
+    s.Wait(12'000);
+    s.Check([&] {
+        Snapshot shot = pc_snapshot();
+        EXPECT_TRUE(Row(shot, 3).find("No Database") != std::string::npos) << shot.Dump();
+        EXPECT_EQ(TimeField(shot), before);
+    });
+    Exit(s);
+    EXPECT_EQ(Run({"quiz"}, s), 0);
+}
+
 struct ModeCase {
     int16_t lock;
     char item;           // S sequential, A random
