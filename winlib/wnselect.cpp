@@ -45,11 +45,17 @@ void drawrows(WINDOW* w, LIST* list, int16_t top, int16_t height) {
     }
 }
 
+int16_t lower(int c) {
+    return int16_t((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
+}
+
+// The order of the DOS run time's stricmp, which folds to lower case, so
+// that "A_B" sorts before "AAB".
 int16_t nocase(const void* a, const void* b) {
     const unsigned char* p = static_cast<const unsigned char*>(a);
     const unsigned char* q = static_cast<const unsigned char*>(b);
-    for (; *p && upper(*p) == upper(*q); p++, q++) {}
-    return int16_t(upper(*p) - upper(*q));
+    for (; *p && lower(*p) == lower(*q); p++, q++) {}
+    return int16_t(lower(*p) - lower(*q));
 }
 
 char* copyof(const char* s) {

@@ -265,6 +265,21 @@ TEST_F(Picker, ListsMatchingNormalFilesSortedWithoutRegardToCase) {
     EXPECT_EQ(c.result, "b.lxd");
 }
 
+// Names are compared as the DOS run time's stricmp does, folded to lower
+// case: an underscore sorts before the letters.
+TEST_F(Picker, UnderscoreSortsBeforeLetters) {
+    for (const char* f : {"AAB.LXD", "A_B.LXD", "a.lxd"}) touch(f);
+    Script s;
+    s.Check([] {
+        Snapshot v = pc_snapshot();
+        EXPECT_EQ(v.At(5, 11, 9), " a.lxd   ");
+        EXPECT_EQ(v.At(6, 11, 9), " A_B.LXD ");
+        EXPECT_EQ(v.At(7, 11, 9), " AAB.LXD ");
+    });
+    s.Key(K_ESC);
+    EXPECT_EQ(pick(s).key, K_ESC);
+}
+
 TEST_F(Picker, NoMatchOffersEmptyAndGivesEsc) {
     touch("notes.txt");
     Script s;
