@@ -231,9 +231,12 @@ int32_t WriteText(int32_t room, const char* too_long) {
     return n;
 }
 
+// An expansion that runs past the question's last line is still written out,
+// up to the bound of a 16-bit count, so that a line too long within it is
+// reported as such rather than as one line too many.
 int QuestionText() {
     SetMark(&QuestionMark, Current->QuestionLines);
-    int32_t n = WriteText(QUESTION_LINES - Current->QuestionLines,
+    int32_t n = WriteText(ANSWER_LINES - Current->QuestionLines,
                           "Question line exceeds %d characters\n");
     if (n < 0) return 0;
     if (Current->QuestionLines + n > QUESTION_LINES)

@@ -166,3 +166,22 @@ TEST_F(Compile, TheFormatsLimitOfQuestionsIsAcceptedAndOneMoreRefused) {
     EXPECT_EQ(r.err, "File QUIZ.DEF : Line 18681 : More than 4670 questions\n");
     EXPECT_EQ(Files(), std::set<std::string>{"QUIZ.DEF"});
 }
+
+// The shipped examples compile without a message, and no comment line has
+// slipped into an answer block: that shows as an empty accepted answer.
+TEST_F(Compile, TheExampleQuizzesCompileCleanly) {
+    for (const char* name : {"QUIZ", "LOCKED"}) {
+        SCOPED_TRACE(name);
+        std::string file = std::string(name) + ".DEF";
+        Write(file, Bytes(std::string(LEXORA_SOURCE_DIR) + "/examples/" + file));
+        RunResult r = Lexcomp(name);
+        ASSERT_EQ(r.code, 0);
+        EXPECT_EQ(r.err, "");
+        Database db = Load(std::string(name) + ".LXD");
+        EXPECT_FALSE(db.questions.empty());
+        for (const Question& q : db.questions) {
+            EXPECT_FALSE(q.text.empty());
+            for (const std::string& a : q.answers) EXPECT_FALSE(a.empty()) << q.text[0];
+        }
+    }
+}

@@ -50,6 +50,8 @@ TEST_F(Compile, EachErrorNamesTheFileAndTheLine) {
         {"\nQ=\n" + Lines(17, "q"), p + "2 : Question exceeds 16 lines\n"},
         {"Q=\n" + Lines(16, "q") + "\nA=\na\n", p + "1 : Question exceeds 16 lines\n"},
         {"M=\nM8\n" + Lines(8, "m") + "\nQ=\nq\nM8\nM8\n", p + "12 : Question exceeds 16 lines\n"},
+        {"M=\nLONG\nm\nm\n" + std::string(77, 'm') + "\n\nQ=\n" + Lines(15, "q") + "LONG\n",
+         p + "23 : Question line exceeds 76 characters\n"},
         {"Q=\nq\nA=\n" + std::string(77, 'a') + "\n", p + "4 : Answer line exceeds 76 characters\n"},
         {"M=\nSELF\nSELF\n\nQ=\nSELF\n", p + "6 : Macros nested more than 16 deep\n"},
         {"M=\nB\n" + Lines(200, "x") + "\nM=\nC\n" + Lines(200, "B") + "\nQ=\nq\nA=\nC\n",
