@@ -46,7 +46,7 @@ int16_t name_unavailable = 0;          // the last GetStudent could not open its
 void release_database() {
     if (lxfp) dos_fclose(lxfp);
     lxfp = nullptr;
-    std::free(Index);
+    WnFree(Index);
     Index = nullptr;
     SetKill(Answered);
     SetKill(Correct);
@@ -72,16 +72,10 @@ bool entry_sane(const INDEXENTRY& e, int64_t text_start, int64_t size) {
     return e.AnswerLines >= 1 && e.AnswerLines <= size - e.AnswerOffset;
 }
 
-// The index is decoded into in-memory records, which are wider than the
-// 14 bytes stored, so a full index of 4670 questions takes more than a
-// 16-bit allocation can give.
+// The decoded index, one zero-filled block: 14 bytes an entry, so the
+// format's 4670 entries stay within a 16-bit allocation.
 INDEXENTRY* index_alloc(int16_t count) {
-    auto* block = static_cast<INDEXENTRY*>(std::calloc(size_t(count), sizeof(INDEXENTRY)));
-    if (!block) {
-        const char* lines[] = {"Insufficient memory", nullptr};
-        WnError(lines);
-    }
-    return block;
+    return static_cast<INDEXENTRY*>(WnMalloc(uint16_t(size_t(count) * sizeof(INDEXENTRY))));
 }
 
 // Case-insensitive comparison that folds the ASCII letters only, as strcmpi

@@ -293,3 +293,29 @@ TEST_P(AskMemory, NoMemoryForTheAnswersFailsTheQuestion) {
 INSTANTIATE_TEST_SUITE_P(AskAllocations, AskMemory, ::testing::Values(1L, 2L, 3L));
 
 }  // namespace
+
+// The index and both sets come from the allocator: without memory for any of
+// them the load fails with its box and keeps nothing. A full index of the
+// format's 4670 entries fits one allocation.
+TEST_F(Loader, NoMemoryForIndexOrSetsKeepsNoDatabase) {
+    UnitQuiz quiz = TwoQuestions();
+    for (long n = 1; n <= 5; n++) {   // the index, then each set's record and bits
+        SCOPED_TRACE(n);
+        pc_start_script(Script{}.Check([] { EXPECT_TRUE(OnScreen("Insufficient memory")); }).Key(13));
+        WriteBytes("QUIZ.LXD", QuizBytes(quiz));
+        Name("QUIZ.LXD");
+        WnMallocFailAt(n);
+        EXPECT_EQ(load_database(), 0);
+        EXPECT_EQ(lxfp, nullptr);
+        EXPECT_EQ(Index, nullptr);
+        EXPECT_EQ(Answered, nullptr);
+        EXPECT_EQ(Correct, nullptr);
+    }
+    UnitQuiz full;
+    full.questions.assign(MAX_QUESTIONS, UnitQuestion{{"Q"}, {"A"}, 1});
+    pc_start_script(Script{});
+    OpenMainWindow();
+    WriteBytes("QUIZ.LXD", QuizBytes(full));
+    ASSERT_EQ(load_database(), 1);
+    EXPECT_EQ(Index[MAX_QUESTIONS - 1].Weight, 1);
+}
