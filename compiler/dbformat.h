@@ -30,9 +30,6 @@ struct DBHEADER {
     char ScoreFile[SCOREFILE_MAX + 1];
 };
 
-// Packed to its stored 14 bytes, so that the quiz program's index of 4670
-// entries fits one 16-bit allocation, as on the PC.
-#pragma pack(push, 2)
 struct INDEXENTRY {
     int16_t QuestionLines;
     int32_t QuestionOffset;
@@ -40,13 +37,11 @@ struct INDEXENTRY {
     int32_t AnswerOffset;
     int16_t Weight;
 };
-#pragma pack(pop)
 
 // Field widths add up to the stored sizes.
 static_assert(sizeof(DBHEADER::Title) + 2 + 2 + 2 + 2 + 2 + 4 + sizeof(DBHEADER::ScoreFile) ==
               DBHEADER_BYTES);
 static_assert(2 + 4 + 2 + 4 + 2 == INDEXENTRY_BYTES);
-static_assert(sizeof(INDEXENTRY) == INDEXENTRY_BYTES);
 static_assert(DBHEADER_BYTES + INDEXENTRY_BYTES * MAX_QUESTIONS <= 0xFFFF);
 
 namespace dbformat {

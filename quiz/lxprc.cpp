@@ -72,10 +72,11 @@ bool entry_sane(const INDEXENTRY& e, int64_t text_start, int64_t size) {
     return e.AnswerLines >= 1 && e.AnswerLines <= size - e.AnswerOffset;
 }
 
-// The decoded index, one zero-filled block: 14 bytes an entry, so the
-// format's 4670 entries stay within a 16-bit allocation.
+// The index is decoded into in-memory records, which are wider than the
+// 14 bytes stored, so a full index of 4670 questions takes more than a
+// 16-bit allocation can give.
 INDEXENTRY* index_alloc(int16_t count) {
-    return static_cast<INDEXENTRY*>(WnMalloc(uint16_t(size_t(count) * sizeof(INDEXENTRY))));
+    return static_cast<INDEXENTRY*>(WnCalloc(size_t(count), sizeof(INDEXENTRY)));
 }
 
 // Case-insensitive comparison that folds the ASCII letters only, as strcmpi

@@ -14,17 +14,21 @@ long allocations = 0;  // every call, failed ones included
 
 }  // namespace
 
-void* WnMalloc(uint16_t size) {
+void* WnCalloc(size_t count, size_t size) {
     allocations++;
     void* block = nullptr;
     if (fail_at > 0 && --fail_at == 0) {
         block = nullptr;
     } else {
         // A block of 0 bytes is still a block the caller can give back.
-        block = std::calloc(1, size ? size : 1);
+        block = count && size ? std::calloc(count, size) : std::calloc(1, 1);
     }
     if (!block) WnError(memory_message);
     return block;
+}
+
+void* WnMalloc(uint16_t size) {
+    return WnCalloc(1, size);
 }
 
 void WnFree(void* block) {

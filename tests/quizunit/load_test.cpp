@@ -295,8 +295,8 @@ INSTANTIATE_TEST_SUITE_P(AskAllocations, AskMemory, ::testing::Values(1L, 2L, 3L
 }  // namespace
 
 // The index and both sets come from the allocator: without memory for any of
-// them the load fails with its box and keeps nothing. A full index of the
-// format's 4670 entries fits one allocation.
+// them the load fails with its box and keeps nothing. The format's largest
+// index loads.
 TEST_F(Loader, NoMemoryForIndexOrSetsKeepsNoDatabase) {
     UnitQuiz quiz = TwoQuestions();
     for (long n = 1; n <= 5; n++) {   // the index, then each set's record and bits
