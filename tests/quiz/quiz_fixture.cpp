@@ -21,38 +21,8 @@ QuizDef Numbered(int n, const std::string& answer) {
 }
 
 void WriteQuiz(const std::string& path, const QuizDef& quiz) {
-    const int n = int(quiz.questions.size());
-    const uint32_t text_start = 152 + 14 * uint32_t(n);
-    std::string text;
-    std::vector<INDEXENTRY> index;
-    DBHEADER h{};
-    std::snprintf(h.Title, sizeof h.Title, "%s", quiz.title.c_str());
-    std::snprintf(h.ScoreFile, sizeof h.ScoreFile, "%s", quiz.score_file.c_str());
-    h.QuestionCount = int16_t(n);
-    h.TimeLimit = quiz.time_limit;
-    h.ModeLock = quiz.mode_lock;
-    h.NoClear = quiz.no_clear;
-    h.NoAnswerDisplay = quiz.no_answer_display;
-    for (const QuizQuestion& q : quiz.questions) {
-        INDEXENTRY e{};
-        e.Weight = q.weight;
-        h.TotalWeight += q.weight;
-        e.QuestionLines = int16_t(q.lines.size());
-        e.QuestionOffset = int32_t(text_start + text.size());
-        for (const std::string& line : q.lines) text += line + "\n";
-        e.AnswerLines = int16_t(q.answers.size());
-        e.AnswerOffset = int32_t(text_start + text.size());
-        for (const std::string& line : q.answers) text += line + "\n";
-        index.push_back(e);
-    }
-    std::string bytes(152 + 14 * size_t(n), '\0');
-    uint8_t* p = reinterpret_cast<uint8_t*>(bytes.data());
-    dbformat::put16(p, uint16_t(150 + 14 * n));
-    dbformat::EncodeHeader(h, p + 2);
-    for (int i = 0; i < n; i++) dbformat::EncodeEntry(index[i], p + 152 + 14 * i);
-    for (char& c : text) c = char(uint8_t(c) ^ SCRAMBLE_MASK);
     std::ofstream out(path, std::ios::binary);
-    out << bytes << text;
+    out << DatabaseBytes(quiz);
 }
 
 std::string ReadFile(const std::string& path) {
@@ -95,21 +65,15 @@ std::string Shown() {
 }
 
 void QuizTest::SetUp() {
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    old_cwd = cwd;
-    char tmpl[] = "/tmp/lexor-quiz-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    ASSERT_EQ(chdir(dir.c_str()), 0);
+    scratch.Enter("lexor-quiz");
+    dir = scratch.path;
     setenv("PATH", LEXORA_BINARY_DIR, 1);
     setenv("TZ", "UTC", 1);
     tzset();
 }
 
 void QuizTest::TearDown() {
-    if (!old_cwd.empty()) (void)chdir(old_cwd.c_str());
-    if (!dir.empty()) std::filesystem::remove_all(dir);
+    scratch.Leave();
 }
 
 int QuizTest::Run(const std::vector<std::string>& args, Script script, ScriptClock clock) {

@@ -9,22 +9,10 @@
 #include <vector>
 
 #include "platform/scripted.h"
+#include "tests/support/quizdb.h"
 
-struct QuizQuestion {
-    std::vector<std::string> lines;
-    std::vector<std::string> answers;
-    int16_t weight = 1;
-};
-
-struct QuizDef {
-    std::string title;
-    int16_t time_limit = 0;
-    int16_t mode_lock = 0;
-    uint16_t no_clear = 0;
-    uint16_t no_answer_display = 0;
-    std::string score_file;
-    std::vector<QuizQuestion> questions;
-};
+using QuizQuestion = TestQuestion;
+using QuizDef = TestQuiz;
 
 // n questions "Question k" (k from 1), each accepting answer.
 QuizDef Numbered(int n, const std::string& answer);
@@ -61,6 +49,6 @@ protected:
     bool pass_opening = true;       // Run puts the key for the opening screen first
     std::function<void()> before;   // runs on the fresh PC before the program starts
 
+    ScratchDir scratch;
     std::string dir;
-    std::string old_cwd;
 };

@@ -8,28 +8,16 @@
 #include <vector>
 
 #include "platform/scripted.h"
+#include "tests/support/quizdb.h"
 
-struct UnitQuestion {
-    std::vector<std::string> lines;
-    std::vector<std::string> answers;
-    int16_t weight = 1;
-};
-
-struct UnitQuiz {
-    std::string title;
-    int16_t time_limit = 0;
-    int16_t mode_lock = 0;
-    uint16_t no_answer_display = 0;
-    std::string score_file;
-    std::vector<UnitQuestion> questions;
-};
+using UnitQuestion = TestQuestion;
+using UnitQuiz = TestQuiz;
 
 // The database file as the compiler writes it.
-std::string QuizBytes(const UnitQuiz& quiz);
+inline std::string QuizBytes(const UnitQuiz& quiz) {
+    return DatabaseBytes(quiz);
+}
 void WriteBytes(const std::string& path, const std::string& bytes);
-
-// Lines scrambled as a database's text area holds them (each ended by LF).
-std::string Scrambled(const std::string& plain);
 
 // True when some row of the screen holds text (UTF-8).
 bool OnScreen(const std::string& text);
@@ -41,9 +29,12 @@ void OpenMainWindow();
 // directory.
 class UnitTest : public ::testing::Test {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    void SetUp() override {
+        scratch.Enter("lexor-unit");
+        dir = scratch.path;
+    }
+    void TearDown() override { scratch.Leave(); }
 
+    ScratchDir scratch;
     std::string dir;
-    std::string old_cwd;
 };
