@@ -133,6 +133,16 @@ void Restore() {
     endwin();
 }
 
+// Where a terminfo padding request "$<5>" or "$<2*/>" starts in s, its
+// length; 0 if none starts there. No terminal we drive needs the delay, and
+// sent as it stands it would show as text.
+size_t PaddingAt(const char* s) {
+    if (s[0] != '$' || s[1] != '<') return 0;
+    size_t n = 2;
+    while ((s[n] >= '0' && s[n] <= '9') || s[n] == '.' || s[n] == '*' || s[n] == '/') n++;
+    return s[n] == '>' ? n + 1 : 0;
+}
+
 // A capability string of the terminal, null where it has none.
 const char* Cap(const char* name) {
     char* s = tigetstr(name);
@@ -142,10 +152,14 @@ const char* Cap(const char* name) {
 void AppendCap(const char* name) {
     const char* s = Cap(name);
     if (!s) return;
-    size_t n = std::strlen(s);
-    if (reset_len + n >= sizeof reset_seq) return;
-    std::memcpy(reset_seq + reset_len, s, n);
-    reset_len += n;
+    for (; *s; s++) {
+        if (size_t pad = PaddingAt(s)) {
+            s += pad - 1;
+            continue;
+        }
+        if (reset_len + 1 >= sizeof reset_seq) return;
+        reset_seq[reset_len++] = *s;
+    }
 }
 
 void PrepareReset() {
@@ -251,8 +265,15 @@ Pen PenOf(uint8_t attr, bool* invisible) {
     return p;
 }
 
+// Appends a capability string (without its padding) or a glyph's bytes.
 void Emit(const char* s) {
-    if (s) out += s;
+    if (!s) return;
+    for (; *s; s++) {
+        if (size_t pad = PaddingAt(s))
+            s += pad - 1;
+        else
+            out += *s;
+    }
 }
 
 // Sets the terminal's pen, sending only what differs. Attributes can only be

@@ -261,6 +261,27 @@ TEST(TerminalFront, ScreenGoesOutAsGlyphsAndOnlyWhereChanged) {
     EXPECT_EQ(child.Finish(), 0);
 }
 
+// Terminals whose descriptions ask for padding (vt100: "$<5>") must get the
+// bare sequences: the padding text would show on the screen.
+TEST(TerminalFront, PaddingRequestsNeverReachTheTerminal) {
+    PtyChild child(80, 25, {{"TERM", "vt100"}, {"LANG", "C"}, {"LC_ALL", "C"}},
+                   [](PcFront* front, const Link& link) {
+                       const uint8_t cells[] = {'A', 0x0F, 0xC4, 0x07, 'B', 0x70};
+                       pc_vwrite(pc_video_segment(), (3 * 80 + 5) * 2, cells, sizeof cells);
+                       bios_set_cursor(0, 25, 80);
+                       front->Show();
+                       Tell(link, 1);
+                       front->ReadKey(-1);
+                   });
+    int step;
+    ASSERT_TRUE(child.Report(&step));
+    child.Drain(100);
+    EXPECT_EQ(child.output.find("$<"), std::string::npos) << child.output;
+    EXPECT_NE(child.output.find('A'), std::string::npos);
+    child.Send("x");
+    EXPECT_EQ(child.Finish(), 0);
+}
+
 TEST(TerminalFront, CursorFollowsTheBiosCursorAndShape) {
     struct Case {
         const char* what;
