@@ -137,7 +137,9 @@ int LexorMain(int argc, char** argv) {
         put_status();
         if (!lxfp) {
             key = WnKeyHelp("~~New User");
-        } else if (TimeOut || !GetNextSeqNo()) {
+        } else if (TimeOut || QuizDone || !GetNextSeqNo()) {
+            // A quiz reported by a command (Select Database left with Esc)
+            // is over too, although questions are left: it is not asked on.
             if (QuizDone) {
                 key = WnKeyHelp("~~Quiz Completed");
             } else {

@@ -159,6 +159,31 @@ TEST_F(QuizTest, NoQuizIsReportedTwice) {
     EXPECT_EQ(scores.find("Termination:          RELOADED"), scores.rfind("Termination:"));
 }
 
+// A quiz reported by Select Database stays over when the picker is left
+// with Esc: its remaining question is not asked, and nothing is reported
+// again.
+TEST_F(QuizTest, QuizReportedBySelectDatabaseStaysOverAfterThePickerIsLeft) {
+    QuizDef quiz = Numbered(2, "yes");
+    quiz.score_file = "SCORES.TXT";
+    WriteQuiz("QUIZ.LXD", quiz);
+    Script s;
+    Answer(s, "Ann");
+    Answer(s, "yes");
+    Menu(s, 'F', 'S');   // Select Database: RELOADED, then the picker
+    s.Key(13);           // the RELOADED final screen
+    s.Key(27);           // leaves the picker
+    s.Check([] {
+        EXPECT_EQ(Shown(), "");
+        EXPECT_NE(Row(pc_snapshot(), 23).find("       2         1        1"), std::string::npos)
+            << pc_snapshot().Dump();
+    });
+    Exit(s);
+    EXPECT_EQ(Run({"quiz"}, s), 0);
+    std::string scores = ReadFile("SCORES.TXT");
+    EXPECT_NE(scores.find("Termination:          RELOADED"), std::string::npos);
+    EXPECT_EQ(scores.find("Termination:          RELOADED"), scores.rfind("Termination:"));
+}
+
 struct DateCase {
     int32_t t;
     const char* text;
