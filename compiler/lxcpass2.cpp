@@ -36,9 +36,21 @@ bool CopyText(DOSFILE* from, DOSFILE* to, bool* read_ok) {
     return ok;
 }
 
+// Whether an existing database may be replaced: the rename below would
+// otherwise replace one that is read-only, which creating it anew refuses.
+bool MayReplace(const char* name) {
+    if (DOSFILE* fp = dos_fopen(name, "r+b")) {
+        dos_fclose(fp);
+        return true;
+    }
+    DOSERROR error;
+    return dos_exterr(&error) == 2;   // no such file yet
+}
+
 }  // namespace
 
 int PassTwo() {
+    if (!MayReplace(DbName)) return Fail("Cannot create database output file %s\n", DbName);
     DOSFILE* db = dos_fopen(WorkName, "wb");
     if (!db) return Fail("Cannot create database output file %s\n", DbName);
     DOSFILE* temp = dos_fopen(TempName, "rb");

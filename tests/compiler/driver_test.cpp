@@ -1,5 +1,6 @@
 // The run as a whole: the command line and the derived names, the report,
 // pass two's failures, and every allocation that can fail.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,34 @@ TEST_F(Compile, ADatabaseThatCannotBeCreatedEndsWithCodeOne) {
     EXPECT_EQ(r.err, "Cannot create database output file QUIZ.LXD\n");
     EXPECT_EQ(r.out, kBanner);
     EXPECT_EQ(Files(), (std::set<std::string>{"QUIZ.DEF", "QUIZ.LXD"}));
+}
+
+// An existing database that may not be written is refused, as creating it
+// would be, rather than replaced by the rename. A running program may not be
+// written even by root; a read-only file by anyone else. A case the host
+// lets us write after all proves nothing and is passed over.
+TEST_F(Compile, ADatabaseThatMayNotBeWrittenIsKept) {
+    const std::function<void()> make[] = {
+        [] { fs::create_symlink(fs::read_symlink("/proc/self/exe"), "quiz.lxd"); },
+        [] {
+            Write("quiz.lxd", "earlier");
+            fs::permissions("quiz.lxd", fs::perms::owner_read);
+        },
+    };
+    for (auto& k : make) {
+        k();
+        std::string before = Bytes("quiz.lxd");
+        bool refused = !std::ofstream("quiz.lxd", std::ios::in | std::ios::out | std::ios::binary);
+        if (refused) {
+            RunResult r = Run("Q=\nq\nA=\na\n");
+            EXPECT_EQ(r.code, 1);
+            EXPECT_EQ(r.err, "Cannot create database output file QUIZ.LXD\n");
+            EXPECT_EQ(r.out, kBanner);
+            EXPECT_EQ(Bytes("quiz.lxd"), before);
+            EXPECT_EQ(Files(), (std::set<std::string>{"QUIZ.DEF", "quiz.lxd"}));
+        }
+        fs::remove("quiz.lxd");
+    }
 }
 
 TEST_F(Compile, AFullDiskKeepsTheEarlierDatabase) {
