@@ -16,6 +16,7 @@ constexpr int OUTLINE_CHARS = 76;          // a stored question or answer line
 constexpr int QUESTION_LINES = 16;         // lines of one question's text
 constexpr int ANSWER_LINES = 32767;        // answer lines of one question (a 16-bit count)
 constexpr int MACRO_DEPTH = 16;            // macros expanded inside macros
+constexpr int32_t MACRO_EXPANSIONS = 32767; // macro names expanded for one source line
 
 // A macro: its name and its body lines, each an allocated copy.
 struct MACRO {
@@ -51,7 +52,7 @@ bool StripLead(char* text);                      // leading white space gone; tr
 void FormatAnswer(char* text);                   // words joined by single blanks
 int16_t TimeConvert(const char* text);           // seconds, or -1 when invalid
 MACRO* FindMacro(const char* word);              // first macro of that name (any case), or null
-int TempWrite(const char* text);                 // lines written; -1 too long, -2 nested too deep
+int TempWrite(const char* text);                 // lines written; -1 too long, -2 nested too deep, -3 too many expansions
 
 // Pass two.
 int PassTwo();                                   // writes the database; the exit code

@@ -38,6 +38,7 @@ int OutCol;
 int Depth;                  // macros being expanded inside one another
 bool MacroStarts[256];      // first letters of the macro names, upper case
 int32_t LineBudget;         // TempWrite stops once it has written more lines
+int32_t Expansions;         // macro names expanded for the line being written
 
 // The blank and the control codes 9 to 13.
 constexpr uint64_t kWhiteBits = (1ull << ' ') | (1ull << 9) | (1ull << 10) | (1ull << 11) |
@@ -225,9 +226,12 @@ int SetScoreFile() {
 int32_t WriteText(int32_t room, const char* too_long) {
     OutCol = 0;
     LineBudget = room;
+    Expansions = 0;
     int n = TempWrite(LineBuf);
     if (n == -1) return Complain(LineNo, too_long, OUTLINE_CHARS) - 1;
     if (n == -2) return Complain(LineNo, "Macros nested more than %d deep\n", MACRO_DEPTH) - 1;
+    if (n == -3)
+        return Complain(LineNo, "Macros expanded more than %d times\n", int(MACRO_EXPANSIONS)) - 1;
     return n;
 }
 
@@ -498,6 +502,9 @@ int TempWrite(const char* text) {
         }
         expanded = true;
         if (Depth >= MACRO_DEPTH) return -2;
+        // Macros of empty bodies write no lines, so only a count of the
+        // expansions themselves stops them from fanning out without end.
+        if (++Expansions > MACRO_EXPANSIONS) return -3;
         Depth++;
         LIST* body = macro->body;
         for (LISTNODE* node = body->count ? body->head : nullptr; node; node = node->next) {

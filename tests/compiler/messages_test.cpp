@@ -54,6 +54,19 @@ TEST_F(Compile, EachErrorNamesTheFileAndTheLine) {
          p + "23 : Question line exceeds 76 characters\n"},
         {"Q=\nq\nA=\n" + std::string(77, 'a') + "\n", p + "4 : Answer line exceeds 76 characters\n"},
         {"M=\nSELF\nSELF\n\nQ=\nSELF\n", p + "6 : Macros nested more than 16 deep\n"},
+        // Ten empty macros per level, seven levels deep: ten million names.
+        {"M=\nE\n\n" + [] {
+             std::string d, prev = "E";
+             for (int level = 1; level <= 7; level++) {
+                 std::string name = "L" + std::to_string(level);
+                 d += "M=\n" + name + "\n";
+                 for (int i = 0; i < 10; i++) d += prev + " ";
+                 d += "\n\n";
+                 prev = name;
+             }
+             return d;
+         }() + "Q=\nq\nA=\nL7\n",
+         p + "35 : Macros expanded more than 32767 times\n"},
         {"M=\nB\n" + Lines(200, "x") + "\nM=\nC\n" + Lines(200, "B") + "\nQ=\nq\nA=\nC\n",
          p + "410 : Answer exceeds 32767 lines\n"},
     };
