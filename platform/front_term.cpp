@@ -43,6 +43,7 @@ int shown_cursor = -1;      // 0 hidden, 1 normal, 2 very visible; -1 unknown
 bool too_small = false;     // the terminal is under 80 x 25; a notice is up
 
 bool utf8 = false;          // the locale can show every glyph
+bool single_byte = false;   // every byte typed is one character of the locale
 bool mono = false;          // no colours: the PC runs in mode 7
 bool sixteen = false;       // 16 foreground colours; else bright via bold
 int pending = KEY_NONE;     // a key read after Esc that was not part of Alt+letter
@@ -51,7 +52,7 @@ int pending = KEY_NONE;     // a key read after Esc that was not part of Alt+let
 struct ExtraKey {
     int curses, pc;
 };
-ExtraKey extra_keys[32];
+ExtraKey extra_keys[64];
 int extra_count = 0;
 
 // Given back on exit and on a fatal signal; the reset is written with write(2)
@@ -62,6 +63,7 @@ volatile sig_atomic_t active = 0;
 char reset_seq[512];
 size_t reset_len = 0;
 size_t rmcup_len = 0;     // the alternate-screen exit at the end of reset_seq
+bool clear_at_end = false; // no alternate screen: the end of reset_seq clears instead
 
 // What the terminal's pen is set to: colours (curses numbers, -1 unknown)
 // and attributes; the line-drawing set is tracked apart.
@@ -131,6 +133,7 @@ void Restore() {
     active = 0;
     WriteAll(reset_seq, reset_len - rmcup_len);
     endwin();
+    if (clear_at_end) WriteAll(reset_seq + reset_len - rmcup_len, rmcup_len);
 }
 
 // Where a terminfo padding request "$<5>" or "$<2*/>" starts in s, its
@@ -169,7 +172,10 @@ void PrepareReset() {
     AppendCap("cnorm");
     AppendCap("rmkx");
     size_t before = reset_len;
-    AppendCap("rmcup");
+    // Where the terminal has no alternate screen, the shell would go on in
+    // the middle of the program's screen: clear it instead.
+    clear_at_end = !Cap("rmcup");
+    AppendCap(clear_at_end ? "clear" : "rmcup");
     rmcup_len = reset_len - before;
 }
 
@@ -189,7 +195,9 @@ void AddExtraKey(int curses, int pc) {
 // Ctrl+cursor keys have no standard curses code: take them from the
 // terminal's extended capabilities, and define the xterm sequences where the
 // terminal description lacks them. The cursor keys come in both the normal
-// and the application form, whichever mode the terminal is in.
+// and the application form, whichever mode the terminal is in. The other
+// keys get the sequences of xterm, rxvt and the Linux console where the
+// description has none of its own (vt100 or ansi on a modern emulator).
 void DefineExtraKeys() {
     struct Def {
         const char* cap;
@@ -207,7 +215,21 @@ void DefineExtraKeys() {
         {nullptr, "\033[C", 256 + 0x4D},    {nullptr, "\033[D", 256 + 0x4B},
         {nullptr, "\033OA", 256 + 0x48},    {nullptr, "\033OB", 256 + 0x50},
         {nullptr, "\033OC", 256 + 0x4D},    {nullptr, "\033OD", 256 + 0x4B},
+        {nullptr, "\033[7~", 256 + 0x47},   {nullptr, "\033[8~", 256 + 0x4F},
+        {nullptr, "\033[5~", 256 + 0x49},   {nullptr, "\033[6~", 256 + 0x51},
+        {nullptr, "\033[2~", 256 + 0x52},   {nullptr, "\033[3~", 256 + 0x53},
+        {nullptr, "\033[Z", 256 + 0x0F},    {nullptr, "\033OP", 256 + 0x3B},
+        {nullptr, "\033OQ", 256 + 0x3C},    {nullptr, "\033OR", 256 + 0x3D},
+        {nullptr, "\033OS", 256 + 0x3E},    {nullptr, "\033[11~", 256 + 0x3B},
+        {nullptr, "\033[12~", 256 + 0x3C},  {nullptr, "\033[13~", 256 + 0x3D},
+        {nullptr, "\033[14~", 256 + 0x3E},  {nullptr, "\033[[A", 256 + 0x3B},
+        {nullptr, "\033[[B", 256 + 0x3C},   {nullptr, "\033[[C", 256 + 0x3D},
+        {nullptr, "\033[[D", 256 + 0x3E},   {nullptr, "\033[[E", 256 + 0x3F},
+        {nullptr, "\033[15~", 256 + 0x3F},  {nullptr, "\033[17~", 256 + 0x40},
+        {nullptr, "\033[18~", 256 + 0x41},  {nullptr, "\033[19~", 256 + 0x42},
+        {nullptr, "\033[20~", 256 + 0x43},  {nullptr, "\033[21~", 256 + 0x44},
     };
+    static_assert(sizeof defs / sizeof defs[0] <= sizeof extra_keys / sizeof extra_keys[0]);
     int next_private = KEY_MAX + 0x1000;
     for (const Def& d : defs) {
         if (d.cap) {
@@ -500,6 +522,24 @@ int AltLetter(int key) {
     return KEY_NONE;
 }
 
+// One key from curses, as get_wch gives it. Where each byte is a character
+// of the locale, the bytes are read one by one and converted here: in the C
+// locale get_wch would wait for ever to complete a byte above 127 and take
+// every key after it. Such a byte that the locale does not define becomes a
+// character with no code page 437 form, and so is dropped.
+int GetWch(wint_t* wc) {
+    if (!single_byte) return get_wch(wc);
+    int c = getch();
+    if (c == ERR) return ERR;
+    if (c >= KEY_MIN) {
+        *wc = wint_t(c);
+        return KEY_CODE_YES;
+    }
+    wint_t w = btowc(c);
+    *wc = w == WEOF ? wint_t(0xFFFD) : w;
+    return OK;
+}
+
 long NowMs() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -540,7 +580,7 @@ int ReadCursesKey(int wait_ms) {
         }
         timeout(left);
         wint_t wc;
-        int rc = get_wch(&wc);
+        int rc = GetWch(&wc);
         if (rc == ERR) {
             if (wait_ms >= 0 && NowMs() >= deadline) return KEY_NONE;
             if (errno != EINTR) TerminalGone();
@@ -603,7 +643,7 @@ private:
     // The next plain character if one is already there.
     static bool NextChar(wint_t* c) {
         timeout(0);
-        int rc = get_wch(c);
+        int rc = GetWch(c);
         if (rc == OK) return true;
         if (rc == KEY_CODE_YES && *c == KEY_RESIZE)
             Resized();
@@ -638,6 +678,7 @@ PcFront* pc_terminal_front() {
     std::setlocale(LC_ALL, "");
     const char* codeset = nl_langinfo(CODESET);
     utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
+    single_byte = MB_CUR_MAX == 1;
     have_saved_tty = tcgetattr(STDIN_FILENO, &saved_tty) == 0;
     SCREEN* screen = newterm(nullptr, stdout, stdin);
     if (!screen) return nullptr;

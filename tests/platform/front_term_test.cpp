@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -110,6 +111,8 @@ public:
             ReadTerminal();
         }
     }
+
+    void Signal(int sig) { kill(pid_, sig); }
 
     void Resize(int cols, int rows) {
         winsize ws{};
@@ -213,6 +216,66 @@ TEST(TerminalFront, TerminalKeysArriveAsPcKeyCodes) {
     EXPECT_EQ(child.Finish(), 0);
 }
 
+// A modern emulator sends its keys whatever the terminal description says,
+// and in a locale of single bytes a byte the locale does not define is
+// dropped without taking the keys after it.
+TEST(TerminalFront, KeysArriveUnderOtherTerminalsAndLocales) {
+    struct Key {
+        const char* what;
+        std::string bytes;
+        std::vector<int> codes;
+    };
+    struct Group {
+        std::vector<std::pair<const char*, const char*>> env;
+        std::vector<Key> keys;
+    };
+    const Group groups[] = {
+        {{{"TERM", "vt100"}},
+         {{"F1", "\033OP", {315}},
+          {"its own F5", "\033Ot", {319}},
+          {"xterm F5", "\033[15~", {319}},
+          {"xterm F10", "\033[21~", {324}},
+          {"PgUp", "\033[5~", {329}},
+          {"PgDn", "\033[6~", {337}},
+          {"Ins", "\033[2~", {338}},
+          {"Del", "\033[3~", {339}},
+          {"Shift-Tab", "\033[Z", {271}}}},
+        {{{"TERM", "ansi"}},
+         {{"its own Ins", "\033[L", {338}},
+          {"xterm F1", "\033OP", {315}},
+          {"xterm Del", "\033[3~", {339}}}},
+        {{{"TERM", "linux"}},
+         {{"its own F1", "\033[[A", {315}},
+          {"xterm F1", "\033OP", {315}},
+          {"xterm Shift-Tab", "\033[Z", {271}}}},
+        {{{"TERM", "rxvt"}},
+         {{"its own F1", "\033[11~", {315}},
+          {"xterm F1", "\033OP", {315}}}},
+        {{{"LANG", "C"}, {"LC_ALL", "C"}},
+         {{"UTF-8 bytes dropped", "\xc3\xa9" "a", {'a'}},
+          {"a Latin-1 byte dropped", "\xe9" "b", {'b'}},
+          {"Esc then such a byte", "\033\xe9", {27}},
+          {"Ctrl-C after them", "\x03", {3}}}},
+    };
+    for (const Group& g : groups) {
+        SCOPED_TRACE(g.env.back().second);
+        PtyChild child(80, 25, g.env, EchoKeys);
+        for (const Key& k : g.keys) {
+            SCOPED_TRACE(k.what);
+            child.Send(k.bytes);
+            for (int want : k.codes) {
+                int got = -2;
+                ASSERT_TRUE(child.Report(&got)) << "no key";
+                EXPECT_EQ(got, want);
+            }
+        }
+        child.Send("q");
+        int got;
+        ASSERT_TRUE(child.Report(&got));
+        EXPECT_EQ(child.Finish(), 0);
+    }
+}
+
 TEST(TerminalFront, EscAloneArrivesAtOnce) {
     PtyChild child(80, 25, {}, EchoKeys);
     child.Drain(200);
@@ -280,6 +343,31 @@ TEST(TerminalFront, PaddingRequestsNeverReachTheTerminal) {
     EXPECT_NE(child.output.find('A'), std::string::npos);
     child.Send("x");
     EXPECT_EQ(child.Finish(), 0);
+}
+
+// Without an alternate screen the shell would go on in the middle of the
+// program's screen: it is cleared at the end, and on a fatal signal too.
+TEST(TerminalFront, ScreenWithoutAlternateIsClearedAtTheEnd) {
+    for (int sig : {0, SIGTERM}) {
+        SCOPED_TRACE(sig ? "SIGTERM" : "exit");
+        PtyChild child(80, 25, {{"TERM", "vt100"}}, [](PcFront* front, const Link& link) {
+            const uint8_t cells[] = {'Q', 0x07};
+            pc_vwrite(pc_video_segment(), 0, cells, sizeof cells);
+            front->Show();
+            Tell(link, 1);
+            front->ReadKey(-1);
+        });
+        int step;
+        ASSERT_TRUE(child.Report(&step));
+        child.Drain(100);
+        child.output.clear();
+        if (sig)
+            child.Signal(sig);
+        else
+            child.Send("x");
+        EXPECT_EQ(child.Finish(), sig ? 128 + sig : 0);
+        EXPECT_NE(child.output.find("\033[H\033[J"), std::string::npos) << child.output;
+    }
 }
 
 TEST(TerminalFront, CursorFollowsTheBiosCursorAndShape) {
