@@ -17,6 +17,8 @@ constexpr int SCOREFILE_MAX = 64;     // characters of ScoreFile, without the NU
 constexpr int DBHEADER_BYTES = 150;
 constexpr int INDEXENTRY_BYTES = 14;
 constexpr int MAX_QUESTIONS = 4670;   // 150 + 14 x 4670 = 65530 fits the 16-bit word
+constexpr int QUESTION_LINES = 16;    // lines of one question's text
+constexpr int OUTLINE_CHARS = 76;     // characters of a stored question or answer line
 constexpr uint8_t SCRAMBLE_MASK = 0xA5;
 
 struct DBHEADER {

@@ -12,8 +12,6 @@ constexpr int NAME_CHARS = 4096;           // longest file name taken, host path
 constexpr int NAME_BYTES = NAME_CHARS + 8; // room for a replaced extension
 constexpr int LINE_READ = 191;             // characters taken per read, the line feed included
 constexpr int LINE_CHARS = 192;            // a line after tab expansion
-constexpr int OUTLINE_CHARS = 76;          // a stored question or answer line
-constexpr int QUESTION_LINES = 16;         // lines of one question's text
 constexpr int ANSWER_LINES = 32767;        // answer lines of one question (a 16-bit count)
 constexpr int MACRO_DEPTH = 16;            // macros expanded inside macros
 constexpr int32_t MACRO_EXPANSIONS = 32767; // macro names expanded for one source line
@@ -43,6 +41,9 @@ extern bool TempFailed;             // the temporary file could not be written
 int LexcompMain(int argc, char** argv);          // the whole run; the exit code
 char* SetExt(char* name, const char* ext);       // name with its extension replaced
 int NoMemory();                                  // writes "Insufficient memory"; 0
+// Writes a message to standard error once standard output is out, so the two
+// keep their order on one console; 1, the exit code of a failed run.
+int Message(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // Pass one.
 int PassOne();                                   // 1 when the definition file compiled

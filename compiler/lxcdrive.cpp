@@ -1,6 +1,7 @@
 // The compiler's driver: checks the command line, derives the file names,
 // runs the two passes and the report, and removes the temporary file.
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -58,12 +59,6 @@ void FreeAll() {
     QuestionList = MacroList = nullptr;
 }
 
-int Refuse(const char* fmt, const char* name) {
-    std::fflush(stdout);
-    std::fprintf(stderr, fmt, name);
-    return 1;
-}
-
 }  // namespace
 
 char* SetExt(char* name, const char* ext) {
@@ -73,9 +68,17 @@ char* SetExt(char* name, const char* ext) {
 }
 
 int NoMemory() {
-    std::fflush(stdout);
-    std::fprintf(stderr, "File %s : Line %d : Insufficient memory\n", DefName, int(LineNo));
+    Message("File %s : Line %d : Insufficient memory\n", DefName, int(LineNo));
     return 0;
+}
+
+int Message(const char* fmt, ...) {
+    std::fflush(stdout);
+    va_list ap;
+    va_start(ap, fmt);
+    std::vfprintf(stderr, fmt, ap);
+    va_end(ap);
+    return 1;
 }
 
 int LexcompMain(int argc, char** argv) {
@@ -83,13 +86,13 @@ int LexcompMain(int argc, char** argv) {
     TempFailed = false;
     std::memset(&DbHeader, 0, sizeof DbHeader);
     std::printf("\nLexora Database Compiler V%u.%u\n\n", LEXCOMP_VERSION / 10, LEXCOMP_VERSION % 10);
-    if (argc < 2 || !argv[1]) return Refuse("Usage: LEXCOMP <definition filename>\n", "");
+    if (argc < 2 || !argv[1]) return Message("Usage: LEXCOMP <definition filename>\n");
     if (std::strlen(argv[1]) > size_t(NAME_CHARS))
-        return Refuse("Illegal definition filename: %s\n", argv[1]);
+        return Message("Illegal definition filename: %s\n", argv[1]);
 
     std::strcpy(DefName, argv[1]);
     for (char* p = DefName; *p; p++) *p = char(std::toupper(uint8_t(*p)));
-    if (IllegalName(DefName)) return Refuse("Illegal definition filename: %s\n", DefName);
+    if (IllegalName(DefName)) return Message("Illegal definition filename: %s\n", DefName);
     if (!Extension(DefName)) SetExt(DefName, ".DEF");
     SetExt(std::strcpy(DbName, DefName), ".LXD");
     SetExt(std::strcpy(TempName, DefName), ".$$$");

@@ -346,15 +346,13 @@ bool MayNameMacro(const char* text) {
 int PassOne() {
     DefFile = dos_fopen(DefName, "r");
     if (!DefFile) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "Cannot find database definition file %s\n", DefName);
+        Message("Cannot find database definition file %s\n", DefName);
         return 0;
     }
     TempFile = dos_fopen(TempName, "wb");
     if (!TempFile) {
         dos_fclose(DefFile);
-        std::fflush(stdout);
-        std::fprintf(stderr, "Unable to create temporary file %s\n", TempName);
+        Message("Unable to create temporary file %s\n", TempName);
         return 0;
     }
     std::memset(&DbHeader, 0, sizeof DbHeader);
@@ -375,8 +373,7 @@ int PassOne() {
     dos_fclose(DefFile);
     if (ok && !written) {
         TempFailed = true;
-        std::fflush(stdout);
-        std::fprintf(stderr, "Cannot write temporary file %s\n", TempName);
+        Message("Cannot write temporary file %s\n", TempName);
         return 0;
     }
     return ok;

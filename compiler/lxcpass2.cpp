@@ -2,24 +2,16 @@
 // absolute offsets and the scrambled text, under a work name beside it, and
 // renames it into place only when the whole file is written, so a failed run
 // never leaves a damaged database in place of a good one.
-#include <cstdio>
-
 #include "compiler/lxc.h"
 
 namespace {
-
-int Fail(const char* fmt, const char* name) {
-    std::fflush(stdout);
-    std::fprintf(stderr, fmt, name);
-    return 1;
-}
 
 bool Put(DOSFILE* fp, const uint8_t* bytes, size_t n) {
     return dos_fwrite(bytes, 1, n, fp) == n;
 }
 
-// Copies the temporary file's TempSize bytes, each scrambled; false when
-// they cannot all be read or written.
+// Copies the temporary file's TempSize bytes, each scrambled; false when a
+// write failed, and read_ok false when not all of them could be read.
 bool CopyText(DOSFILE* from, DOSFILE* to, bool* read_ok) {
     uint8_t block[8192];
     int32_t left = TempSize;
@@ -50,14 +42,14 @@ bool MayReplace(const char* name) {
 }  // namespace
 
 int PassTwo() {
-    if (!MayReplace(DbName)) return Fail("Cannot create database output file %s\n", DbName);
+    if (!MayReplace(DbName)) return Message("Cannot create database output file %s\n", DbName);
     DOSFILE* db = dos_fopen(WorkName, "wb");
-    if (!db) return Fail("Cannot create database output file %s\n", DbName);
+    if (!db) return Message("Cannot create database output file %s\n", DbName);
     DOSFILE* temp = dos_fopen(TempName, "rb");
     if (!temp) {
         dos_fclose(db);
         dos_remove(WorkName);
-        return Fail("Cannot open temporary file %s\n", TempName);
+        return Message("Cannot open temporary file %s\n", TempName);
     }
 
     DbHeader.QuestionCount = ListSize(QuestionList);
@@ -86,12 +78,12 @@ int PassTwo() {
     ok = dos_fclose(db) == 0 && ok;
     if (!ok || !read_ok) {
         dos_remove(WorkName);
-        if (!read_ok) return Fail("Cannot open temporary file %s\n", TempName);
-        return Fail("Cannot write database output file %s\n", DbName);
+        if (!read_ok) return Message("Cannot open temporary file %s\n", TempName);
+        return Message("Cannot write database output file %s\n", DbName);
     }
     if (dos_rename(WorkName, DbName) != 0) {
         dos_remove(WorkName);
-        return Fail("Cannot create database output file %s\n", DbName);
+        return Message("Cannot create database output file %s\n", DbName);
     }
     return 0;
 }

@@ -23,13 +23,13 @@ DOSFILE* dos_fopen(const char* name, const char* mode);
 int dos_fclose(DOSFILE* fp);                           // 0, or DOS_EOF on a failed flush
 int dos_getc(DOSFILE* fp);                             // a byte 0..255, or DOS_EOF
 char* dos_fgets(char* buf, int n, DOSFILE* fp);        // as fgets
-size_t dos_fread(void* buf, size_t size, size_t n, DOSFILE* fp);
-size_t dos_fwrite(const void* buf, size_t size, size_t n, DOSFILE* fp);
+size_t dos_fread(void* buf, size_t size, size_t n, DOSFILE* fp);        // items read, as fread
+size_t dos_fwrite(const void* buf, size_t size, size_t n, DOSFILE* fp); // items written, as fwrite
 int dos_putc(int c, DOSFILE* fp);                      // c, or DOS_EOF
 int dos_fputs(const char* s, DOSFILE* fp);             // >= 0, or DOS_EOF
 int dos_fprintf(DOSFILE* fp, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 int dos_fseek(DOSFILE* fp, int32_t offset, int whence); // SEEK_SET/CUR/END; 0 on success
-int32_t dos_ftell(DOSFILE* fp);
+int32_t dos_ftell(DOSFILE* fp);                        // the position; -1 past 31 bits
 int dos_fflush(DOSFILE* fp);                           // 0, or DOS_EOF
 int dos_ferror(DOSFILE* fp);                           // non-zero after a failed read or write
 int64_t dos_filelength(DOSFILE* fp);                   // the file's real size in bytes, or -1

@@ -627,7 +627,7 @@ private:
         if (!NextChar(&c)) return 27;
         if (c == '[') {
             for (int n = 0; n < 16 && NextChar(&c); n++)
-                if (c >= 0x40 && c <= 0x7E) return KEY_NONE;
+                if (c >= 0x40 && c <= 0x7E) break;   // the sequence's final byte
             return KEY_NONE;
         }
         if (c == 'O') {

@@ -19,8 +19,8 @@ constexpr uint16_t SEG_MONO = 0xB000;
 constexpr uint32_t VIDEO_SEG_BYTES = 0x8000;
 constexpr uint32_t VIDEO_PAGE_BYTES = 4096;
 
-uint8_t pc_peek(uint16_t seg, uint32_t off);
-void pc_poke(uint16_t seg, uint32_t off, uint8_t value);
+uint8_t pc_peek(uint16_t seg, uint32_t off);                // one byte; 0 outside
+void pc_poke(uint16_t seg, uint32_t off, uint8_t value);    // one byte; dropped outside
 void pc_vread(uint16_t seg, uint32_t off, uint8_t* dst, size_t n);        // bytes outside read as 0
 void pc_vwrite(uint16_t seg, uint32_t off, const uint8_t* src, size_t n); // bytes outside dropped
 

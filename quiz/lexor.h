@@ -41,7 +41,7 @@ extern int16_t SeqNo;          // the question asked or due next
 int16_t load_database();                                // 1 loaded, 0 after an error box
 int16_t ask(int16_t question);                          // show it, load its answers
 char* GetLine(char* buf, int16_t max, DOSFILE* fp);     // one unscrambled line
-void KillAnswer();
+void KillAnswer();                                      // free the answer list
 char* strtsp(char* s);                                  // drop trailing white space
 uint16_t percent(int32_t total, int32_t part);          // hundredths of a percent
 int16_t GetStudent();                                   // the name prompt; its ending key
@@ -49,44 +49,44 @@ int16_t respond();                                      // the answer entry; its
 void fmtresp(char* s);                                  // normal form of a typed answer
 int16_t chkans();                                       // 1 if Response is accepted
 void ShowAnswer();                                      // the correct-answer box
-int16_t GetWeight(int16_t question);
+int16_t GetWeight(int16_t question);                    // its weight, 0 for no such question
 void judge();                                           // score the answer to SeqNo, move on
 int16_t GetNextSeqNo();                                 // 1 when SeqNo names the next question
-void seed();
+void seed();                                            // seed rand from the BIOS clock
 
 // ---- lxstatus: the status window and the time limit ------------------------
 extern WINDOW* scorewindow;
 extern uint16_t Score;         // hundredths of a percent
 
-void put_status();
-void ShowScore();
+void put_status();             // redraw the status values
+void ShowScore();              // recompute Score and show it
 int16_t CheckTime();           // background routine: 0 ends the key wait
 
 // ---- lxscore: the final screen and the score file --------------------------
 void SaveScore(int16_t code);  // 0 Completed, 1 TIME LIMIT, 2 ABORTED, 3 CLEARED, 4 RELOADED
-void AppendScore(int16_t code);
-void WriteMatrix(DOSFILE* fp);
-char* FormatDate(int32_t t);
+void AppendScore(int16_t code);   // the report appended to the score file, if the database names one
+void WriteMatrix(DOSFILE* fp);    // the point matrix rows alone
+char* FormatDate(int32_t t);      // "Wednesday, September 5, 1990, 1:05:09 pm" in a static buffer
 
 // ---- lxselect: database selection ------------------------------------------
 extern char SelectedFile[14];
 extern char lxpath[132];       // database directory, upper case, trailing backslash
 
-void get_database(int16_t named);
+void get_database(int16_t named);   // load lxfp_name (named) or one picked, and start its quiz
 
 // ---- lxdir: the database directory -----------------------------------------
-void set_curdir(char* path);
-int16_t set_directory();
+void set_curdir(char* path);   // the current directory in database-directory form
+int16_t set_directory();       // the Directory command; 0 when its window cannot open
 
 // ---- lxerr: critical errors and DOS error texts ----------------------------
 extern uint16_t xdeverror;
 
-void err_setup();
+void err_setup();              // install dk_error as the critical-error handler
 void dk_error(unsigned deverror, unsigned errcode, void* devhdr);
-void WnExtError();
+void WnExtError();             // the error box for the last failed DOS call
 void err_clear();              // forget earlier critical errors before a checked operation
 
 // ---- lxops: the opening screen and the program title -----------------------
 int16_t OpeningScreen();       // 0 after Esc or when it cannot be shown
-char* GetProgName();
+char* GetProgName();           // the program title with its version
 uint16_t GetVersionNumber();   // 31: V3.1

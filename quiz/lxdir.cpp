@@ -54,7 +54,10 @@ char* DirCutSlash(char* path) {
 // were. The directory to return to is kept as the host spells it.
 int16_t DirTest(const char* dir) {
     err_clear();
+    // Room for the entry and the backslash DirAddSlash may add; a longer
+    // path is never cut to one that names another directory.
     char copy[FIELD + 2];
+    if (std::strlen(dir) > FIELD) return 0;
     copy_text(copy, sizeof copy, dir);
     DirAddSlash(copy);
 

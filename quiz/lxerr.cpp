@@ -1,5 +1,6 @@
 // Critical errors: a failing device makes the DOS call fail quietly instead
 // of raising the DOS prompt, and WnExtError explains the failure.
+#include <cstddef>
 #include <cstdio>
 
 #include "quiz/lexor.h"
@@ -69,12 +70,11 @@ const ERRTEXT class_texts[] = {
     {12, "Collision with existing item"},
 };
 
-static_assert(sizeof error_texts / sizeof error_texts[0] == 36);
-static_assert(sizeof class_texts / sizeof class_texts[0] == 12);
-
-const char* ErrLookup(int code, const ERRTEXT* table, int rows) {
-    for (int i = 0; i < rows; i++)
-        if (table[i].code == code) return table[i].text;
+// The text of code in table, or null.
+template <size_t N>
+const char* ErrLookup(int code, const ERRTEXT (&table)[N]) {
+    for (const ERRTEXT& row : table)
+        if (row.code == code) return row.text;
     return nullptr;
 }
 
@@ -103,8 +103,8 @@ void WnExtError() {
     const char* lines[4];
     char drive[16];
     int n = 0;
-    if (const char* text = ErrLookup(err.exterror, error_texts, 36)) lines[n++] = text;
-    if (const char* text = ErrLookup(err.errclass, class_texts, 12)) lines[n++] = text;
+    if (const char* text = ErrLookup(err.exterror, error_texts)) lines[n++] = text;
+    if (const char* text = ErrLookup(err.errclass, class_texts)) lines[n++] = text;
     if (critical && !(xdeverror & 0x8000)) {
         std::snprintf(drive, sizeof drive, "Drive %c", char('A' + (xdeverror & 0xFF)));
         lines[n++] = drive;

@@ -34,7 +34,6 @@ int16_t SeqNo;
 namespace {
 
 constexpr int LINE_MAX = 192;          // characters kept of a question or answer line
-constexpr int QUESTION_LINES_MAX = 16; // the compiler's limit per question
 const char* const prompt = " Your answer? ";
 const char* const answer_title = "Incorrect. The correct answer is";
 
@@ -66,7 +65,7 @@ int16_t load_failed() {
 // An index entry is usable when its text lies inside the file: both offsets
 // within the text area, and at least one byte per answer line left.
 bool entry_sane(const INDEXENTRY& e, int64_t text_start, int64_t size) {
-    if (e.QuestionLines < 0 || e.QuestionLines > QUESTION_LINES_MAX) return false;
+    if (e.QuestionLines < 0 || e.QuestionLines > QUESTION_LINES) return false;
     if (e.QuestionOffset < text_start || e.QuestionOffset > size) return false;
     if (e.AnswerOffset < text_start || e.AnswerOffset > size) return false;
     return e.AnswerLines >= 1 && e.AnswerLines <= size - e.AnswerOffset;

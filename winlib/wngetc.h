@@ -21,4 +21,4 @@ int16_t WnKeyStat();                  // non-zero when a key is ready
 void WnKeyFlush();                    // drop type-ahead, the pushed-back key and the redirect
 void WnKeyMpx(WNKEYFN background);    // install the background routine (null removes)
 void WnKeyRedirect(WNKEYFN redirect); // install the redirect routine (null removes)
-int16_t WnKeyIsRedirected();
+int16_t WnKeyIsRedirected();          // 1 while a redirect routine is installed

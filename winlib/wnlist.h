@@ -23,5 +23,5 @@ void* ListSortInsert(LIST* l, void* item, LISTCMP cmp);  // after every item not
 void* ListIndex(LIST* l, int16_t index);                 // item at index (becomes current), or null
 void* ListStep(LIST* l);                                 // item after the current, or null
 void* ListPull(LIST* l);                                 // first item, removed; null when empty
-int16_t ListSize(LIST* l);
+int16_t ListSize(LIST* l);                               // items listed
 int16_t ListKill(LIST* l);                               // frees nodes and record, not items; 0

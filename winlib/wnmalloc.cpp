@@ -17,12 +17,9 @@ long allocations = 0;  // every call, failed ones included
 void* WnCalloc(size_t count, size_t size) {
     allocations++;
     void* block = nullptr;
-    if (fail_at > 0 && --fail_at == 0) {
-        block = nullptr;
-    } else {
-        // A block of 0 bytes is still a block the caller can give back.
+    // A block of 0 bytes is still a block the caller can give back.
+    if (!(fail_at > 0 && --fail_at == 0))
         block = count && size ? std::calloc(count, size) : std::calloc(1, 1);
-    }
     if (!block) WnError(memory_message);
     return block;
 }

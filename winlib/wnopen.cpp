@@ -21,6 +21,14 @@ enum { BOX_TL, BOX_TR, BOX_V, BOX_BL, BOX_H, BOX_BR };
 // A page argument of 1000 or more asks for a window without border.
 constexpr int16_t kNoBorder = 1000;
 
+// The border flag a page argument asks for; the page is left without the
+// no-border offset.
+int16_t TakeBorder(int16_t* page) {
+    if (*page < kNoBorder) return 1;
+    *page = static_cast<int16_t>(*page - kNoBorder);
+    return 0;
+}
+
 int16_t Cell(uint8_t ch, int16_t attrib) {
     return static_cast<int16_t>(ch | ((attrib & 0xFF) << 8));
 }
@@ -97,11 +105,7 @@ void FreeWindow(WINDOW* w) {
 
 WINDOW* WnOpen(int16_t page, int16_t row, int16_t col, int16_t width, int16_t height,
                int16_t atrib, int16_t batrib) {
-    int16_t border = 1;
-    if (page >= kNoBorder) {
-        border = 0;
-        page = static_cast<int16_t>(page - kNoBorder);
-    }
+    int16_t border = TakeBorder(&page);
     WINDOW* w = static_cast<WINDOW*>(WnMalloc(sizeof(WINDOW)));
     if (!w) return nullptr;
     uint8_t* save = SaveBuffer(width + 2 * border, height + 2 * border);
@@ -115,11 +119,7 @@ WINDOW* WnOpen(int16_t page, int16_t row, int16_t col, int16_t width, int16_t he
 
 WINDOW* WnSopen(WINDOW* w, uint8_t* save, int16_t page, int16_t row, int16_t col,
                 int16_t width, int16_t height, int16_t atrib, int16_t batrib) {
-    int16_t border = 1;
-    if (page >= kNoBorder) {
-        border = 0;
-        page = static_cast<int16_t>(page - kNoBorder);
-    }
+    int16_t border = TakeBorder(&page);
     Setup(w, save, page, border, row, col, width, height, atrib, batrib);
     return w;
 }

@@ -27,6 +27,8 @@ WINDOW* WnSopen(WINDOW* w, uint8_t* save, int16_t page, int16_t row, int16_t col
                 int16_t width, int16_t height, int16_t atrib, int16_t batrib);  // caller storage
 int16_t WnClose(WINDOW* w);                              // restore the screen, free; 1
 void WnSclose(WINDOW* w);                                // restore the screen only
+// The cells a bordered window of that interior would cover, saved in a
+// record for WnRestore; null on no memory.
 WINDOW* WnSave(int16_t page, int16_t row, int16_t col, int16_t width, int16_t height);
 int16_t WnRestore(WINDOW* w);                            // write back, cursor back, free; 1
 WINDOW* WnMove(WINDOW* w, int16_t row, int16_t col);     // the moved window, or null
@@ -35,11 +37,11 @@ void WnBorder(WINDOW* w, const uint8_t* box);            // draw the frame (null
 void WnBoxset(const uint8_t* box);                       // make current (null: double line)
 const uint8_t* WnGetBoxset(int16_t which);               // 0 current, 1 single, else double
 int16_t WnTitle(WINDOW* w, const char* title);           // 1 drawn, 0 does not fit
-int16_t WnTitla(WINDOW* w, const char* title, int16_t attrib);
-void WnWrap(WINDOW* w, int16_t flag);
+int16_t WnTitla(WINDOW* w, const char* title, int16_t attrib);  // the same in attrib
+void WnWrap(WINDOW* w, int16_t flag);                    // set the window's wrap flag
 void WnLocate(WINDOW* w, int16_t row, int16_t col);      // window cursor, limited to the interior
 void WnCursor(WINDOW* w, int16_t flag);                  // show or hide the cursor in the window
-void WnCpos(WINDOW* w, int16_t* row, int16_t* col);
+void WnCpos(WINDOW* w, int16_t* row, int16_t* col);      // the window cursor
 
 void w_scroll(int16_t top, int16_t left, int16_t cols, int16_t rows, int16_t dtop,
               int16_t dleft, int16_t mode, int16_t attrib);  // mode 1 moves a block, else blanks rows

@@ -10,13 +10,13 @@ struct SET {
 };
 
 SET* SetCreate(int16_t size);                            // empty set, or null
-void SetFill(SET* s, int16_t flag);
-void SetPut(SET* s, int16_t element, int16_t flag);
+void SetFill(SET* s, int16_t flag);                      // every element in (flag) or out
+void SetPut(SET* s, int16_t element, int16_t flag);      // one element in or out (invalid: ignored)
 int16_t SetGet(SET* s, int16_t element);                 // 1 member, 0 not (or invalid)
 int16_t SetFind(SET* s, int16_t start, int16_t flag);    // first element from start with that state, or -1
-int16_t SetSize(SET* s);
+int16_t SetSize(SET* s);                                 // elements the set can hold
 int16_t SetTrue(SET* s);                                 // members
 int16_t SetIntersect(SET* a, SET* b);                    // a &= b; members of a
-int16_t SetUnion(SET* a, SET* b);                        // a |= b
-int16_t SetDifference(SET* a, SET* b);                   // a ^= b
-void SetKill(SET* s);
+int16_t SetUnion(SET* a, SET* b);                        // a |= b; members of a
+int16_t SetDifference(SET* a, SET* b);                   // a ^= b; members of a
+void SetKill(SET* s);                                    // frees the set (null is ignored)
