@@ -615,6 +615,9 @@ int dos_findfirst(const char* pattern, DOSFIND* f) {
     auto* state = new FindState;
     while (dirent* e = readdir(d)) {
         if (e->d_name[0] == '.' || !Match(mask.c_str(), e->d_name)) continue;
+        // A name holding a directory separator or a drive colon would name
+        // another file when handed back to the name lookup.
+        if (std::strpbrk(e->d_name, "\\:")) continue;
         struct stat st;
         if (stat(Join(host, e->d_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         DOSFIND hit;

@@ -41,8 +41,9 @@ int dos_rename(const char* from, const char* to);      // replaces `to`; 0 on su
 
 // Find-first / find-next over a pattern with DOS wildcards ('*', '?', matched
 // without regard to case) in its last component. Only normal files: no
-// directories, no hidden files (names beginning with a dot). Names come as
-// the host spells them, whatever their length.
+// directories, no hidden files (names beginning with a dot), no names that
+// hold '\\' or ':' (no DOS name can stand for them). Names come as the host
+// spells them, whatever their length.
 struct DOSFIND {
     std::string name;     // the file name, without directory
     uint32_t size = 0;

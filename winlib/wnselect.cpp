@@ -4,6 +4,7 @@
 #include "winlib/wnselect.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/dos.h"
@@ -161,7 +162,9 @@ int16_t WnDir(char* result, const char* pattern, const char* title, int16_t row,
     // name another file.
     size_t longest = 0;
     DOSFIND f;
+    // The list counts in 16 bits: the names it cannot count are not taken.
     for (int rc = dos_findfirst(pattern, &f); rc == 0; rc = dos_findnext(&f)) {
+        if (ListSize(list) == INT16_MAX) break;
         if (f.name.size() > DOSNAME_MAX) continue;
         if (!addname(list, f.name.c_str())) break;
         longest = std::max(longest, f.name.size());

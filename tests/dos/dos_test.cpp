@@ -287,6 +287,26 @@ TEST_F(Dos, FindFirstMatchesNormalFilesWithoutRegardToCase) {
     dos_findclose(&f);
 }
 
+// A host name holding '\\' or ':' cannot be given back as a DOS name: the
+// lookup would read a directory or a drive into it and open another file.
+TEST_F(Dos, FindFirstLeavesOutNamesThatWouldOpenAnotherFile) {
+    fs::create_directory("sub");
+    Write("sub/x.lxd", "other");
+    Write("x.lxd", "other");
+    for (const char* f : {"sub\\x.lxd", "c:x.lxd", "a:b.lxd", "plain.lxd"}) Write(f, f);
+    std::vector<std::string> got;
+    DOSFIND f;
+    for (int rc = dos_findfirst("*.LXD", &f); rc == 0; rc = dos_findnext(&f)) got.push_back(f.name);
+    EXPECT_EQ(got, (std::vector<std::string>{"plain.lxd", "x.lxd"}));
+    // Every name listed opens the file of that name.
+    for (const std::string& name : got) {
+        DOSFILE* fp = dos_fopen(name.c_str(), "rb");
+        ASSERT_NE(fp, nullptr) << name;
+        EXPECT_EQ(ReadAll(fp), Read(name)) << name;
+        dos_fclose(fp);
+    }
+}
+
 TEST_F(Dos, CurrentDirectoryInDosForm) {
     std::string expect = "C:" + fs::current_path().string();
     std::replace(expect.begin(), expect.end(), '/', '\\');
