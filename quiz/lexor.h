@@ -61,6 +61,8 @@ extern uint16_t Score;         // hundredths of a percent
 void put_status();             // redraw the status values
 void ShowScore();              // recompute Score and show it
 int16_t CheckTime();           // background routine: 0 ends the key wait
+int32_t time_add(int32_t t, int32_t seconds);        // t moved on by seconds
+int32_t time_diff(int32_t later, int32_t earlier);   // the seconds from earlier to later
 
 // ---- lxscore: the final screen and the score file --------------------------
 void SaveScore(int16_t code);  // 0 Completed, 1 TIME LIMIT, 2 ABORTED, 3 CLEARED, 4 RELOADED

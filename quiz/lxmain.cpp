@@ -185,7 +185,7 @@ static void clear_quiz() {
     QuizDone = 0;
     if (lxfp) {
         StartTime = pc_time();
-        StopTime = StartTime + int32_t(Header.TimeLimit);
+        StopTime = time_add(StartTime, Header.TimeLimit);
         ElapsedTime = 0;
         TimeOut = 0;
         WnTitle(mainwindow, Header.Title[0] ? Header.Title : "Question");

@@ -155,7 +155,7 @@ int16_t load_database() {
     }
 
     StartTime = pc_time();
-    StopTime = StartTime + int32_t(Header.TimeLimit);
+    StopTime = time_add(StartTime, Header.TimeLimit);
     Timer = Header.TimeLimit != 0;
     ElapsedTime = 0;
     TimeOut = 0;

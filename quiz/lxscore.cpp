@@ -101,7 +101,7 @@ void SaveScore(int16_t code) {
     WnKeyMpx(nullptr);
     WnClr(mainwindow);
     StopTime = pc_time();
-    ElapsedTime = StopTime - StartTime - 1;
+    ElapsedTime = time_diff(time_add(StopTime, -1), StartTime);
     ShowScore();
 
     char line[80];

@@ -51,13 +51,24 @@ void ShowScore() {
     put_value(SCORE_COL, text);
 }
 
+// The calendar clock is 32 bits wide and wraps (in January 2038): times are
+// added and compared modulo 2^32, so a quiz that spans the wrap keeps its
+// time limit and elapsed time, and no sum can overflow.
+int32_t time_add(int32_t t, int32_t seconds) {
+    return int32_t(uint32_t(t) + uint32_t(seconds));
+}
+
+int32_t time_diff(int32_t later, int32_t earlier) {
+    return int32_t(uint32_t(later) - uint32_t(earlier));
+}
+
 // Runs between keyboard polls. Once the limit has run out it ends every wait
 // with key 0 until the quiz has been reported, so that the answer being typed
 // is abandoned and the main loop makes the report.
 int16_t CheckTime() {
     int32_t left = 0;
     if (Timer && !TimeOut) {
-        left = StopTime - pc_time();
+        left = time_diff(StopTime, pc_time());
         if (left < 0) {
             left = 0;
             TimeOut = 1;

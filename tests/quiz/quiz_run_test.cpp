@@ -181,6 +181,29 @@ TEST_F(QuizTest, TimeLimitRunningOutAbandonsTheAnswerBeingTyped) {
     EXPECT_NE(scores.find("Elapsed Time:         00:01:30\r\n"), std::string::npos) << scores;
 }
 
+// The 32-bit calendar clock wraps in January 2038: a quiz started seconds
+// before keeps its time limit and its elapsed time across the wrap.
+TEST_F(QuizTest, TimeLimitAndElapsedTimeSurviveTheClockWrap) {
+    QuizDef quiz = Numbered(2, "yes");
+    quiz.time_limit = 600;
+    quiz.score_file = "SCORES.TXT";
+    WriteQuiz("QUIZ.LXD", quiz);
+    Script s;
+    Answer(s, "Ann");
+    s.Wait(20'500);
+    s.Check([] { EXPECT_EQ(TimeField(pc_snapshot()), "00:09:40"); });
+    Answer(s, "yes");
+    Answer(s, "yes");
+    s.Key(13);
+    Exit(s);
+    ScriptClock clock;
+    clock.calendar = 2147483647 - 5;
+    EXPECT_EQ(Run({"quiz"}, s, clock), 0);
+    std::string scores = ReadFile("SCORES.TXT");
+    EXPECT_EQ(Reports(scores, "Completed"), 1) << scores;
+    EXPECT_NE(scores.find("Elapsed Time:         00:00:19\r\n"), std::string::npos) << scores;
+}
+
 TEST_F(QuizTest, ClearAfterTheTimeLimitStartsAFreshClock) {
     QuizDef quiz = Numbered(2, "yes");
     quiz.time_limit = 10;
