@@ -2,11 +2,20 @@
 // record come from WnMalloc; the items are never touched.
 #include "winlib/wnlist.h"
 
+#include "winlib/wnerror.h"
 #include "winlib/wnmalloc.h"
 
 namespace {
 
-LISTNODE* NewNode(void* item, LISTNODE* next) {
+const char* const full_message[] = {"Insufficient memory", nullptr};
+
+// A node for a list that can count one more; a list whose 16-bit count is
+// at its largest is full, and that is reported as memory running out.
+LISTNODE* NewNode(const LIST* l, void* item, LISTNODE* next) {
+    if (l->count == INT16_MAX) {
+        WnError(full_message);
+        return nullptr;
+    }
     auto* node = static_cast<LISTNODE*>(WnMalloc(sizeof(LISTNODE)));
     if (!node) return nullptr;
     node->next = next;
@@ -21,7 +30,7 @@ LIST* ListCreate() {
 }
 
 void* ListAppend(LIST* l, void* item) {
-    LISTNODE* node = NewNode(item, nullptr);
+    LISTNODE* node = NewNode(l, item, nullptr);
     if (!node) return nullptr;
     if (l->count)
         l->tail->next = node;
@@ -33,7 +42,7 @@ void* ListAppend(LIST* l, void* item) {
 }
 
 void* ListInsert(LIST* l, void* item) {
-    LISTNODE* node = NewNode(item, l->head);
+    LISTNODE* node = NewNode(l, item, l->head);
     if (!node) return nullptr;
     l->head = node;
     if (l->count == 0) l->tail = node;
@@ -44,7 +53,7 @@ void* ListInsert(LIST* l, void* item) {
 // Goes after every listed item that the new one does not sort below, so
 // equal items keep the order in which they came.
 void* ListSortInsert(LIST* l, void* item, LISTCMP cmp) {
-    LISTNODE* node = NewNode(item, nullptr);
+    LISTNODE* node = NewNode(l, item, nullptr);
     if (!node) return nullptr;
     LISTNODE* passed = nullptr;
     LISTNODE* at = l->count ? l->head : nullptr;

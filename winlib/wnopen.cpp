@@ -316,7 +316,11 @@ void w_scroll(int16_t top, int16_t left, int16_t cols, int16_t rows, int16_t dto
         blanks[2 * i + 1] = static_cast<uint8_t>(attrib);
     }
     if (cols > 80) cols = 80;   // a screen row at most: the buffer holds no more
-    for (int16_t r = top; r < top + rows; r++) PopCRT(page, r, left, r, cols, WnSbit, blanks);
+    // Rows past the largest 16-bit row number do not exist; counting on into
+    // them would wrap the row back to negative numbers and never end.
+    int end = top + rows < INT16_MAX ? top + rows : INT16_MAX + 1;
+    for (int r = top; r < end; r++)
+        PopCRT(page, static_cast<int16_t>(r), left, static_cast<int16_t>(r), cols, WnSbit, blanks);
 }
 
 // Lines 0 clears the rectangle, and so does a count that leaves no rows to

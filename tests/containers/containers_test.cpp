@@ -118,6 +118,24 @@ TEST(Lists, FailedAllocationLeavesTheListUnchanged) {
     ListKill(l);
 }
 
+TEST(Lists, AFullCountRefusesMoreItemsAsOutOfMemory) {
+    std::string shown;
+    pc_start_script(Script{}
+                        .Check([&] { shown = pc_snapshot().At(12, 26, 29); })
+                        .Keys({13, 13, 13}));
+    LIST* l = ListCreate();
+    for (int i = 0; i < INT16_MAX; i++) ASSERT_EQ(ListAppend(l, b), b);
+    EXPECT_EQ(ListAppend(l, c), nullptr);
+    EXPECT_EQ(shown, "     Insufficient memory     ");
+    EXPECT_EQ(ListInsert(l, a1), nullptr);
+    EXPECT_EQ(ListSortInsert(l, a1, Compare), nullptr);
+    EXPECT_EQ(ListSize(l), INT16_MAX);
+    EXPECT_EQ(ListIndex(l, 0), b);
+    EXPECT_EQ(ListIndex(l, INT16_MAX - 1), b);
+    EXPECT_EQ(ListStep(l), nullptr);
+    ListKill(l);
+}
+
 TEST(Sets, SizesAndRefusedElements) {
     SET* s8 = SetCreate(8);
     EXPECT_EQ(s8->bytes, 2);

@@ -2,6 +2,10 @@
 // the window cursor, box sets, saved areas, moving and block scrolls.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
 #include "screen_fixture.h"
 #include "winlib/wnmalloc.h"
 #include "winlib/wnopen.h"
@@ -353,6 +357,30 @@ TEST(BlockScroll, BlankRowsTakeTheAttributeUnmapped) {
     s = pc_snapshot();
     EXPECT_TRUE(AllAttrs(s, 5, 0, 5, 79, 0x70));
     EXPECT_TRUE(AllAttrs(s, 6, 0, 6, 79, 7));
+}
+
+// Clearing rows that run past the largest 16-bit row number ends with the
+// last one; the child process gives up if it does not.
+TEST(BlockScroll, RowsNearTheLargestRowNumberEnd) {
+    EXPECT_EXIT(
+        {
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::seconds(10));
+                std::_Exit(2);
+            }).detach();
+            pc_start_script(Script{});
+            FillPattern();
+            Snapshot before = pc_snapshot();
+            w_scroll(32760, 0, 80, 20, 0, 0, 0, 0x70);
+            WINDOW* w = WnOpen(1000, 32767, 6, 14, 15, 0x70, 0x70);
+            if (!w) std::_Exit(3);
+            WnClose(w);
+            Snapshot after = pc_snapshot();
+            bool same = std::memcmp(after.chars, before.chars, sizeof after.chars) == 0 &&
+                        std::memcmp(after.attrs, before.attrs, sizeof after.attrs) == 0;
+            std::_Exit(same ? 0 : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Window, OpeningWithoutMemoryLeavesTheScreen) {
