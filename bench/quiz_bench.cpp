@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/dbformat.h"
+#include "formats/dbformat.h"
 #include "platform/scripted.h"
 #include "quiz/lexor.h"
 #include "winlib/wnmenu.h"
@@ -50,7 +50,7 @@ void WriteBig(const std::string& path, int n) {
         dbformat::EncodeEntry(e, reinterpret_cast<uint8_t*>(index.data()) + 14 * q);
     }
     uint8_t head[152];
-    dbformat::put16(head, uint16_t(150 + 14 * n));
+    le_put16(head, uint16_t(150 + 14 * n));
     dbformat::EncodeHeader(h, head + 2);
     for (char& c : text) c = char(uint8_t(c) ^ SCRAMBLE_MASK);
     std::ofstream out(path, std::ios::binary);

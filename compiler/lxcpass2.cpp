@@ -55,7 +55,7 @@ int PassTwo() {
     DbHeader.QuestionCount = ListSize(QuestionList);
     IndexBytes = uint16_t(IndexBytes + DBHEADER_BYTES);
     uint8_t word[2];
-    dbformat::put16(word, IndexBytes);
+    le_put16(word, IndexBytes);
     uint8_t header[DBHEADER_BYTES];
     dbformat::EncodeHeader(DbHeader, header);
     bool ok = Put(db, word, sizeof word) && Put(db, header, sizeof header);

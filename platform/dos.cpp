@@ -301,6 +301,8 @@ bool ParseMode(const char* mode, int* flags, bool* text, bool* append) {
             base = (base & ~(O_RDONLY | O_WRONLY)) | O_RDWR;
         else if (*p == 'b')
             *text = false;
+        else if (*p == 'x' && mode[0] == 'w')
+            base |= O_EXCL | O_NOFOLLOW;
         else if (*p != 't')
             return false;
     }
@@ -542,6 +544,53 @@ int dos_flock(DOSFILE* fp) {
     do rc = flock(fp->fd, LOCK_EX);
     while (rc != 0 && errno == EINTR);
     if (rc != 0) FailErrno();
+    return rc == 0 ? 0 : -1;
+}
+
+int dos_fsync(DOSFILE* fp) {
+    if (!Flush(fp)) return DOS_EOF;
+    int rc;
+    do rc = fsync(fp->fd);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        FailErrno();
+        fp->error = true;
+        return DOS_EOF;
+    }
+    return 0;
+}
+
+int dos_ftruncate(DOSFILE* fp, int64_t length) {
+    if (!Flush(fp)) return DOS_EOF;
+    int rc;
+    do rc = ftruncate(fp->fd, off_t(length));
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        FailErrno();
+        return DOS_EOF;
+    }
+    fp->eof = false;
+    fp->state = 0;
+    fp->pos = fp->len = 0;
+    fp->base = int64_t(lseek(fp->fd, 0, SEEK_CUR));
+    return 0;
+}
+
+int dos_fsyncdir(const char* name) {
+    std::string host;
+    if (!Resolve(name, &host)) return -1;
+    size_t slash = host.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        FailErrno();
+        return -1;
+    }
+    int rc;
+    do rc = fsync(fd);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) FailErrno();
+    close(fd);
     return rc == 0 ? 0 : -1;
 }
 

@@ -19,6 +19,8 @@ constexpr int DOS_EOF = -1;
 // Modes as fopen takes them: "r", "w", "a", "r+", "w+", "a+", each with an
 // optional 'b'. Without 'b' the stream is in DOS text mode: reading drops a CR
 // before an LF and ends at a Ctrl-Z byte; writing turns each LF into CR LF.
+// An 'x' after "w" creates a new file only: it fails when any file, or a
+// symbolic link, already has the name.
 DOSFILE* dos_fopen(const char* name, const char* mode);
 int dos_fclose(DOSFILE* fp);                           // 0, or DOS_EOF on a failed flush
 int dos_getc(DOSFILE* fp);                             // a byte 0..255, or DOS_EOF
@@ -33,6 +35,9 @@ int32_t dos_ftell(DOSFILE* fp);                        // the position; -1 past 
 int dos_fflush(DOSFILE* fp);                           // 0, or DOS_EOF
 int dos_ferror(DOSFILE* fp);                           // non-zero after a failed read or write
 int64_t dos_filelength(DOSFILE* fp);                   // the file's real size in bytes, or -1
+int dos_fsync(DOSFILE* fp);                            // flushed and on the disk: 0, or DOS_EOF
+int dos_ftruncate(DOSFILE* fp, int64_t length);        // cut (or extend) to length: 0, or DOS_EOF
+int dos_fsyncdir(const char* name);                    // the directory holding name to disk: 0 or -1
 // Takes an advisory lock on the whole file (waits for it); released by close.
 int dos_flock(DOSFILE* fp);
 

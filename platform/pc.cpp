@@ -5,6 +5,7 @@
 #include "platform/hostclock.h"
 
 #include <array>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,6 +41,9 @@ uint8_t status_port = 0;
 int pending_key = KEY_NONE;    // a key that dos_kbhit saw and dos_getch has yet to read
 int pending_scan = -1;         // the second byte of an extended key
 PcFront* front = nullptr;
+PCQUITFN quit_routine = nullptr;
+int quit_sig = 0;          // the pending request to end the program
+bool quitting = false;     // the quit routine is running
 
 uint8_t* Memory(uint16_t seg) {
     if (seg == SEG_COLOUR) return colour_memory.data();
@@ -83,12 +87,24 @@ void Scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
     }
 }
 
-// The next key code from the front, waiting as long as it takes.
+// Ends the program when it was asked to: the quit routine has its say once,
+// then the program ends with the status a shell expects of the signal.
+void quit_check() {
+    if (!quit_sig || quitting) return;
+    quitting = true;
+    if (quit_routine) quit_routine(quit_sig);
+    pc_exit(128 + quit_sig);
+}
+
+// The next key code from the front, waiting as long as it takes; a request
+// to end the program ends the wait.
 int ReadFrontKey() {
     if (!front) pc_exit(1);   // a PC without a keyboard: a read ends the program
     int key;
     do {
         key = front->ReadKey(-1);
+        if (key == 3) pc_request_quit(SIGINT);
+        quit_check();
     } while (key == KEY_NONE || key == 0);
     return key;
 }
@@ -223,15 +239,16 @@ void pc_idle() {
 // --- DOS console -----------------------------------------------------------
 
 int dos_getch() {
+    if (quitting) return 27;   // Esc
     if (pending_scan >= 0) {
         int scan = pending_scan;
         pending_scan = -1;
         return scan;
     }
+    quit_check();
     int key = pending_key;
     pending_key = KEY_NONE;
     if (key == KEY_NONE) key = ReadFrontKey();
-    if (key == 3) pc_exit(1);   // Ctrl-C: the DOS break handler ends the program
     if (key >= 256) {
         pending_scan = (key - 256) & 0xFF;
         return 0;
@@ -241,15 +258,29 @@ int dos_getch() {
 
 int dos_kbhit() {
     if (pending_scan >= 0 || pending_key != KEY_NONE) return 1;
-    if (!front) return 1;   // the next read ends the program
+    if (!front || quitting) return 1;   // the next read ends the program, or gets Esc
+    quit_check();
     int key = front->ReadKey(55);
-    if (key == KEY_NONE || key == 0) return 0;
-    if (key == 3) pc_exit(1);
+    if (key == 3) pc_request_quit(SIGINT);
+    quit_check();
+    if (key == KEY_NONE || key == 0 || key == 3) return 0;
     pending_key = key;
     return 1;
 }
 
 // --- Program end and fronts ------------------------------------------------
+
+void pc_set_quit_routine(PCQUITFN fn) {
+    quit_routine = fn;
+}
+
+void pc_request_quit(int sig) {
+    if (!quit_sig) quit_sig = sig;
+}
+
+int pc_quit_signal() {
+    return quit_sig;
+}
 
 void pc_exit(int status) {
     if (front) front->Exit(status);
@@ -275,4 +306,7 @@ void pc_reset() {
     status_port = 0;
     pending_key = KEY_NONE;
     pending_scan = -1;
+    quit_routine = nullptr;
+    quit_sig = 0;
+    quitting = false;
 }

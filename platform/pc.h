@@ -56,7 +56,7 @@ void pc_idle();             // let about one tick pass: sleep, or advance a virt
 
 // --- DOS console (interrupt 21h) -------------------------------------------
 // Function 08h: one byte without echo; an extended key comes as 0, then its
-// scan code. Ctrl-C and Ctrl-Break end the program, as under DOS.
+// scan code. Ctrl-C asks to end the program, as SIGINT does.
 int dos_getch();
 // Function 0Bh: non-zero when a byte is waiting. Waits up to about one tick
 // for a key before it answers no, so polling loops sleep instead of spinning.
@@ -70,6 +70,18 @@ int dos_kbhit();
 struct PcExit {
     int status;
 };
+
+// --- Ending on request -------------------------------------------------------
+// A front that is told to end the program (Ctrl-C, SIGINT, SIGHUP, SIGTERM,
+// SIGQUIT, a terminal that hung up) calls pc_request_quit from normal code,
+// never from a signal handler. The next console read or test then runs the
+// quit routine once (the program's last words, such as a report) and ends the
+// program with status 128 + sig. While the routine runs, console reads get Esc
+// at once, so a dialog it opens closes by itself.
+using PCQUITFN = void (*)(int sig);
+void pc_set_quit_routine(PCQUITFN fn);   // null: end at once
+void pc_request_quit(int sig);           // the first request counts
+int pc_quit_signal();                    // the pending request, 0 if none
 
 // --- Fronts ----------------------------------------------------------------
 // Key codes a front delivers: 1..255 characters (code page 437), 256 + scan

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "compiler/dbformat.h"
+#include "formats/dbformat.h"
 #include "platform/dos.h"
 #include "winlib/winlib.h"
 

@@ -106,7 +106,7 @@ int16_t load_database() {
     uint8_t image[DBHEADER_BYTES];
     if (dos_fread(word, 1, sizeof word, lxfp) != sizeof word) return load_failed();
     if (dos_fread(image, 1, sizeof image, lxfp) != sizeof image) return load_failed();
-    HeaderSize = dbformat::get16(word);
+    HeaderSize = le_get16(word);
     DBHEADER header;
     dbformat::DecodeHeader(image, header);
     int16_t count = header.QuestionCount;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/dbformat.h"
+#include "formats/dbformat.h"
 #include "compiler/lxc.h"
 
 struct RunResult {
@@ -87,7 +87,7 @@ protected:
             return db;
         }
         auto* p = reinterpret_cast<const uint8_t*>(raw.data());
-        db.word = dbformat::get16(p);
+        db.word = le_get16(p);
         dbformat::DecodeHeader(p + 2, db.header);
         int n = db.header.QuestionCount;
         EXPECT_EQ(db.word, 150 + 14 * n);

@@ -2,6 +2,8 @@
 // retrace port, the clocks and the DOS console.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "platform/pc.h"
 #include "platform/scripted.h"
 
@@ -213,9 +215,22 @@ TEST(DosConsole, KbhitKeepsTheKeyItSawAndSleepsWhenThereIsNone) {
     EXPECT_EQ(dos_getch(), 'k');
 }
 
-TEST(DosConsole, CtrlCEndsTheProgramWithStatusOne) {
+int quit_calls = 0;
+int quit_seen = 0;
+int quit_read = 0;
+
+// The quit routine's own key reads get Esc at once.
+void record_quit(int sig) {
+    quit_calls++;
+    quit_seen = sig;
+    quit_read = dos_getch();
+}
+
+TEST(DosConsole, CtrlCRunsTheQuitRoutineOnceAndEndsAsSigint) {
     for (bool through_kbhit : {false, true}) {
         pc_start_script(Script{}.Key(3).Key('x'));
+        quit_calls = quit_seen = quit_read = 0;
+        pc_set_quit_routine(record_quit);
         bool after = false;
         int status = pc_run_scripted([&] {
             if (through_kbhit)
@@ -224,9 +239,20 @@ TEST(DosConsole, CtrlCEndsTheProgramWithStatusOne) {
                 dos_getch();
             after = true;
         });
-        EXPECT_EQ(status, 1);
+        EXPECT_EQ(status, 130);
         EXPECT_FALSE(after);
+        EXPECT_EQ(quit_calls, 1);
+        EXPECT_EQ(quit_seen, SIGINT);
+        EXPECT_EQ(quit_read, 27);
     }
+}
+
+TEST(DosConsole, AQuitRequestEndsTheNextReadWithItsSignal) {
+    pc_start_script(Script{}.Key('x'));
+    pc_request_quit(SIGTERM);
+    pc_request_quit(SIGHUP);   // the first request counts
+    EXPECT_EQ(pc_quit_signal(), SIGTERM);
+    EXPECT_EQ(pc_run_scripted([] { dos_getch(); }), 128 + SIGTERM);
 }
 
 TEST(ProgramEnd, ExitStatusReachesTheCaller) {

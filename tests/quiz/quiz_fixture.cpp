@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "compiler/dbformat.h"
+#include "formats/dbformat.h"
 #include "quiz/lexor.h"
 #include "winlib/wnmenu.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/dbformat.h"
+#include "formats/dbformat.h"
 #include "quiz/lexor.h"
 #include "unit_fixture.h"
 
@@ -84,10 +84,10 @@ struct Damage {
 };
 
 void Put16(std::string& b, size_t at, uint16_t v) {
-    dbformat::put16(reinterpret_cast<uint8_t*>(&b[at]), v);
+    le_put16(reinterpret_cast<uint8_t*>(&b[at]), v);
 }
 void Put32(std::string& b, size_t at, uint32_t v) {
-    dbformat::put32(reinterpret_cast<uint8_t*>(&b[at]), v);
+    le_put32(reinterpret_cast<uint8_t*>(&b[at]), v);
 }
 constexpr size_t kEntry0 = 152, kEntry1 = 166;
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/dbformat.h"
+#include "formats/dbformat.h"
 
 struct TestQuestion {
     std::vector<std::string> lines;
@@ -64,7 +64,7 @@ inline std::string DatabaseBytes(const TestQuiz& quiz) {
         for (const std::string& line : q.answers) text += line + "\n";
         dbformat::EncodeEntry(e, p + 152 + 14 * i);
     }
-    dbformat::put16(p, uint16_t(150 + 14 * n));
+    le_put16(p, uint16_t(150 + 14 * n));
     dbformat::EncodeHeader(h, p + 2);
     return bytes + Scrambled(text);
 }

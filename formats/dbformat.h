@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/pcdefs.h"
+
 constexpr int TITLE_MAX = 70;         // characters of Title, without the NUL
 constexpr int SCOREFILE_MAX = 64;     // characters of ScoreFile, without the NUL
 constexpr int DBHEADER_BYTES = 150;
@@ -20,6 +22,9 @@ constexpr int MAX_QUESTIONS = 4670;   // 150 + 14 x 4670 = 65530 fits the 16-bit
 constexpr int QUESTION_LINES = 16;    // lines of one question's text
 constexpr int OUTLINE_CHARS = 76;     // characters of a stored question or answer line
 constexpr uint8_t SCRAMBLE_MASK = 0xA5;
+// The quiz's answer field: the 78 columns of its row less " Your answer? "
+// and the "%3u.%02u points " of the question's weight, 14 characters each.
+constexpr int ANSWER_FIELD_CHARS = 50;
 
 struct DBHEADER {
     char Title[TITLE_MAX + 1];
@@ -48,30 +53,15 @@ static_assert(DBHEADER_BYTES + INDEXENTRY_BYTES * MAX_QUESTIONS <= 0xFFFF);
 
 namespace dbformat {
 
-inline void put16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-inline void put32(uint8_t* p, uint32_t v) {
-    put16(p, uint16_t(v));
-    put16(p + 2, uint16_t(v >> 16));
-}
-inline uint16_t get16(const uint8_t* p) {
-    return uint16_t(p[0] | (p[1] << 8));
-}
-inline uint32_t get32(const uint8_t* p) {
-    return uint32_t(get16(p)) | (uint32_t(get16(p + 2)) << 16);
-}
-
 // The 150-byte image of a header.
 inline void EncodeHeader(const DBHEADER& h, uint8_t out[DBHEADER_BYTES]) {
     std::memcpy(out, h.Title, sizeof h.Title);
-    put16(out + 71, uint16_t(h.QuestionCount));
-    put16(out + 73, uint16_t(h.TimeLimit));
-    put16(out + 75, uint16_t(h.ModeLock));
-    put16(out + 77, h.NoClear);
-    put16(out + 79, h.NoAnswerDisplay);
-    put32(out + 81, uint32_t(h.TotalWeight));
+    le_put16(out + 71, uint16_t(h.QuestionCount));
+    le_put16(out + 73, uint16_t(h.TimeLimit));
+    le_put16(out + 75, uint16_t(h.ModeLock));
+    le_put16(out + 77, h.NoClear);
+    le_put16(out + 79, h.NoAnswerDisplay);
+    le_put32(out + 81, uint32_t(h.TotalWeight));
     std::memcpy(out + 85, h.ScoreFile, sizeof h.ScoreFile);
 }
 
@@ -80,30 +70,30 @@ inline void EncodeHeader(const DBHEADER& h, uint8_t out[DBHEADER_BYTES]) {
 inline void DecodeHeader(const uint8_t in[DBHEADER_BYTES], DBHEADER& h) {
     std::memcpy(h.Title, in, sizeof h.Title);
     h.Title[TITLE_MAX] = 0;
-    h.QuestionCount = int16_t(get16(in + 71));
-    h.TimeLimit = int16_t(get16(in + 73));
-    h.ModeLock = int16_t(get16(in + 75));
-    h.NoClear = get16(in + 77);
-    h.NoAnswerDisplay = get16(in + 79);
-    h.TotalWeight = int32_t(get32(in + 81));
+    h.QuestionCount = int16_t(le_get16(in + 71));
+    h.TimeLimit = int16_t(le_get16(in + 73));
+    h.ModeLock = int16_t(le_get16(in + 75));
+    h.NoClear = le_get16(in + 77);
+    h.NoAnswerDisplay = le_get16(in + 79);
+    h.TotalWeight = int32_t(le_get32(in + 81));
     std::memcpy(h.ScoreFile, in + 85, sizeof h.ScoreFile);
     h.ScoreFile[SCOREFILE_MAX] = 0;
 }
 
 inline void EncodeEntry(const INDEXENTRY& e, uint8_t out[INDEXENTRY_BYTES]) {
-    put16(out + 0, uint16_t(e.QuestionLines));
-    put32(out + 2, uint32_t(e.QuestionOffset));
-    put16(out + 6, uint16_t(e.AnswerLines));
-    put32(out + 8, uint32_t(e.AnswerOffset));
-    put16(out + 12, uint16_t(e.Weight));
+    le_put16(out + 0, uint16_t(e.QuestionLines));
+    le_put32(out + 2, uint32_t(e.QuestionOffset));
+    le_put16(out + 6, uint16_t(e.AnswerLines));
+    le_put32(out + 8, uint32_t(e.AnswerOffset));
+    le_put16(out + 12, uint16_t(e.Weight));
 }
 
 inline void DecodeEntry(const uint8_t in[INDEXENTRY_BYTES], INDEXENTRY& e) {
-    e.QuestionLines = int16_t(get16(in + 0));
-    e.QuestionOffset = int32_t(get32(in + 2));
-    e.AnswerLines = int16_t(get16(in + 6));
-    e.AnswerOffset = int32_t(get32(in + 8));
-    e.Weight = int16_t(get16(in + 12));
+    e.QuestionLines = int16_t(le_get16(in + 0));
+    e.QuestionOffset = int32_t(le_get32(in + 2));
+    e.AnswerLines = int16_t(le_get16(in + 6));
+    e.AnswerOffset = int32_t(le_get32(in + 8));
+    e.Weight = int16_t(le_get16(in + 12));
 }
 
 }  // namespace dbformat
