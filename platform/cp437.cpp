@@ -80,3 +80,80 @@ int cp437_from_unicode(char32_t c) {
         if (kGlyph[b] == c) return b;
     return -1;
 }
+
+size_t utf8_decode(const char* s, size_t n, char32_t* out) {
+    const auto* p = reinterpret_cast<const uint8_t*>(s);
+    if (n == 0) return 0;
+    if (p[0] < 0x80) {
+        *out = p[0];
+        return 1;
+    }
+    size_t len;
+    char32_t c, min;
+    if ((p[0] & 0xE0) == 0xC0) len = 2, c = p[0] & 0x1F, min = 0x80;
+    else if ((p[0] & 0xF0) == 0xE0) len = 3, c = p[0] & 0x0F, min = 0x800;
+    else if ((p[0] & 0xF8) == 0xF0) len = 4, c = p[0] & 0x07, min = 0x10000;
+    else return 0;
+    if (n < len) return 0;
+    for (size_t i = 1; i < len; i++) {
+        if ((p[i] & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (p[i] & 0x3F);
+    }
+    // Overlong forms, surrogates and code points past Unicode are not UTF-8.
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    *out = c;
+    return len;
+}
+
+bool utf8_has_multibyte(const char* s, size_t n) {
+    bool multi = false;
+    for (size_t i = 0; i < n;) {
+        char32_t c;
+        size_t len = utf8_decode(s + i, n - i, &c);
+        if (len == 0) return false;
+        multi |= len > 1;
+        i += len;
+    }
+    return multi;
+}
+
+int cp437_from_char(char32_t c) {
+    if (c < 0x80) return int(c);
+    for (int b = 128; b < 256; b++)
+        if (kGlyph[b] == c) return b;
+    return -1;
+}
+
+std::string cp437_to_utf8(std::string_view s, bool control_glyphs) {
+    std::string out;
+    out.reserve(s.size());
+    for (char ch : s) {
+        auto b = uint8_t(ch);
+        bool control = b < 0x20 || b == 0x7F;
+        if (b >= 0x80 || (control && control_glyphs))
+            out += cp437_utf8(b);
+        else
+            out += ch;
+    }
+    return out;
+}
+
+bool utf8_to_cp437(std::string_view s, std::string* out, char32_t* bad) {
+    out->clear();
+    for (size_t i = 0; i < s.size();) {
+        char32_t c;
+        size_t len = utf8_decode(s.data() + i, s.size() - i, &c);
+        if (len == 0) {
+            if (bad) *bad = 0xFFFD;
+            return false;
+        }
+        int b = cp437_from_char(c);
+        if (b < 0) {
+            if (bad) *bad = c;
+            return false;
+        }
+        *out += char(b);
+        i += len;
+    }
+    return true;
+}
