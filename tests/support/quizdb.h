@@ -1,6 +1,5 @@
 // Test support shared by the quiz program's test folders: question databases
-// written byte for byte as the compiler writes them, and a scratch directory
-// that is the current directory while a test runs.
+// written byte for byte as the compiler writes them.
 #pragma once
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "formats/dbformat.h"
+#include "tests/support/scratch.h"
 
 struct TestQuestion {
     std::vector<std::string> lines;
@@ -69,23 +69,3 @@ inline std::string DatabaseBytes(const TestQuiz& quiz) {
     return bytes + Scrambled(text);
 }
 
-// A fresh temporary directory, made the current directory by Enter and left
-// (and removed) by Leave.
-struct ScratchDir {
-    std::string path;
-    std::string old_cwd;
-
-    void Enter(const char* stem) {
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        old_cwd = cwd;
-        std::string tmpl = std::string("/tmp/") + stem + "-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        path = tmpl;
-        ASSERT_EQ(chdir(path.c_str()), 0);
-    }
-    void Leave() {
-        if (!old_cwd.empty()) (void)chdir(old_cwd.c_str());
-        if (!path.empty()) std::filesystem::remove_all(path);
-    }
-};
