@@ -1,11 +1,18 @@
 // The compiler's driver: checks the command line, derives the file names,
-// runs the two passes and the report, and removes the temporary file.
-#include <cctype>
+// runs the two passes and the report, and removes the temporary file. A run
+// ends with 0 only when it wrote the database and its report.
+#include "compiler/lxcdrive.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "compiler/lxc.h"
+#include "compiler/lxcmacro.h"
+#include "compiler/lxcpass1.h"
+#include "compiler/lxcpass2.h"
+#include "compiler/lxcreport.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
 #include "winlib/wnmalloc.h"
 
 char DefName[NAME_BYTES];
@@ -19,6 +26,21 @@ LIST* MacroList;
 
 namespace {
 
+const char kUsage[] = "Usage: LEXCOMP <definition filename>\n";
+
+const char kHelp[] =
+    "Usage: lexcomp <definition filename>\n"
+    "\n"
+    "Compiles a quiz definition file into a question database for lexor.\n"
+    "A name without an extension gets .DEF; the database is written beside\n"
+    "the definition file, with the extension .LXD. The definition file may\n"
+    "be UTF-8 or code page 437 text.\n"
+    "\n"
+    "  -h, --help     show this text\n"
+    "      --version  show the version\n"
+    "\n"
+    "Exit status: 0 when the database was written, 1 otherwise.\n";
+
 // The extension of a name starts at the first '.' of its last component, so
 // a dot in a directory name ("..\QUIZ", "C:\V1.0\QUIZ") does not count.
 char* Extension(char* name) {
@@ -28,16 +50,12 @@ char* Extension(char* name) {
     return std::strchr(base, '.');
 }
 
-bool SameText(const char* a, const char* b) {
-    while (*a && std::toupper(uint8_t(*a)) == std::toupper(uint8_t(*b))) a++, b++;
-    return std::toupper(uint8_t(*a)) == std::toupper(uint8_t(*b));
-}
-
 // The compiler's own work files may not be compiled: they would be
 // overwritten by the run.
 bool IllegalName(char* name) {
     const char* ext = Extension(name);
-    return ext && (SameText(ext, ".LXD") || SameText(ext, ".$$$") || SameText(ext, ".LX$"));
+    return ext && (ascii_casecmp(ext, ".LXD") == 0 || ascii_casecmp(ext, ".$$$") == 0 ||
+                   ascii_casecmp(ext, ".LX$") == 0);
 }
 
 // Gives back what the run allocated, so the driver can run again in the
@@ -46,17 +64,63 @@ void FreeAll() {
     if (QuestionList) {
         while (void* entry = ListPull(QuestionList)) WnFree(entry);
         ListKill(QuestionList);
+        QuestionList = nullptr;
     }
-    if (MacroList) {
-        while (auto* macro = static_cast<MACRO*>(ListPull(MacroList))) {
-            while (void* line = ListPull(macro->body)) WnFree(line);
-            ListKill(macro->body);
-            WnFree(macro->name);
-            WnFree(macro);
+    MacroFreeAll();
+}
+
+// The argument as the programs see file names: code page 437, its letters
+// upper case. A name the shell gives in UTF-8 is turned into code page 437
+// when it can be; any other name is taken byte for byte.
+void TakeName(const char* arg) {
+    std::string name = arg;
+    std::string cp;
+    if (utf8_has_multibyte(arg, name.size()) && utf8_to_cp437(name, &cp, nullptr)) name = cp;
+    std::strcpy(DefName, name.c_str());
+    ascii_strupr(DefName);
+}
+
+// Options, and arguments that are none; -1 when the run goes on to compile.
+int CommandLine(int argc, char** argv) {
+    if (argc == 2 && argv[1]) {
+        if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+            std::printf("%s", kHelp);
+            return 0;
         }
-        ListKill(MacroList);
+        if (std::strcmp(argv[1], "--version") == 0) return 0;
     }
-    QuestionList = MacroList = nullptr;
+    if (argc != 2 || !argv[1] || argv[1][0] == '-') return Message(kUsage);
+    if (std::strlen(argv[1]) > size_t(NAME_CHARS)) return Message("Illegal definition filename: %s\n", argv[1]);
+    return -1;
+}
+
+int Compile() {
+    if (IllegalName(DefName)) return Message("Illegal definition filename: %s\n", Shown(DefName).c_str());
+    if (!Extension(DefName)) SetExt(DefName, ".DEF");
+    SetExt(std::strcpy(DbName, DefName), ".LXD");
+    SetExt(std::strcpy(TempName, DefName), ".$$$");
+    SetExt(std::strcpy(WorkName, DefName), ".LX$");
+
+    QuestionList = ListCreate();
+    MacroList = QuestionList ? ListCreate() : nullptr;
+    if (!MacroList) {
+        NoMemory();
+        return 1;
+    }
+    int code = PassOne() ? 0 : 1;
+    if (code == 0) {
+        ShowWarnings();
+        code = PassTwo();
+    }
+    if (code == 0) {
+        ShowParameters();
+        ListMacros();
+        std::printf("\n%d Source lines\n", int(LineNo));
+        std::printf("%d Questions\n", int(DbHeader.QuestionCount));
+        if (int n = WarningCount()) std::printf("%d Warnings\n", n);
+    }
+    dos_remove(TempName);
+    return code;
 }
 
 }  // namespace
@@ -68,8 +132,7 @@ char* SetExt(char* name, const char* ext) {
 }
 
 int NoMemory() {
-    Message("File %s : Line %d : Insufficient memory\n", DefName, int(LineNo));
-    return 0;
+    return Complain(LineNo, "Insufficient memory\n");
 }
 
 int Message(const char* fmt, ...) {
@@ -81,41 +144,36 @@ int Message(const char* fmt, ...) {
     return 1;
 }
 
+int Complain(int32_t line, const char* fmt, ...) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "File %s : Line %d : ", Shown(DefName).c_str(), int(line));
+    va_list ap;
+    va_start(ap, fmt);
+    std::vfprintf(stderr, fmt, ap);
+    va_end(ap);
+    return 0;
+}
+
+std::string Shown(const char* text) {
+    return cp437_to_utf8(text, true);
+}
+
 int LexcompMain(int argc, char** argv) {
     LineNo = 0;
-    TempFailed = false;
     std::memset(&DbHeader, 0, sizeof DbHeader);
+    std::clearerr(stdout);
     std::printf("\nLexora Database Compiler V%u.%u\n\n", LEXCOMP_VERSION / 10, LEXCOMP_VERSION % 10);
-    if (argc < 2 || !argv[1]) return Message("Usage: LEXCOMP <definition filename>\n");
-    if (std::strlen(argv[1]) > size_t(NAME_CHARS))
-        return Message("Illegal definition filename: %s\n", argv[1]);
-
-    std::strcpy(DefName, argv[1]);
-    for (char* p = DefName; *p; p++) *p = char(std::toupper(uint8_t(*p)));
-    if (IllegalName(DefName)) return Message("Illegal definition filename: %s\n", DefName);
-    if (!Extension(DefName)) SetExt(DefName, ".DEF");
-    SetExt(std::strcpy(DbName, DefName), ".LXD");
-    SetExt(std::strcpy(TempName, DefName), ".$$$");
-    SetExt(std::strcpy(WorkName, DefName), ".LX$");
-
-    int code = 0;
-    QuestionList = ListCreate();
-    MacroList = QuestionList ? ListCreate() : nullptr;
-    if (!MacroList) {
-        NoMemory();
-    } else if (PassOne()) {
-        code = PassTwo();
-        if (code == 0) {
-            ShowParameters();
-            ListMacros();
-            std::printf("\n%d Source lines\n", int(LineNo));
-            std::printf("%d Questions\n", int(DbHeader.QuestionCount));
-        }
-    } else if (TempFailed) {
-        code = 1;
+    int code = CommandLine(argc, argv);
+    if (code < 0) {
+        TakeName(argv[1]);
+        code = Compile();
+        PassOneClose();
+        FreeAll();
     }
-    dos_remove(TempName);
-    FreeAll();
-    std::fflush(stdout);
+    // A report that did not reach its reader is a failed run too.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::clearerr(stdout);
+        code = Message("Cannot write the report to standard output\n");
+    }
     return code;
 }

@@ -2,7 +2,11 @@
 // absolute offsets and the scrambled text, under a work name beside it, and
 // renames it into place only when the whole file is written, so a failed run
 // never leaves a damaged database in place of a good one.
-#include "compiler/lxc.h"
+#include "compiler/lxcpass2.h"
+
+#include "compiler/lxcdrive.h"
+#include "compiler/lxcpass1.h"
+#include "platform/dos.h"
 
 namespace {
 
@@ -42,26 +46,27 @@ bool MayReplace(const char* name) {
 }  // namespace
 
 int PassTwo() {
-    if (!MayReplace(DbName)) return Message("Cannot create database output file %s\n", DbName);
-    DOSFILE* db = dos_fopen(WorkName, "wb");
-    if (!db) return Message("Cannot create database output file %s\n", DbName);
+    if (!MayReplace(DbName)) return Message("Cannot create database output file %s\n", Shown(DbName).c_str());
+    // The work file is made anew, never through a link or over another's.
+    dos_remove(WorkName);
+    DOSFILE* db = dos_fopen(WorkName, "wbx");
+    if (!db) return Message("Cannot create database output file %s\n", Shown(DbName).c_str());
     DOSFILE* temp = dos_fopen(TempName, "rb");
     if (!temp) {
         dos_fclose(db);
         dos_remove(WorkName);
-        return Message("Cannot open temporary file %s\n", TempName);
+        return Message("Cannot open temporary file %s\n", Shown(TempName).c_str());
     }
 
     DbHeader.QuestionCount = ListSize(QuestionList);
-    IndexBytes = uint16_t(IndexBytes + DBHEADER_BYTES);
+    uint16_t header_size = uint16_t(IndexBytes + DBHEADER_BYTES);
     uint8_t word[2];
-    le_put16(word, IndexBytes);
+    le_put16(word, header_size);
     uint8_t header[DBHEADER_BYTES];
     dbformat::EncodeHeader(DbHeader, header);
     bool ok = Put(db, word, sizeof word) && Put(db, header, sizeof header);
 
-    IndexBytes = uint16_t(IndexBytes + 2);
-    int32_t text_start = IndexBytes;
+    int32_t text_start = int32_t(header_size) + 2;
     for (auto* e = static_cast<INDEXENTRY*>(ListIndex(QuestionList, 0)); e;
          e = static_cast<INDEXENTRY*>(ListStep(QuestionList))) {
         e->QuestionOffset += text_start;
@@ -73,17 +78,20 @@ int PassTwo() {
 
     bool read_ok;
     ok = CopyText(temp, db, &read_ok) && ok;
-    ok = dos_fflush(db) == 0 && !dos_ferror(db) && ok;
+    // On the disk before the rename, so a power cut leaves the old database
+    // or the new one, never an empty file in its place.
+    ok = dos_fsync(db) == 0 && !dos_ferror(db) && ok;
     dos_fclose(temp);
     ok = dos_fclose(db) == 0 && ok;
     if (!ok || !read_ok) {
         dos_remove(WorkName);
-        if (!read_ok) return Message("Cannot open temporary file %s\n", TempName);
-        return Message("Cannot write database output file %s\n", DbName);
+        if (!read_ok) return Message("Cannot open temporary file %s\n", Shown(TempName).c_str());
+        return Message("Cannot write database output file %s\n", Shown(DbName).c_str());
     }
     if (dos_rename(WorkName, DbName) != 0) {
         dos_remove(WorkName);
-        return Message("Cannot create database output file %s\n", DbName);
+        return Message("Cannot create database output file %s\n", Shown(DbName).c_str());
     }
+    dos_fsyncdir(DbName);
     return 0;
 }

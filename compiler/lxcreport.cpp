@@ -1,15 +1,19 @@
 // The report after a successful compilation: which file became which, the
-// quiz's configuration as the header records it, and the macros.
+// quiz's configuration as the header records it, and the macros. Text from
+// the definition file is shown as the quiz's screen would show it.
+#include "compiler/lxcreport.h"
+
 #include <cstdio>
 
-#include "compiler/lxc.h"
+#include "compiler/lxcdrive.h"
+#include "compiler/lxcmacro.h"
 
 namespace {
 
 void Quoted(const char* label, const char* text) {
     std::printf("%s", label);
     if (text[0])
-        std::printf("\"%s\"\n", text);
+        std::printf("\"%s\"\n", Shown(text).c_str());
     else
         std::printf("(none)\n");
 }
@@ -40,5 +44,5 @@ void ListMacros() {
     std::printf("\nMacros\n\n");
     for (auto* m = static_cast<MACRO*>(ListIndex(MacroList, 0)); m;
          m = static_cast<MACRO*>(ListStep(MacroList)))
-        std::printf("   %s\n", m->name);
+        std::printf("   %s\n", Shown(m->name).c_str());
 }

@@ -2,7 +2,11 @@
 //
 //   hlpbuild SOURCE OUTPUT
 //
-// The source is a text file (LF or CR LF line ends) made of topics:
+// The source is a text file (LF or CR LF line ends) in code page 437, or in
+// UTF-8 when it is valid UTF-8 holding a multi-byte character (a byte order
+// mark is dropped); UTF-8 text is turned into code page 437, the screen's
+// character set, and a character without a form there is refused. Lengths
+// count code page 437 characters. The source is made of topics:
 //
 //   @topic Using the Menu System     starts a topic; the rest of the line is
 //                                    its name, written without tildes
@@ -33,14 +37,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "formats/helpformat.h"
+#include "platform/cp437.h"
+
 namespace {
 
-constexpr size_t TEXT_MAX = 76;    // widest text a help window shows
-constexpr size_t NAME_MAX = 76;    // an index cell must fit the 78-column grid
-constexpr size_t ENTRY_FIXED = 8;  // offset, lines, width
+constexpr size_t TEXT_MAX = HELP_WIDTH_MAX;   // widest text a help window shows
+constexpr size_t TOPIC_NAME_MAX = HELP_NAME_MAX;
 
 struct Topic {
     std::string name;
@@ -59,15 +66,15 @@ int SourceLine;
 
 // How many columns a text line occupies in the help window.
 size_t shownlength(const std::string& text) {
-    if (!text.empty() && text[0] == '~') return text.size() - 2;
+    if (!text.empty() && text[0] == HELP_CONTROL) return text.size() - 2;
     return text.size();
 }
 
 void checktext(const std::string& text) {
     for (unsigned char c : text)
         if (c < 0x20 || c == 0x7F) fail("tab or control character in the text");
-    if (!text.empty() && text[0] == '~') {
-        if (text.size() < 2 || !std::strchr("BCRT", text[1]))
+    if (!text.empty() && text[0] == HELP_CONTROL) {
+        if (text.size() < 2 || !std::strchr(HELP_CONTROL_LETTERS, text[1]))
             fail("unknown control line (use ~B, ~C, ~R or ~T)");
     }
     if (shownlength(text) > TEXT_MAX)
@@ -89,10 +96,24 @@ void closetopic(std::vector<Topic>& topics) {
         SourceLine = t.line;
         fail("topic \"" + t.name + "\" has no text");
     }
-    if (t.text.size() > 32767) {
+    if (t.text.size() > size_t(HELP_LINES_MAX)) {
         SourceLine = t.line;
         fail("topic \"" + t.name + "\" has too many lines");
     }
+}
+
+// A source line as code page 437.
+std::string fromsource(const std::string& line, bool utf8) {
+    if (!utf8) return line;
+    std::string out;
+    char32_t bad;
+    if (!utf8_to_cp437(line, &out, &bad)) {
+        char message[64];
+        std::snprintf(message, sizeof message, "character U+%04X has no form in code page 437",
+                      unsigned(bad));
+        fail(message);
+    }
+    return out;
 }
 
 std::vector<Topic> readsource(const char* name) {
@@ -101,20 +122,27 @@ std::vector<Topic> readsource(const char* name) {
         std::fprintf(stderr, "hlpbuild: cannot open %s\n", name);
         std::exit(1);
     }
+    std::stringstream whole;
+    whole << in.rdbuf();
+    std::string source = whole.str();
+    bool utf8 = utf8_has_multibyte(source.data(), source.size());
+    if (utf8 && source.rfind("\xEF\xBB\xBF", 0) == 0) source.erase(0, 3);
+    std::istringstream lines(source);
     std::vector<Topic> topics;
     std::string line;
     SourceLine = 0;
-    while (std::getline(in, line)) {
+    while (std::getline(lines, line)) {
         SourceLine++;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        line = fromsource(line, utf8);
         if (line.rfind("@#", 0) == 0) continue;
         if (line.rfind("@topic", 0) == 0 && (line.size() == 6 || line[6] == ' ')) {
             closetopic(topics);
             std::string topicname = trimmed(line.substr(6));
             if (topicname.empty()) fail("topic without a name");
-            if (topicname[0] == '~') fail("topic names are written without tildes");
-            if (topicname.size() > NAME_MAX)
-                fail("topic name longer than " + std::to_string(NAME_MAX) + " characters");
+            if (topicname[0] == HELP_CONTROL) fail("topic names are written without tildes");
+            if (topicname.size() > TOPIC_NAME_MAX)
+                fail("topic name longer than " + std::to_string(TOPIC_NAME_MAX) + " characters");
             for (unsigned char c : topicname)
                 if (c < 0x20 || c == 0x7F) fail("control character in the topic name");
             for (const Topic& t : topics)
@@ -137,18 +165,13 @@ std::vector<Topic> readsource(const char* name) {
     }
     SourceLine++;
     closetopic(topics);
-    if (topics.size() > 32767) fail("too many topics");
+    if (topics.size() > size_t(HELP_TOPICS_MAX)) fail("too many topics");
     return topics;
 }
 
-void put16(std::string& out, uint16_t v) {
-    out += char(v & 0xFF);
-    out += char(v >> 8);
-}
-
-void put32(std::string& out, uint32_t v) {
-    put16(out, uint16_t(v));
-    put16(out, uint16_t(v >> 16));
+template <size_t N>
+void append(std::string& out, const uint8_t (&bytes)[N]) {
+    out.append(reinterpret_cast<const char*>(bytes), N);
 }
 
 std::string helpfile(std::vector<Topic>& topics) {
@@ -156,24 +179,27 @@ std::string helpfile(std::vector<Topic>& topics) {
         return std::strcmp(a.name.c_str(), b.name.c_str()) < 0;
     });
     size_t indexsize = 0;
-    for (const Topic& t : topics) indexsize += ENTRY_FIXED + t.name.size() + 1;
-    if (indexsize > 0xFFFF) {
+    for (const Topic& t : topics) indexsize += HELPTOPIC_FIXED + t.name.size() + 1;
+    if (indexsize > size_t(HELP_INDEX_MAX)) {
         SourceLine = 0;
-        fail("the topic index exceeds 65535 bytes");
+        fail("the topic index exceeds " + std::to_string(HELP_INDEX_MAX) + " bytes");
     }
     std::string index, text;
-    uint32_t offset = uint32_t(4 + indexsize);
+    uint32_t offset = uint32_t(HELP_HEADER_BYTES + indexsize);
     for (const Topic& t : topics) {
-        put32(index, offset + uint32_t(text.size()));
-        put16(index, uint16_t(t.text.size()));
-        put16(index, uint16_t(t.width));
+        uint8_t fixed[HELPTOPIC_FIXED];
+        helpformat::EncodeTopic({int32_t(offset + text.size()), int16_t(t.text.size()),
+                                 int16_t(t.width), nullptr},
+                                fixed);
+        append(index, fixed);
         index += t.name;
         index += '\0';
         for (const std::string& l : t.text) text += l + "\r\n";
     }
+    uint8_t head[HELP_HEADER_BYTES];
+    helpformat::EncodeHeader(uint16_t(indexsize), int16_t(topics.size()), head);
     std::string out;
-    put16(out, uint16_t(indexsize));
-    put16(out, uint16_t(topics.size()));
+    append(out, head);
     return out + index + text;
 }
 

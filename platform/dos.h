@@ -4,9 +4,18 @@
 //
 // Names: '\' and '/' both separate directories; "C:" (either case) names the
 // host file system, any other drive letter a drive that does not exist. An
-// existing file is found without regard to case, component by component (an
-// exact match first). Creating replaces an existing file whose name differs
-// only in case; otherwise the file gets the name as given.
+// existing file is found without regard to ASCII case, component by
+// component (an exact match first). Creating replaces an existing file whose
+// name differs only in case; otherwise the file gets the name as given.
+//
+// Names are code page 437 here and UTF-8 on the host: a name given as code
+// page 437 bytes is looked up and created in UTF-8, and names read from the
+// host come back as code page 437. A host name that is not UTF-8 (or holds a
+// character code page 437 lacks) is taken byte for byte, and so is a name
+// given that already is UTF-8.
+//
+// The parts: names, find-first, drives and directories in dosname.cpp;
+// streams in dosfile.cpp; the extended error in doserr.cpp.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -41,14 +50,17 @@ int dos_fsyncdir(const char* name);                    // the directory holding 
 // Takes an advisory lock on the whole file (waits for it); released by close.
 int dos_flock(DOSFILE* fp);
 
+constexpr size_t DOS_NAME_MAX = 255;   // bytes of the longest file name, without directory
+
 int dos_remove(const char* name);                      // 0 on success
 int dos_rename(const char* from, const char* to);      // replaces `to`; 0 on success
 
 // Find-first / find-next over a pattern with DOS wildcards ('*', '?', matched
 // without regard to case) in its last component. Only normal files: no
-// directories, no hidden files (names beginning with a dot), no names that
-// hold '\\' or ':' (no DOS name can stand for them). Names come as the host
-// spells them, whatever their length.
+// directories, no hidden files (names beginning with a dot), and no name
+// that would not open the very file it lists (one holding '\\' or ':', or
+// one whose code page 437 form another file takes). Names come as the host
+// spells them, in code page 437, whatever their length.
 struct DOSFIND {
     std::string name;     // the file name, without directory
     uint32_t size = 0;
@@ -66,6 +78,12 @@ int dos_setdrive(unsigned drive);                      // 0 on success; only C e
 // set) when it does not fit n bytes.
 char* dos_getcwd(char* buf, int n);
 int dos_chdir(const char* path);                       // 0 on success
+// The host path a DOS name stands for, as the host spells it: '/' between
+// directories, no drive, every existing part as it is on the disk; a
+// relative name stays relative, the full form starts at the root. Null (and
+// the error set) when a directory of it does not exist or it does not fit.
+char* dos_hostpath(const char* name, char* buf, int n);
+char* dos_fullpath(const char* name, char* buf, int n);
 
 // Environment variables; PATH comes in DOS form, its elements separated by ';'.
 const char* dos_getenv(const char* name);

@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,11 +13,12 @@
 #include "platform/cp437.h"
 #include "platform/hostclock.h"
 #include "platform/pc.h"
+#include "platform/pcdefs.h"
 
 namespace {
 
-constexpr int kRows = 25;
-constexpr int kCols = 80;
+constexpr int kRows = SCREEN_ROWS;
+constexpr int kCols = SCREEN_COLS;
 
 // Every row of the active page that holds more than blanks, as UTF-8 with
 // the trailing blanks cut.
@@ -91,6 +93,10 @@ public:
 }  // namespace
 
 PcFront* pc_console_front() {
+    // A write stopped by a closed pipe or the file size limit fails with an
+    // error the program reports, instead of ending it.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     static ConsoleFront front;
     return &front;
 }

@@ -13,6 +13,12 @@ uint32_t host_day_millis() {
     return s * 1000 + uint32_t(ts.tv_nsec / 1'000'000);
 }
 
+int32_t host_ms_to_next_second() {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return int32_t(1000 - ts.tv_nsec / 1'000'000);
+}
+
 int32_t host_time() {
     return int32_t(std::time(nullptr));
 }

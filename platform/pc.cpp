@@ -3,6 +3,7 @@
 #include "platform/pc.h"
 
 #include "platform/hostclock.h"
+#include "platform/pcdefs.h"
 
 #include <array>
 #include <csignal>
@@ -24,8 +25,8 @@ constexpr Segment BlankSegment() {
 }
 
 constexpr int kPages = 8;
-constexpr int kRows = 25;
-constexpr int kCols = 80;
+constexpr int kRows = SCREEN_ROWS;
+constexpr int kCols = SCREEN_COLS;
 
 struct CursorPos {
     uint8_t row, col;
@@ -229,6 +230,11 @@ bool pc_localtime(int32_t t, std::tm* out) {
     return localtime_r(&tt, out) != nullptr;
 }
 
+int32_t pc_ms_to_next_second() {
+    int32_t ms = front ? front->MillisToNextSecond() : host_ms_to_next_second();
+    return ms < 1 ? 1 : ms > 1000 ? 1000 : ms;
+}
+
 void pc_idle() {
     if (front)
         front->Sleep(55);
@@ -257,10 +263,14 @@ int dos_getch() {
 }
 
 int dos_kbhit() {
+    return dos_kbwait(55);
+}
+
+int dos_kbwait(int32_t ms) {
     if (pending_scan >= 0 || pending_key != KEY_NONE) return 1;
     if (!front || quitting) return 1;   // the next read ends the program, or gets Esc
     quit_check();
-    int key = front->ReadKey(55);
+    int key = front->ReadKey(ms < 0 ? -1 : ms);
     if (key == 3) pc_request_quit(SIGINT);
     quit_check();
     if (key == KEY_NONE || key == 0 || key == 3) return 0;

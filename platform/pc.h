@@ -61,6 +61,11 @@ int dos_getch();
 // Function 0Bh: non-zero when a byte is waiting. Waits up to about one tick
 // for a key before it answers no, so polling loops sleep instead of spinning.
 int dos_kbhit();
+// The same test waiting up to ms for a key (negative: until one comes, or a
+// request to end the program): how an idle wait sleeps until it has work.
+int dos_kbwait(int32_t ms);
+// Milliseconds until the calendar time (pc_time) next changes, 1..1000.
+int32_t pc_ms_to_next_second();
 
 // --- Program end -----------------------------------------------------------
 // Ends the program: the front gives the terminal back, then the process exits
@@ -99,6 +104,8 @@ public:
     // Milliseconds since midnight, and the calendar time.
     virtual uint32_t DayMillis() = 0;
     virtual int32_t CalendarTime() = 0;
+    // Milliseconds until CalendarTime next changes.
+    virtual int32_t MillisToNextSecond() { return int32_t(1000 - DayMillis() % 1000); }
     // Let ms milliseconds pass (sleep, or advance a virtual clock).
     virtual void Sleep(int ms) = 0;
     // Give the display back before the process ends.

@@ -50,6 +50,7 @@ public:
     }
 
     uint32_t DayMillis() override { return day_ms_; }
+    int32_t MillisToNextSecond() override { return int32_t(1000 - elapsed_ms_ % 1000); }
     int32_t CalendarTime() override {
         return static_cast<int32_t>(calendar_ + elapsed_ms_ / 1000);
     }

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "platform/pc.h"
-#include "quiz/lexor.h"
+#include "quiz/lxmain.h"
 
 // A failed start leaves its message for after the terminal has been given
 // back; registered before the front, this runs after the front's own restore.
@@ -12,6 +12,8 @@ static void print_message() {
 }
 
 int main(int argc, char** argv) {
+    int status = LexorOptions(argc, argv, stdout, stderr);
+    if (status >= 0) return status;
     std::atexit(print_message);
     PcFront* front = pc_terminal_front();
     if (!front) {

@@ -1,9 +1,13 @@
 // The database directory: set to the current directory at start, changed by
 // the Directory command once the typed directory is known to exist.
-#include <cctype>
 #include <cstring>
 
-#include "quiz/lexor.h"
+#include "platform/dos.h"
+#include "platform/pcdefs.h"
+#include "quiz/lxdir.h"
+#include "quiz/lxerr.h"
+#include "quiz/lxselect.h"
+#include "winlib/winlib.h"
 
 namespace {
 
@@ -17,7 +21,7 @@ bool is_slash(char c) {
 // The length of path without its trailing white space.
 size_t trimmed(const char* path) {
     size_t n = std::strlen(path);
-    while (n > 0 && std::isspace(static_cast<unsigned char>(path[n - 1]))) n--;
+    while (n > 0 && ascii_isspace(uint8_t(path[n - 1]))) n--;
     return n;
 }
 
@@ -27,10 +31,6 @@ void copy_text(char* dst, size_t size, const char* src) {
     if (n >= size) n = size - 1;
     std::memcpy(dst, src, n);
     dst[n] = 0;
-}
-
-void upper(char* s) {
-    for (; *s; s++) *s = char(std::toupper(static_cast<unsigned char>(*s)));
 }
 
 // Ends path with one backslash, dropping trailing white space; an empty
@@ -63,8 +63,8 @@ int16_t DirTest(const char* dir) {
 
     unsigned current = dos_getdrive();
     unsigned target = current;
-    if (std::isalpha(static_cast<unsigned char>(copy[0])) && copy[1] == ':')
-        target = unsigned(std::toupper(static_cast<unsigned char>(copy[0])) - 'A' + 1);
+    if (ascii_isalpha(uint8_t(copy[0])) && copy[1] == ':')
+        target = unsigned(ascii_toupper(uint8_t(copy[0])) - 'A' + 1);
     if (target != current && dos_setdrive(target) != 0) return 0;
 
     int16_t found = 0;
@@ -81,13 +81,13 @@ int16_t DirTest(const char* dir) {
 
 // A current directory too long for the Directory field is kept in its
 // relative form, so the database directory stays where the program runs.
-// path needs room for 64 characters and the terminator.
+// Its letters stay as the host spells them: two folders may differ in case
+// only. path needs room for 64 characters and the terminator.
 void set_curdir(char* path) {
     char cwd[FIELD];
     if (dos_getcwd(cwd, sizeof cwd)) {
         copy_text(path, FIELD, cwd);
         DirAddSlash(path);
-        upper(path);
     } else {
         std::strcpy(path, ".\\");
     }
@@ -99,8 +99,11 @@ int16_t set_directory() {
     WnTitle(w, "Enter Database File Directory");
     WnCursor(w, 1);
 
+    // The field shows and takes the folder as the host spells it
+    // (/home/ada/Class_7b); the database directory keeps its DOS form.
     char entry[FIELD + 1];
-    copy_text(entry, sizeof entry, lxpath);
+    char host[HOST_PATH];
+    copy_text(entry, sizeof entry, dos_hostpath(lxpath, host, sizeof host) ? host : lxpath);
     DirCutSlash(entry);
     for (;;) {
         int16_t key = WnGetStr(w, 0, 0, entry, FIELD, "~~Entering a Directory Path", nullptr);
@@ -113,8 +116,8 @@ int16_t set_directory() {
             DirAddSlash(dir);
             for (char* p = dir; *p; p++)
                 if (*p == '/') *p = '\\';
+            if (dir[0] && dir[1] == ':') dir[0] = char(ascii_toupper(uint8_t(dir[0])));
             copy_text(lxpath, sizeof lxpath, dir);
-            upper(lxpath);
             break;
         }
         WnExtError();

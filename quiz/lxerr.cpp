@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "quiz/lexor.h"
+#include "platform/dos.h"
+#include "quiz/lxerr.h"
+#include "winlib/winlib.h"
 
 uint16_t xdeverror = 0;
 
@@ -72,7 +74,7 @@ const ERRTEXT class_texts[] = {
 
 // The text of code in table, or null.
 template <size_t N>
-const char* ErrLookup(int code, const ERRTEXT (&table)[N]) {
+const char* err_lookup(int code, const ERRTEXT (&table)[N]) {
     for (const ERRTEXT& row : table)
         if (row.code == code) return row.text;
     return nullptr;
@@ -103,8 +105,8 @@ void WnExtError() {
     const char* lines[4];
     char drive[16];
     int n = 0;
-    if (const char* text = ErrLookup(err.exterror, error_texts)) lines[n++] = text;
-    if (const char* text = ErrLookup(err.errclass, class_texts)) lines[n++] = text;
+    if (const char* text = err_lookup(err.exterror, error_texts)) lines[n++] = text;
+    if (const char* text = err_lookup(err.errclass, class_texts)) lines[n++] = text;
     if (critical && !(xdeverror & 0x8000)) {
         std::snprintf(drive, sizeof drive, "Drive %c", char('A' + (xdeverror & 0xFF)));
         lines[n++] = drive;

@@ -1,9 +1,18 @@
 // The quiz program's start-up, its main loop and the menu commands.
-#include <cctype>
+#include <cstdio>
 #include <cstring>
 
+#include "formats/scoreformat.h"
 #include "platform/pc.h"
-#include "quiz/lexor.h"
+#include "platform/pcdefs.h"
+#include "quiz/lxmain.h"
+#include "quiz/lxdir.h"
+#include "quiz/lxerr.h"
+#include "quiz/lxops.h"
+#include "quiz/lxprc.h"
+#include "quiz/lxscore.h"
+#include "quiz/lxselect.h"
+#include "quiz/lxstatus.h"
 
 MENU* MainMenu = nullptr;
 WINDOW* SavedScreen = nullptr;
@@ -15,27 +24,27 @@ const char* exit_message = nullptr;  // why the start failed, for main to print
 
 const MENUITEM file_menu[] = {
     {"File", 'F', 0, "~~File Operations"},
-    {"Select Database", 'S', 1, "~~Select Database"},
-    {"Directory", 'D', 2, "~~Set Directory"},
-    {"Exit", 'X', 3, "~~Exit to DOS"},
+    {"Select Database", 'S', CMD_SELECT, "~~Select Database"},
+    {"Directory", 'D', CMD_DIRECTORY, "~~Set Directory"},
+    {"Exit", 'X', CMD_EXIT, "~~Exit to DOS"},
     {nullptr, 0, 0, nullptr},
 };
 const MENUITEM mode_menu[] = {
     {"Mode", 'M', 0, "~~Mode Selection"},
-    {"Sequential", 'S', 4, "~~Sequential"},
-    {"Random", 'A', 5, "~~Random"},
-    {"Clear", 'C', 6, "~~Clear"},
+    {"Sequential", 'S', CMD_SEQUENTIAL, "~~Sequential"},
+    {"Random", 'A', CMD_RANDOM, "~~Random"},
+    {"Clear", 'C', CMD_CLEAR, "~~Clear"},
     {nullptr, 0, 0, nullptr},
 };
 const MENUITEM name_menu[] = {
-    {"Name", 'N', 7, "~~The Name Command"},
+    {"Name", 'N', CMD_NAME, "~~The Name Command"},
     {nullptr, 0, 0, nullptr},
 };
 const MENUITEM screen_menu[] = {
     {"Screen", 'S', 0, "~~Screen Updating"},
-    {"Fast (default)", 'F', 8, "~~Screen Fast"},
-    {"Medium", 'M', 9, "~~Screen Medium"},
-    {"Slow", 'S', 10, "~~Screen Slow"},
+    {"Fast (default)", 'F', CMD_FAST, "~~Screen Fast"},
+    {"Medium", 'M', CMD_MEDIUM, "~~Screen Medium"},
+    {"Slow", 'S', CMD_SLOW, "~~Screen Slow"},
     {nullptr, 0, 0, nullptr},
 };
 const MENUITEM* const menu_table[] = {file_menu, mode_menu, name_menu, screen_menu, nullptr};
@@ -60,16 +69,10 @@ void restore_screen() {
 }
 
 void set_state() {
+    reset_quiz();
     QuizMode = 1;
-    TimeOut = Timer = 0;
-    ElapsedTime = 0;
-    CurWeight = 0;
-    QuizDone = 0;
-    SeqNo = 0;
-    Answered = Correct = nullptr;
     StudentName[0] = 0;
     lxfp_name[0] = 0;
-    lxfp = nullptr;
     WnSbit = 0;
     WnBoxset(WnGetBoxset(1));
 }
@@ -92,8 +95,32 @@ void load_named(const char* arg) {
     }
     std::memcpy(lxfp_name, arg, stem);
     std::strcpy(lxfp_name + stem, ".LXD");
-    for (char* p = lxfp_name; *p; p++) *p = char(std::toupper(static_cast<unsigned char>(*p)));
+    ascii_strupr(lxfp_name);
     get_database(1);
+}
+
+// A command that ends a running quiz reports it first and marks it reported,
+// so that no quiz is ever reported twice.
+void end_quiz(int16_t code) {
+    if (lxfp && !QuizDone) {
+        QuizDone = 1;
+        SaveScore(code);
+    }
+}
+
+// Clear starts a fresh attempt on the same database, with its clock started
+// again and the question window titled anew.
+void clear_quiz() {
+    end_quiz(END_CLEARED);
+    new_attempt();
+    put_status();
+}
+
+// A request to end the program (Ctrl-C, a hang-up, SIGTERM) while a quiz
+// with a score file runs: the report is made as File / Exit makes it, so the
+// student's result is not lost. The platform then gives the terminal back.
+void quit_quiz(int /*sig*/) {
+    if (Header.ScoreFile[0]) end_quiz(END_ABORTED);
 }
 
 }  // namespace
@@ -102,11 +129,47 @@ const char* LexorMessage() {
     return exit_message;
 }
 
+int LexorOptions(int argc, char** argv, std::FILE* out, std::FILE* err) {
+    const char* arg = argc > 1 ? argv[1] : nullptr;
+    if (arg && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) && argc == 2) {
+        std::fputs(
+            "Usage: lexor [DATABASE]\n"
+            "Lexora's quiz: asks the questions of a database that lexcomp compiled,\n"
+            "judges the answers, keeps the score and appends a report to the score\n"
+            "file the database names.\n"
+            "\n"
+            "  DATABASE     the database to start with; its extension becomes .LXD.\n"
+            "               Without it, choose one with File / Select Database.\n"
+            "  -h, --help   show this text and exit\n"
+            "  --version    show the version and exit\n"
+            "\n"
+            "Keys: F1 shows help on what is on the screen; / opens the menu bar.\n"
+            "Needs a terminal of at least 80 x 24.\n"
+            "\n"
+            "Exit status: 0 after File / Exit; 1 when the quiz cannot start or the\n"
+            "opening screen is left with Esc; 128 + the signal number when a signal\n"
+            "ends it (130 for Ctrl-C), once the report of a running quiz is written.\n",
+            out);
+        return 0;
+    }
+    if (arg && std::strcmp(arg, "--version") == 0 && argc == 2) {
+        uint16_t v = GetVersionNumber();
+        std::fprintf(out, "lexor (Lexora) %u.%u\n", unsigned(v / 10), unsigned(v % 10));
+        return 0;
+    }
+    if (argc > 2 || (arg && arg[0] == '-')) {
+        std::fputs("Usage: lexor [DATABASE]\nTry 'lexor --help' for more information.\n", err);
+        return 1;
+    }
+    return -1;
+}
+
 int LexorMain(int argc, char** argv) {
+    pc_set_quit_routine(quit_quiz);
     WnSbit = 0;
     WnBoxset(WnGetBoxset(1));
 
-    SavedScreen = WnSave(0, 0, 0, 78, 23);
+    SavedScreen = WnSave(0, 0, 0, SCREEN_COLS - 2, SCREEN_ROWS - 2);
     if (!SavedScreen) pc_exit(1);
     v_rcpos(0, &start_row, &start_col);
     v_cls(7);
@@ -119,10 +182,10 @@ int LexorMain(int argc, char** argv) {
     }
     MainMenu = MenuCreate(menu_table, GetProgName(), '/');
     if (!MainMenu) start_failed("Menu too wide\n");
-    mainwindow = WnOpen(0, 3, 0, 78, 16, 7, 7);
+    mainwindow = WnOpen(0, 3, 0, SCREEN_COLS - 2, 16, 7, 7);
     if (!mainwindow) start_failed("No memory for the question window\n");
     WnTitle(mainwindow, "No Database");
-    scorewindow = WnOpen(0, 21, 0, 78, 2, 7, 7);
+    scorewindow = WnOpen(0, 21, 0, SCREEN_COLS - 2, 2, 7, 7);
     if (!scorewindow) start_failed("No memory for the status window\n");
     WnTitle(scorewindow, "Scoring");
 
@@ -144,7 +207,7 @@ int LexorMain(int argc, char** argv) {
                 key = WnKeyHelp("~~Quiz Completed");
             } else {
                 QuizDone = 1;
-                SaveScore(TimeOut ? 1 : 0);
+                SaveScore(TimeOut ? END_TIME_LIMIT : END_COMPLETED);
                 key = 0;   // SaveScore has handed its own key to the menu
             }
         } else {
@@ -163,48 +226,18 @@ int LexorMain(int argc, char** argv) {
     }
 }
 
-// A command that ends a running quiz reports it first and marks it reported,
-// so that no quiz is ever reported twice.
-static void end_quiz(int16_t code) {
-    if (lxfp && !QuizDone) {
-        QuizDone = 1;
-        SaveScore(code);
-    }
-}
-
-// Clear starts a fresh attempt on the same database: counts, clock, time
-// check and the question window's title. Without a database there is no
-// clock to restart: a time limit left from a database given up must not
-// run out on the empty screen.
-static void clear_quiz() {
-    end_quiz(3);
-    if (Answered) SetFill(Answered, 0);
-    if (Correct) SetFill(Correct, 0);
-    SeqNo = 0;
-    CurWeight = 0;
-    QuizDone = 0;
-    if (lxfp) {
-        StartTime = pc_time();
-        StopTime = time_add(StartTime, Header.TimeLimit);
-        ElapsedTime = 0;
-        TimeOut = 0;
-        WnTitle(mainwindow, Header.Title[0] ? Header.Title : "Question");
-        WnKeyMpx(CheckTime);
-    }
-    put_status();
-}
 
 void cmdprocess(int16_t command) {
     switch (command) {
-    case 1:
-        end_quiz(4);
+    case CMD_SELECT:
+        end_quiz(END_RELOADED);
         get_database(0);
         break;
-    case 2:
+    case CMD_DIRECTORY:
         set_directory();
         break;
-    case 3:
-        end_quiz(2);
+    case CMD_EXIT:
+        end_quiz(END_ABORTED);
         MenuKill(MainMenu);
         WnClose(mainwindow);
         WnClose(scorewindow);
@@ -212,26 +245,26 @@ void cmdprocess(int16_t command) {
         mainwindow = scorewindow = nullptr;
         restore_screen();
         pc_exit(0);
-    case 4:
-    case 5:
+    case CMD_SEQUENTIAL:
+    case CMD_RANDOM:
         if (Header.ModeLock == 0) {
-            QuizMode = command == 4 ? 1 : 2;
+            QuizMode = command == CMD_SEQUENTIAL ? 1 : 2;
             put_status();
         }
         break;
-    case 6:
+    case CMD_CLEAR:
         if (Header.NoClear == 0) clear_quiz();
         break;
-    case 7:
+    case CMD_NAME:
         GetStudent();
         break;
-    case 8:
+    case CMD_FAST:
         WnSbit = 0;
         break;
-    case 9:
+    case CMD_MEDIUM:
         WnSbit = 1;
         break;
-    case 10:
+    case CMD_SLOW:
         WnSbit = 8;
         break;
     default:

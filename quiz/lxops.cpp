@@ -3,14 +3,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "quiz/lexor.h"
+#include "platform/pcdefs.h"
+#include "quiz/lxops.h"
+#include "winlib/winlib.h"
 
 namespace {
 
 char title[40];                 // "Lexora  V3.1  Penbrook" once GetProgName has run
 bool title_made = false;
 WINDOW* opening = nullptr;      // the opening window while it is shown
-constexpr int16_t L = (80 - (54 + 1)) / 2;   // left column of the frame
+constexpr int16_t L = (SCREEN_COLS - (54 + 1)) / 2;   // left column of the frame
 
 // "LEX" in block letters, line 9g + k being line k of glyph g. Lines 8 and
 // 17 separate the glyphs in the numbering and are never drawn. The animation
@@ -56,6 +58,7 @@ int shade_pos = 2;
 // The background routine while the opening screen waits: shades one glyph
 // line and draws it. Non-zero, so the wait goes on.
 int16_t OpeningAnimate() {
+    WnKeyMpxWake(WN_WAKE_TICK);   // wake-up hint: the letters change on every tick
     int line = visit[visit_pos];
     visit_pos = (visit_pos + 1) % 24;
     char shade = char(shades[shade_pos]);
@@ -83,7 +86,7 @@ char* GetProgName() {
 }
 
 int16_t OpeningScreen() {
-    opening = WnOpen(0, 0, 0, 78, 23, 7, 7);
+    opening = WnOpen(0, 0, 0, SCREEN_COLS - 2, SCREEN_ROWS - 2, 7, 7);
     if (!opening) return 0;
     WnKeyMpx(OpeningAnimate);
 

@@ -1,12 +1,13 @@
 // The quiz engine: loading a database, showing a question and loading its
 // answers, the name prompt, answer entry and judging, and the question order.
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/pc.h"
-#include "quiz/lexor.h"
+#include "platform/pcdefs.h"
+#include "quiz/lxprc.h"
+#include "quiz/lxstatus.h"
 
 char lxfp_name[65];
 DOSFILE* lxfp = nullptr;
@@ -33,12 +34,20 @@ int16_t SeqNo;
 
 namespace {
 
-constexpr int LINE_MAX = 192;          // characters kept of a question or answer line
-const char* const prompt = " Your answer? ";
+constexpr int LINE_CHARS = 192;        // characters kept of a question or answer line
+constexpr int16_t INNER_COLS = SCREEN_COLS - 2;   // interior width of a full-width window
+const char prompt[] = " Your answer? ";
 const char* const answer_title = "Incorrect. The correct answer is";
 
-int16_t prompt_len = 0;                // length of the prompt, taken on first use
+// The answer row holds the prompt, the field and the points ("%3u.%02u
+// points ", 14 characters for every 16-bit value): the field is what is left.
+constexpr int16_t PROMPT_CHARS = sizeof prompt - 1;
+constexpr int16_t POINTS_CHARS = 14;
+constexpr int16_t FIELD_CHARS = INNER_COLS - PROMPT_CHARS - POINTS_CHARS;
+static_assert(FIELD_CHARS == ANSWER_FIELD_CHARS, "the answer row must leave the answer field its width");
+
 int16_t name_unavailable = 0;          // the last GetStudent could not open its window
+const char* refusal = nullptr;         // why the last load_database failed
 
 // Gives up the database in use: the file, the index, both sets. The header
 // goes back to zeros, so that no setting of a database outlives it.
@@ -55,20 +64,37 @@ void release_database() {
     IndexSize = 0;
 }
 
-int16_t load_failed() {
-    release_database();
+// Refuses the database with the load error box, noting why. Nothing of it
+// is kept: the program goes on without a database.
+int16_t load_failed(const char* why) {
+    reset_quiz();
+    refusal = why;
     const char* lines[] = {"Unable to load database file", lxfp_name, nullptr};
     WnError(lines);
     return 0;
 }
 
+// Refuses the database without the load error box: the allocator has shown
+// its own.
+int16_t load_no_memory(const char* why) {
+    reset_quiz();
+    refusal = why;
+    return 0;
+}
+
 // An index entry is usable when its text lies inside the file: both offsets
-// within the text area, and at least one byte per answer line left.
-bool entry_sane(const INDEXENTRY& e, int64_t text_start, int64_t size) {
-    if (e.QuestionLines < 0 || e.QuestionLines > QUESTION_LINES) return false;
-    if (e.QuestionOffset < text_start || e.QuestionOffset > size) return false;
-    if (e.AnswerOffset < text_start || e.AnswerOffset > size) return false;
-    return e.AnswerLines >= 1 && e.AnswerLines <= size - e.AnswerOffset;
+// within the text area, and at least one byte per answer line left. Null,
+// or why the entry is refused.
+const char* entry_fault(const INDEXENTRY& e, int64_t text_start, int64_t size) {
+    // The question window shows at most QUESTION_LINES lines of a question.
+    if (e.QuestionLines < 0 || e.QuestionLines > QUESTION_LINES) return "question line count out of range";
+    // Question text is read from the text area, which follows the index.
+    if (e.QuestionOffset < text_start || e.QuestionOffset > size) return "question text outside the file";
+    if (e.AnswerOffset < text_start || e.AnswerOffset > size) return "answer text outside the file";
+    // Every question has an answer, and each answer line takes at least its
+    // line feed.
+    if (e.AnswerLines < 1 || e.AnswerLines > size - e.AnswerOffset) return "answer line count out of range";
+    return nullptr;
 }
 
 // The index is decoded into in-memory records, which are wider than the
@@ -80,86 +106,104 @@ INDEXENTRY* index_alloc(int16_t count) {
 
 // Case-insensitive comparison that folds the ASCII letters only, as strcmpi
 // does: accented letters of code page 437 must match exactly.
-int fold(char c) {
-    return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : static_cast<unsigned char>(c);
-}
-
 bool same_answer(const char* a, const char* b) {
-    for (;; a++, b++) {
-        if (fold(*a) != fold(*b)) return false;
-        if (!*a) return true;
-    }
+    return ascii_casecmp(a, b) == 0;
 }
 
 bool is_space(char c) {
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
+    return ascii_isspace(uint8_t(c));
 }
 
 }  // namespace
 
 int16_t load_database() {
-    release_database();
+    reset_quiz();
     lxfp = dos_fopen(lxfp_name, "rb");
-    if (!lxfp) return load_failed();
+    if (!lxfp) return load_failed("the file cannot be opened");
 
     uint8_t word[2];
     uint8_t image[DBHEADER_BYTES];
-    if (dos_fread(word, 1, sizeof word, lxfp) != sizeof word) return load_failed();
-    if (dos_fread(image, 1, sizeof image, lxfp) != sizeof image) return load_failed();
+    // The header-size word and the whole header come first.
+    if (dos_fread(word, 1, sizeof word, lxfp) != sizeof word) return load_failed("no header-size word");
+    if (dos_fread(image, 1, sizeof image, lxfp) != sizeof image) return load_failed("header cut short");
     HeaderSize = le_get16(word);
     DBHEADER header;
     dbformat::DecodeHeader(image, header);
     int16_t count = header.QuestionCount;
-    if (count < 1 || count > MAX_QUESTIONS) return load_failed();
-    if (HeaderSize != DBHEADER_BYTES + INDEXENTRY_BYTES * count) return load_failed();
+    // A quiz needs a question, and the format has room for MAX_QUESTIONS.
+    if (count < 1 || count > MAX_QUESTIONS) return load_failed("question count out of range");
+    // The word counts the header and the index: one that disagrees is not a
+    // database the compiler wrote.
+    if (HeaderSize != DBHEADER_BYTES + INDEXENTRY_BYTES * count)
+        return load_failed("header size disagrees with the question count");
     int64_t size = dos_filelength(lxfp);
     int64_t text_start = 2 + int64_t(HeaderSize);
-    if (size < text_start) return load_failed();
+    // The whole index must be in the file.
+    if (size < text_start) return load_failed("index cut short");
 
     // 14 x 4670 passes 32767: the byte count is kept as its 16-bit pattern.
     IndexSize = int16_t(uint16_t(INDEXENTRY_BYTES * count));
     Index = index_alloc(count);
-    if (!Index) {
-        release_database();
-        return 0;
-    }
+    if (!Index) return load_no_memory("no memory for the index");
     Answered = SetCreate(count);
     Correct = Answered ? SetCreate(count) : nullptr;
-    if (!Correct) {
-        release_database();
-        return 0;
-    }
+    if (!Correct) return load_no_memory("no memory for the question sets");
     for (int16_t i = 0; i < count; i++) {
         uint8_t entry[INDEXENTRY_BYTES];
-        if (dos_fread(entry, 1, sizeof entry, lxfp) != sizeof entry) return load_failed();
+        // The length was checked, but the read itself can still fail.
+        if (dos_fread(entry, 1, sizeof entry, lxfp) != sizeof entry) return load_failed("index unreadable");
         dbformat::DecodeEntry(entry, Index[i]);
-        if (!entry_sane(Index[i], text_start, size)) return load_failed();
+        if (const char* why = entry_fault(Index[i], text_start, size)) return load_failed(why);
     }
-    Header = header;
 
-    if (mainwindow) WnTitle(mainwindow, Header.Title[0] ? Header.Title : "Question");
-    if (Header.ModeLock) QuizMode = Header.ModeLock;
+    if (mainwindow) WnTitle(mainwindow, header.Title[0] ? header.Title : "Question");
+    if (header.ModeLock) QuizMode = header.ModeLock;
 
     // A score report needs a name; without a window to ask for it the
-    // database cannot be used.
-    if (Header.ScoreFile[0]) {
+    // database cannot be used. Header is set once the name is given: until
+    // then there is no quiz to report.
+    if (header.ScoreFile[0]) {
         StudentName[0] = 0;
         while (!StudentName[0]) {
             GetStudent();
             if (name_unavailable) {
                 if (mainwindow) WnTitle(mainwindow, "No Database");
-                release_database();
-                return 0;
+                return load_no_memory("no window for the student's name");
             }
         }
     }
 
+    // The clock starts once the name is given.
+    Header = header;
+    new_attempt();
+    return 1;
+}
+
+const char* LoadRefusal() {
+    return refusal;
+}
+
+void new_attempt() {
+    if (Answered) SetFill(Answered, 0);
+    if (Correct) SetFill(Correct, 0);
+    SeqNo = 0;
+    CurWeight = 0;
+    QuizDone = 0;
+    ElapsedTime = 0;
+    TimeOut = 0;
+    Timer = 0;
+    if (!lxfp) return;
     StartTime = pc_time();
     StopTime = time_add(StartTime, Header.TimeLimit);
     Timer = Header.TimeLimit != 0;
-    ElapsedTime = 0;
-    TimeOut = 0;
-    return 1;
+    if (mainwindow) WnTitle(mainwindow, Header.Title[0] ? Header.Title : "Question");
+    WnKeyMpx(CheckTime);
+}
+
+void reset_quiz() {
+    release_database();
+    refusal = nullptr;
+    new_attempt();
 }
 
 int16_t ask(int16_t question) {
@@ -169,12 +213,12 @@ int16_t ask(int16_t question) {
     const INDEXENTRY& e = Index[question];
     WnClr(mainwindow);
 
-    char line[LINE_MAX + 1];
+    char line[LINE_CHARS + 1];
     int16_t shown = e.QuestionLines;
     if (shown > mainwindow->Height - 3) shown = int16_t(mainwindow->Height - 3);
     if (dos_fseek(lxfp, e.QuestionOffset, SEEK_SET) == 0) {
         for (int16_t i = 0; i < shown; i++) {
-            if (!GetLine(line, LINE_MAX, lxfp)) break;
+            if (!GetLine(line, LINE_CHARS, lxfp)) break;
             WnPuts(mainwindow, int16_t(i + 1), 1, line);
         }
     }
@@ -191,7 +235,7 @@ int16_t ask(int16_t question) {
     }
     if (dos_fseek(lxfp, e.AnswerOffset, SEEK_SET) != 0) return 1;
     for (int16_t i = 0; i < e.AnswerLines; i++) {
-        if (!GetLine(line, LINE_MAX, lxfp)) break;
+        if (!GetLine(line, LINE_CHARS, lxfp)) break;
         size_t n = std::strlen(line);
         auto* copy = static_cast<char*>(WnMalloc(uint16_t(n + 1)));
         if (copy) std::memcpy(copy, line, n + 1);
@@ -256,7 +300,7 @@ uint16_t percent(int32_t total, int32_t part) {
 
 int16_t GetStudent() {
     constexpr int16_t width = 40;   // wider than the title, so the title fits
-    WINDOW* w = WnOpen(0, 14, (78 - width) / 2, width, 1, 7, 15);
+    WINDOW* w = WnOpen(0, 14, (INNER_COLS - width) / 2, width, 1, 7, 15);
     name_unavailable = !w;
     if (!w) return K_ESC;
     WnTitle(w, "Please Enter Your Name");
@@ -267,20 +311,17 @@ int16_t GetStudent() {
 }
 
 int16_t respond() {
-    if (!prompt_len) prompt_len = int16_t(std::strlen(prompt));
-    WINDOW* w = WnOpen(1000, 18, 1, 78, 1, 7, 7);
+    WINDOW* w = WnOpen(WN_NOBORDER, 18, 1, INNER_COLS, 1, 7, 7);
     if (!w) return 0;
     WnWrap(w, 0);
     WnCursor(w, 1);
-    int16_t points_len = int16_t(std::strlen(PointsText));
     WnPuts(w, 0, 0, prompt);
-    WnPuts(w, 0, int16_t(78 - points_len), PointsText);
-    int16_t width = int16_t(78 - points_len - prompt_len);
+    WnPuts(w, 0, INNER_COLS - POINTS_CHARS, PointsText);
 
     int16_t key;
     do {
         Response[0] = 0;
-        key = WnGetStr(w, 0, prompt_len, Response, width, "~~Answering", "/");
+        key = WnGetStr(w, 0, PROMPT_CHARS, Response, FIELD_CHARS, "~~Answering", "/");
     } while (key == K_ENTER && !Response[0]);
     if (key == K_ENTER) fmtresp(Response);
     WnClose(w);
@@ -299,7 +340,7 @@ void fmtresp(char* s) {
 
     int written = 0;
     bool started = false, in_run = false;
-    for (const char* p = copy; *p && written < LINE_MAX; p++) {
+    for (const char* p = copy; *p && written < LINE_CHARS; p++) {
         if (is_space(*p)) {
             if (started && !in_run) s[written++] = ' ';
             in_run = true;
@@ -321,7 +362,7 @@ int16_t chkans() {
 }
 
 // The box is centred one column right of the middle, as it always was, but
-// never wider than the screen's 78 interior columns nor past its right edge.
+// never wider than the screen's interior columns nor past its right edge.
 void ShowAnswer() {
     if (!AnswerList || !AnswerList->head) return;
     const char* answer = static_cast<const char*>(AnswerList->head->item);
@@ -329,11 +370,11 @@ void ShowAnswer() {
     int len = int(std::strlen(answer));
     if (len > width) width = len;
     width += 2;
-    if (width > 78) width = 78;
-    int col = (80 - width) / 2;
-    if (col > 78 - width) col = 78 - width;
+    if (width > INNER_COLS) width = INNER_COLS;
+    int col = (SCREEN_COLS - width) / 2;
+    if (col > INNER_COLS - width) col = INNER_COLS - width;
 
-    char shown[79];
+    char shown[INNER_COLS + 1];
     std::snprintf(shown, sizeof shown, "%.*s", width, answer);
 
     int16_t row, column;

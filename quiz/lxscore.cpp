@@ -1,23 +1,20 @@
 // The end of a quiz: the final screen, and the report appended to the score
 // file that the database names.
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
+#include "formats/scoreformat.h"
 #include "platform/pc.h"
 #include "quiz/lexor.h"
 
 namespace {
 
 // Holds the longest date text, 42 characters; every FormatDate overwrites it.
-char date_text[43] = "Wednesday, September xx, 19xx, hh:mm:ss pm";
-
-const char* const end_words[] = {"Completed", "TIME LIMIT", "ABORTED", "CLEARED", "RELOADED"};
-const char* const day_stems[] = {"Sund", "Mond", "Tuesd", "Wednesd", "Thursd", "Frid", "Saturd"};
-const char* const month_names[] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November", "December"};
+char date_text[SCORE_DATE_CHARS + 1] = "Wednesday, September xx, 19xx, hh:mm:ss pm";
 
 struct HMS {
     unsigned h, m, s;
@@ -30,34 +27,19 @@ HMS hms(int32_t seconds) {
     return {unsigned(seconds / 3600), unsigned((seconds / 60) % 60), unsigned(seconds % 60)};
 }
 
-// printf into a std::string, for the report built whole in memory.
-__attribute__((format(printf, 2, 3))) void append(std::string& out, const char* fmt, ...) {
-    char line[256];
-    va_list ap;
-    va_start(ap, fmt);
-    int n = std::vsnprintf(line, sizeof line, fmt, ap);
-    va_end(ap);
-    if (n > 0) out.append(line, std::min<size_t>(size_t(n), sizeof line - 1));
-}
-
-// The matrix rows: one per block of 10 questions, a cell per question.
-void matrix_text(std::string& out) {
-    int32_t count = Header.QuestionCount;
-    for (int32_t first = 0; first < count; first += 10) {
-        append(out, "%04u-%04u ", unsigned(first + 1), unsigned(first + 10));
-        for (int32_t q = first; q < first + 10 && q < count; q++) {
-            int16_t n = int16_t(q);
-            if (!Answered || !SetGet(Answered, n)) {
-                out += "   ???";
-            } else if (!Correct || !SetGet(Correct, n)) {
-                out += "   ---";
-            } else {
-                uint16_t points = percent(Header.TotalWeight, Index ? Index[q].Weight : 0);
-                append(out, "%3u.%02u", unsigned(points / 100), unsigned(points % 100));
-            }
-        }
-        out += "\n";
+// The matrix cells of the quiz as it stands.
+std::vector<int32_t> matrix_cells() {
+    std::vector<int32_t> cells;
+    for (int32_t q = 0; q < Header.QuestionCount; q++) {
+        int16_t n = int16_t(q);
+        if (!Answered || !SetGet(Answered, n))
+            cells.push_back(CELL_UNANSWERED);
+        else if (!Correct || !SetGet(Correct, n))
+            cells.push_back(CELL_WRONG);
+        else
+            cells.push_back(percent(Header.TotalWeight, Index ? Index[q].Weight : 0));
     }
+    return cells;
 }
 
 // The file-name part of a path, without drive and directory.
@@ -68,31 +50,52 @@ const char* file_part(const char* path) {
     return name;
 }
 
-std::string report_text(int16_t code) {
-    std::string out;
-    HMS t = hms(ElapsedTime);
-    append(out, "Student Name:         %s\n", StudentName);
-    append(out, "Database Name:        %s\n", Header.Title);
-    append(out, "Final Score:          %u.%02u%%\n", unsigned(Score / 100), unsigned(Score % 100));
-    append(out, "Termination:          %s\n\n", end_words[code >= 0 && code <= 4 ? code : 0]);
-    append(out, "Started:              %s\n", FormatDate(StartTime));
-    append(out, "Completed:            %s\n", FormatDate(StopTime));
-    append(out, "Elapsed Time:         %02u:%02u:%02u\n\n", t.h, t.m, t.s);
-    append(out, "Database File:        %s\n", file_part(lxfp_name));
-    append(out, "Total Questions:      %u\n", unsigned(uint16_t(Header.QuestionCount)));
-    append(out, "Possible Points:      %lu\n", static_cast<unsigned long>(uint32_t(Header.TotalWeight)));
-    append(out, "Points Awarded:       %lu\n", static_cast<unsigned long>(uint32_t(CurWeight)));
-    out += "\nPoint Matrix:\n";
-    out += "               1     2     3     4     5     6     7     8     9    10\n";
-    matrix_text(out);
-    out += "\n**********************************************************************\n\n";
-    return out;
+SCOREDATE score_date(int32_t t) {
+    std::tm tm{};
+    if (!pc_localtime(t, &tm)) tm = std::tm{};
+    SCOREDATE d;
+    d.year = uint16_t(tm.tm_year + 1900);
+    d.month = uint8_t(tm.tm_mon >= 0 && tm.tm_mon < 12 ? tm.tm_mon + 1 : 1);
+    d.day = uint8_t(tm.tm_mday);
+    d.hour = uint8_t(tm.tm_hour);
+    d.minute = uint8_t(tm.tm_min);
+    d.second = uint8_t(tm.tm_sec);
+    d.weekday = uint8_t(tm.tm_wday >= 0 && tm.tm_wday < 7 ? tm.tm_wday : 0);
+    return d;
+}
+
+SCOREREPORT current_report(int16_t code) {
+    SCOREREPORT r;
+    r.student = StudentName;
+    r.title = Header.Title;
+    r.score = Score;
+    r.end = code >= 0 && code < END_CODES ? code : int16_t(END_COMPLETED);
+    r.started = score_date(StartTime);
+    r.completed = score_date(StopTime);
+    r.elapsed = uint32_t(std::max<int32_t>(ElapsedTime, 0));
+    r.dbfile = file_part(lxfp_name);
+    r.questions = uint16_t(Header.QuestionCount);
+    r.possible = uint32_t(Header.TotalWeight);
+    r.awarded = uint32_t(CurWeight);
+    r.cells = matrix_cells();
+    return r;
 }
 
 void score_file_error() {
     const char* lines[] = {"Unable to update score file", Header.ScoreFile, "Please report score manually",
                            nullptr};
     WnError(lines);
+}
+
+// A database names its score file, and a database can come from anywhere:
+// reports go only into a file that is empty or already begins with a report,
+// never into some other file the name happens to reach.
+bool holds_reports(DOSFILE* fp, int64_t length) {
+    if (length == 0) return true;
+    if (length < 0 || dos_fseek(fp, 0, SEEK_SET) != 0) return false;
+    char start[16];
+    size_t n = dos_fread(start, 1, std::strlen(SCORE_FIRST_LINE), fp);
+    return n > 0 && scoreformat::MayAppend(start, n);
 }
 
 }  // namespace
@@ -124,7 +127,10 @@ void SaveScore(int16_t code) {
 
 // The score file is often shared by a class: the report is built whole and
 // appended in one write under a lock, so reports of quizzes ending at the
-// same moment never interleave, and earlier reports are never touched.
+// same moment never interleave, and earlier reports are never touched. It is
+// on the disk before the lock is released; a write that fails part-way (a
+// full disk, a quota, a file size limit) is cut back off, so the file never
+// holds half a report.
 void AppendScore(int16_t code) {
     if (!Header.ScoreFile[0]) return;
     DOSFILE* fp = dos_fopen(Header.ScoreFile, "a+");
@@ -132,12 +138,18 @@ void AppendScore(int16_t code) {
         score_file_error();
         return;
     }
-    std::string report = report_text(code);
+    std::string report = scoreformat::ReportText(current_report(code));
     dos_flock(fp);
-    dos_fseek(fp, 0, SEEK_END);
-    bool ok = dos_fwrite(report.data(), 1, report.size(), fp) == report.size();
-    ok = dos_fflush(fp) == 0 && ok;
-    ok = dos_ferror(fp) == 0 && ok;
+    const int64_t before = dos_filelength(fp);
+    if (!holds_reports(fp, before)) {
+        dos_fclose(fp);
+        score_file_error();
+        return;
+    }
+    bool ok = dos_fseek(fp, 0, SEEK_END) == 0;
+    ok = ok && dos_fwrite(report.data(), 1, report.size(), fp) == report.size();
+    ok = ok && dos_fsync(fp) == 0 && dos_ferror(fp) == 0;
+    if (!ok && dos_ftruncate(fp, before) == 0) dos_fsync(fp);
     ok = dos_fclose(fp) == 0 && ok;
     if (!ok) score_file_error();
 }
@@ -145,19 +157,11 @@ void AppendScore(int16_t code) {
 // The matrix rows alone, for a caller that writes its own report.
 void WriteMatrix(DOSFILE* fp) {
     std::string rows;
-    matrix_text(rows);
+    scoreformat::MatrixText(matrix_cells(), rows);
     dos_fwrite(rows.data(), 1, rows.size(), fp);
 }
 
 char* FormatDate(int32_t t) {
-    std::tm tm{};
-    if (!pc_localtime(t, &tm)) tm = std::tm{};
-    int wday = tm.tm_wday >= 0 && tm.tm_wday < 7 ? tm.tm_wday : 0;
-    int mon = tm.tm_mon >= 0 && tm.tm_mon < 12 ? tm.tm_mon : 0;
-    int hour = tm.tm_hour >= 12 ? tm.tm_hour - 12 : tm.tm_hour;
-    if (hour == 0) hour = 12;
-    std::snprintf(date_text, sizeof date_text, "%say, %s %u, %u, %u:%02u:%02u %s", day_stems[wday],
-                  month_names[mon], unsigned(tm.tm_mday), unsigned(tm.tm_year + 1900), unsigned(hour),
-                  unsigned(tm.tm_min), unsigned(tm.tm_sec), tm.tm_hour < 12 ? "am" : "pm");
+    scoreformat::DateText(score_date(t), date_text);
     return date_text;
 }

@@ -3,22 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "quiz/lexor.h"
+#include "quiz/lxselect.h"
+#include "quiz/lxprc.h"
+#include "quiz/lxstatus.h"
 
-char SelectedFile[14];
+char SelectedFile[DOS_NAME_MAX + 1];
 char lxpath[132];
 
 namespace {
-
-// A fresh quiz on the database just loaded (or on none, after a failed
-// load of a named database): counts, time check, status line.
-void start_quiz() {
-    QuizDone = 0;
-    SeqNo = 0;
-    CurWeight = 0;
-    WnKeyMpx(CheckTime);
-    put_status();
-}
 
 // The picked name with the database directory; 0 after the load error box
 // when the two together do not fit lxfp_name.
@@ -41,7 +33,7 @@ int16_t name_picked() {
 void get_database(int16_t named) {
     if (named) {
         load_database();
-        start_quiz();
+        put_status();
         return;
     }
     char pattern[sizeof lxpath + 8];
@@ -51,5 +43,5 @@ void get_database(int16_t named) {
         if (key == K_ESC) return;
         if (key == K_ENTER && name_picked() && load_database()) break;
     }
-    start_quiz();
+    put_status();
 }

@@ -3,7 +3,8 @@
 #include <cstdio>
 
 #include "platform/pc.h"
-#include "quiz/lexor.h"
+#include "quiz/lxstatus.h"
+#include "quiz/lxprc.h"
 
 WINDOW* scorewindow = nullptr;
 uint16_t Score = 0;
@@ -74,6 +75,7 @@ int16_t CheckTime() {
             TimeOut = 1;
         }
     }
+    WnKeyMpxWake(Timer && !TimeOut ? WN_WAKE_SECOND : WN_WAKE_KEY);   // wake-up hint: the time shown changes once a second
     if (!Timer) {
         put_value(TIME_COL, "No Limit");
         return 1;

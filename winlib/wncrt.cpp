@@ -3,21 +3,22 @@
 #include "winlib/wncrt.h"
 
 #include "platform/pc.h"
+#include "platform/pcdefs.h"
 
 namespace {
 
-constexpr uint16_t kStatusPort = 0x3DA;
+constexpr uint16_t STATUS_PORT = 0x3DA;
 // A real adapter reaches a retrace within one frame; the bound only keeps a
 // mask naming no retrace bit from waiting for ever.
-constexpr long kMaxStatusReads = 100'000;
+constexpr long MAX_STATUS_READS = 100'000;
 
 // Waits for the current retrace to end and the next one to begin.
 void WaitRetrace(uint8_t mask) {
     long reads = 0;
-    while ((pc_inport(kStatusPort) & mask) && ++reads < kMaxStatusReads) {
+    while ((pc_inport(STATUS_PORT) & mask) && ++reads < MAX_STATUS_READS) {
     }
     reads = 0;
-    while (!(pc_inport(kStatusPort) & mask) && ++reads < kMaxStatusReads) {
+    while (!(pc_inport(STATUS_PORT) & mask) && ++reads < MAX_STATUS_READS) {
     }
 }
 
@@ -38,34 +39,37 @@ Rect Locate(int16_t page, int16_t top, int16_t left, int16_t bottom, int16_t cou
     uint8_t p = page & 0xFF, t = top & 0xFF, l = left & 0xFF, b = bottom & 0xFF,
             n = count & 0xFF;
     Rect r{mode == 7 ? SEG_MONO : SEG_COLOUR, 0, cols * 2u, 0, n * 2u};
-    if (p >= 4 || t >= 25 || b >= 25 || l > cols || n > cols || b < t) return r;
+    if (p >= 4 || t >= SCREEN_ROWS || b >= SCREEN_ROWS || l > cols || n > cols || b < t) return r;
     r.offset = t * cols * 2u + p * VIDEO_PAGE_BYTES + l * 2u;
     r.rows = b - t + 1;
     return r;
+}
+
+// Copies the rectangle a row at a time, each row one block: from video
+// memory into out when out is given, else from in into video memory.
+void CopyRows(Rect r, int16_t mask, uint8_t* out, const uint8_t* in) {
+    uint8_t m = mask & 0xFF;
+    for (int i = 0; i < r.rows; i++) {
+        if (m) WaitRetrace(m);
+        if (out) {
+            pc_vread(r.seg, r.offset, out, r.row_bytes);
+            out += r.row_bytes;
+        } else {
+            pc_vwrite(r.seg, r.offset, in, r.row_bytes);
+            in += r.row_bytes;
+        }
+        r.offset += r.stride;
+    }
 }
 
 }  // namespace
 
 void PushCRT(int16_t page, int16_t top, int16_t left, int16_t bottom, int16_t count,
              int16_t mask, uint8_t* buf) {
-    Rect r = Locate(page, top, left, bottom, count);
-    uint8_t m = mask & 0xFF;
-    for (int i = 0; i < r.rows; i++) {
-        if (m) WaitRetrace(m);
-        pc_vread(r.seg, r.offset, buf, r.row_bytes);
-        buf += r.row_bytes;
-        r.offset += r.stride;
-    }
+    CopyRows(Locate(page, top, left, bottom, count), mask, buf, nullptr);
 }
 
 void PopCRT(int16_t page, int16_t top, int16_t left, int16_t bottom, int16_t count,
             int16_t mask, const uint8_t* buf) {
-    Rect r = Locate(page, top, left, bottom, count);
-    uint8_t m = mask & 0xFF;
-    for (int i = 0; i < r.rows; i++) {
-        if (m) WaitRetrace(m);
-        pc_vwrite(r.seg, r.offset, buf, r.row_bytes);
-        buf += r.row_bytes;
-        r.offset += r.stride;
-    }
+    CopyRows(Locate(page, top, left, bottom, count), mask, nullptr, buf);
 }

@@ -15,12 +15,20 @@
 
 namespace {
 
-void overwritecursor() {
+void OverwriteCursor() {
     v_sctype(1, 12, 13);
 }
 
-void insertcursor() {
+void InsertCursor() {
     v_sctype(1, 10, 13);
+}
+
+// The characters that are typed into the field: ASCII's printable ones and
+// code page 437's letters, accents and symbols from 0x80 on, so that answers
+// in other languages can be typed. 0xFF, a blank on the PC's screen, and the
+// control characters end the edit, as do keys with a scan code.
+bool IsTyped(int16_t key) {
+    return ascii_isprint(key) || (key >= 0x80 && key <= 0xFE);
 }
 
 }  // namespace
@@ -35,7 +43,7 @@ int16_t WnGetStr(WINDOW* w, int16_t row, int16_t col, char* string, int16_t widt
     int16_t last = int16_t(width - 1);
     int16_t pos = int16_t(std::min<size_t>(std::strlen(string), size_t(last)));
     bool insert = false;
-    overwritecursor();
+    OverwriteCursor();
     WnCursor(w, 1);
 
     int16_t key = 0, prev;
@@ -71,14 +79,14 @@ int16_t WnGetStr(WINDOW* w, int16_t row, int16_t col, char* string, int16_t widt
             buf[last] = ' ';
         } else if (key == K_INS) {
             insert = !insert;
-            if (insert) insertcursor();
-            else overwritecursor();
+            if (insert) InsertCursor();
+            else OverwriteCursor();
         } else if (key == K_CTRLEND) {
             insert = false;
-            overwritecursor();
+            OverwriteCursor();
             if (prev == K_CTRLEND) pos = 0;
             std::memset(buf + pos, ' ', size_t(width - pos));
-        } else if (key >= 0x20 && key <= 0x7E) {
+        } else if (IsTyped(key)) {
             if (insert) std::memmove(buf + pos + 1, buf + pos, size_t(last - pos));
             buf[pos] = char(key);
             if (pos < last) pos++;
@@ -93,6 +101,6 @@ int16_t WnGetStr(WINDOW* w, int16_t row, int16_t col, char* string, int16_t widt
     buf[n] = '\0';
     if (key != K_ESC) std::strcpy(string, buf);
     WnFree(buf);
-    overwritecursor();
+    OverwriteCursor();
     return key;
 }

@@ -4,7 +4,6 @@
 #include "winlib/wnhelp.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -25,16 +24,18 @@ char HelpLine[82];
 
 namespace {
 
-constexpr int16_t LINE_READ = 80;    // bytes of a text line read at once
-constexpr int16_t WIDTH_MIN = 32;
-constexpr int16_t WIDTH_MAX = 76;    // the widest window that fits the screen
+constexpr int16_t LINE_READ = 80;   // bytes of a text line read at once
+
+HELPTOPIC Topic(int16_t i) {
+    return helpformat::DecodeTopic(HelpTopics[i]);
+}
 
 // Index of the topic with this name, or -1.
-int16_t findtopic(const char* name) {
+int16_t FindTopic(const char* name) {
     int16_t lo = 0, hi = int16_t(HelpCount - 1);
     while (lo <= hi) {
         int16_t mid = int16_t((lo + hi) / 2);
-        int c = std::strcmp(name, HelpEntry(HelpTopics[mid]).Name);
+        int c = std::strcmp(name, Topic(mid).Name);
         if (c == 0) return mid;
         if (c < 0) hi = int16_t(mid - 1);
         else lo = int16_t(mid + 1);
@@ -42,7 +43,7 @@ int16_t findtopic(const char* name) {
     return -1;
 }
 
-void nohelp(const char* name) {
+void NoHelp(const char* name) {
     const char* lines[] = {"Sorry... No help available on ", name, nullptr};
     WnError(lines);
 }
@@ -50,7 +51,7 @@ void nohelp(const char* name) {
 // Reads the next text line into HelpLine without its line end. The rest of
 // a line too long for the buffer is passed over, so the count of lines stays
 // true; past the end of the file the line is empty.
-void readline() {
+void ReadLine() {
     if (!dos_fgets(HelpLine, LINE_READ, HelpFile)) {
         HelpLine[0] = '\0';
         return;
@@ -63,8 +64,8 @@ void readline() {
     HelpLine[std::strcspn(HelpLine, "\r\n")] = '\0';
 }
 
-void showline(WINDOW* w, int16_t row, const char* line) {
-    if (line[0] != '~') {
+void ShowLine(WINDOW* w, int16_t row, const char* line) {
+    if (line[0] != HELP_CONTROL) {
         WnPuts(w, row, 1, line);
         return;
     }
@@ -78,27 +79,30 @@ void showline(WINDOW* w, int16_t row, const char* line) {
     }
 }
 
-// The key-hint line: kind 0 one page, 1 first of several, 2 last, 3 middle.
-// Returns its length.
-int16_t footertext(char* buf, size_t size, int16_t kind) {
+// Kinds of key-hint line: which of PgUp/Home and PgDn/End a page offers.
+enum : int16_t { HINT_ONLY = 0, HINT_FIRST = 1, HINT_LAST = 2, HINT_MIDDLE = 3 };
+
+int16_t PageKind(bool first, bool more) {
+    if (first) return more ? HINT_FIRST : HINT_ONLY;
+    return more ? HINT_MIDDLE : HINT_LAST;
+}
+
+// The key-hint line of a kind into buf; returns its length.
+int16_t FooterText(char* buf, size_t size, int16_t kind) {
     static const char* const lead[] = {" F1 = Help Index ", " F1 = Select ", " F1 = Exit "};
+    bool back = kind == HINT_LAST || kind == HINT_MIDDLE;
+    bool on = kind == HINT_FIRST || kind == HINT_MIDDLE;
     return int16_t(std::snprintf(buf, size, "%s\xB3 Esc %s%s", lead[std::clamp<int16_t>(HelpLevel, 0, 2)],
-                                 (kind == 2 || kind == 3) ? "\xB3 PgUp \xB3 Home " : "",
-                                 (kind == 1 || kind == 3) ? "\xB3 PgDn \xB3 End " : ""));
+                                 back ? "\xB3 PgUp \xB3 Home " : "", on ? "\xB3 PgDn \xB3 End " : ""));
 }
 
 // Centred on the last row; never longer than the row, so it cannot spill
 // over the border.
 void HelpFooter(WINDOW* w, int16_t kind) {
     char buf[82];
-    int16_t len = footertext(buf, sizeof buf, kind);
+    int16_t len = FooterText(buf, sizeof buf, kind);
     if (len > w->Width) buf[w->Width] = '\0';
     WnPutfa(w, int16_t(w->Height - 1), 0, buf, w->Width, 0x70);
-}
-
-int16_t pagekind(bool first, bool more) {
-    if (first) return more ? 1 : 0;
-    return more ? 3 : 2;
 }
 
 // --- The help index ---------------------------------------------------------
@@ -112,26 +116,40 @@ struct Grid {
 };
 
 // The topic at (r, c) of the grid's page, or -1 for an empty cell.
-int16_t celltopic(const Grid& g, int16_t r, int16_t c) {
+int16_t CellTopic(const Grid& g, int16_t r, int16_t c) {
     if (r < 0 || r >= g.rows || c < 0 || c >= g.cols) return -1;
     int32_t t = int32_t(g.page) * g.cols * g.rows + int32_t(c) * g.rows + r;
     return t < HelpCount ? int16_t(t) : int16_t(-1);
 }
 
-void drawcell(const Grid& g, int16_t r, int16_t c, int16_t attrib) {
+void DrawCell(const Grid& g, int16_t r, int16_t c, int16_t attrib) {
     char buf[82];
-    std::snprintf(buf, sizeof buf, " %s ", HelpEntry(HelpTopics[celltopic(g, r, c)]).Name);
+    std::snprintf(buf, sizeof buf, " %s ", Topic(CellTopic(g, r, c)).Name);
     WnPutsa(g.w, int16_t(r + 1), int16_t(c * g.cell), buf, attrib);
 }
 
+// The next cell after (r, c), column by column, whose topic begins with the
+// key's letter or digit; false when the page holds none.
+bool FindInitial(const Grid& g, int16_t key, int16_t& r, int16_t& c) {
+    for (int16_t i = int16_t(c * g.rows + r + 1); i < g.cols * g.rows; i++) {
+        int16_t t = CellTopic(g, int16_t(i % g.rows), int16_t(i / g.rows));
+        if (t < 0) return false;
+        if (ascii_toupper(uint8_t(Topic(t).Name[0])) == ascii_toupper(key)) {
+            r = int16_t(i % g.rows), c = int16_t(i / g.rows);
+            return true;
+        }
+    }
+    return false;
+}
+
 // Runs the grid of one page until a key that it does not use.
-int16_t rungrid(const Grid& g) {
+int16_t RunGrid(const Grid& g) {
     for (int16_t c = 0; c < g.cols; c++)
         for (int16_t r = 0; r < g.rows; r++)
-            if (celltopic(g, r, c) >= 0) drawcell(g, r, c, 7);
+            if (CellTopic(g, r, c) >= 0) DrawCell(g, r, c, 7);
     int16_t r = 0, c = 0;
     for (;;) {
-        drawcell(g, r, c, 0x70);
+        DrawCell(g, r, c, 0x70);
         int16_t key = WnKeyGet();
         int16_t nr = r, nc = c;
         if (key == K_UP) nr--;
@@ -140,22 +158,15 @@ int16_t rungrid(const Grid& g) {
         else if (key == K_RIGHT) nc++;
         else if (key == K_ENTER || key == K_F1) {
             HelpLevel = 2;
-            WnHelp(HelpEntry(HelpTopics[celltopic(g, r, c)]).Name);
+            WnHelp(Topic(CellTopic(g, r, c)).Name);
             HelpLevel = 1;
-        } else if (key > 0 && key < 256 && std::isalnum(key)) {
-            for (int16_t i = int16_t(c * g.rows + r + 1); i < g.cols * g.rows; i++) {
-                int16_t t = celltopic(g, int16_t(i % g.rows), int16_t(i / g.rows));
-                if (t < 0) break;
-                if (std::toupper(uint8_t(HelpEntry(HelpTopics[t]).Name[0])) == std::toupper(key)) {
-                    nr = int16_t(i % g.rows), nc = int16_t(i / g.rows);
-                    break;
-                }
-            }
+        } else if (key > 0 && key < 256 && ascii_isalnum(key)) {
+            FindInitial(g, key, nr, nc);
         } else {
             return key;
         }
-        if (celltopic(g, nr, nc) < 0) continue;
-        drawcell(g, r, c, 7);
+        if (CellTopic(g, nr, nc) < 0) continue;
+        DrawCell(g, r, c, 7);
         r = nr, c = nc;
     }
 }
@@ -163,19 +174,21 @@ int16_t rungrid(const Grid& g) {
 void HelpIndex() {
     if (HelpCount <= 0) return;
     size_t longest = 0;
-    for (int16_t i = 0; i < HelpCount; i++)
-        longest = std::max(longest, std::strlen(HelpEntry(HelpTopics[i]).Name));
-    if (longest + 1 > 77) return;
+    for (int16_t i = 0; i < HelpCount; i++) longest = std::max(longest, std::strlen(Topic(i).Name));
+    // The cells and the window's left margin within the widest interior.
+    constexpr int16_t GRID_COLS = SCREEN_COLS - 3;
+    if (longest + 1 > size_t(GRID_COLS)) return;
     Grid g;
     g.cell = int16_t(longest + 1);
-    g.cols = int16_t(77 / g.cell);
+    g.cols = int16_t(GRID_COLS / g.cell);
     int16_t need = int16_t((HelpCount + g.cols - 1) / g.cols);
     int16_t pages = int16_t((need + HelpPage - 1) / HelpPage);
     g.rows = int16_t((need + pages - 1) / pages);
     int16_t width = int16_t(std::max<int>({g.cell * g.cols + 1, 51, int(std::strlen("Help Index")) + 2}));
 
-    g.w = WnOpen(0, int16_t((23 - (g.rows + 3)) / 2), int16_t((78 - width) / 2), width,
-                 int16_t(g.rows + 3), 7, 15);
+    // Centred on the screen, border included.
+    g.w = WnOpen(0, int16_t((SCREEN_ROWS - (g.rows + 3 + 2)) / 2),
+                 int16_t((SCREEN_COLS - (width + 2)) / 2), width, int16_t(g.rows + 3), 7, 15);
     if (!g.w) return;
     WnTitle(g.w, "Help Index");
     WnCursor(g.w, 0);
@@ -184,10 +197,10 @@ void HelpIndex() {
     for (;;) {
         if (g.page != drawn) {
             WnClr(g.w);
-            HelpFooter(g.w, pages == 1 ? 0 : pagekind(g.page == 0, g.page < pages - 1));
+            HelpFooter(g.w, PageKind(g.page == 0, g.page < pages - 1));
             drawn = g.page;
         }
-        int16_t key = rungrid(g);
+        int16_t key = RunGrid(g);
         if (key == K_ESC) break;
         if (key == K_HOME) g.page = 0;
         else if (key == K_PGUP && g.page > 0) g.page--;
@@ -199,86 +212,78 @@ void HelpIndex() {
 
 // --- Paging through a topic -------------------------------------------------
 
+// A topic shown S lines a page: page p holds lines p x S on, so only the
+// file position where each page begins has to be found, by reading the pages
+// before it once.
+struct Pager {
+    WINDOW* w;
+    HELPTOPIC topic;
+    int16_t size;      // S: text lines a page
+    int16_t last;      // the last page
+    int16_t page;      // the page shown
+    int16_t known;     // the last page whose start is in starts
+    int32_t* starts;   // file position of each page's first line
+};
+
+int16_t LinesOn(const Pager& p, int16_t page) {
+    return int16_t(std::min<int32_t>(p.size, p.topic.Lines - int32_t(page) * p.size));
+}
+
+// Finds where a page begins, reading on through the pages before it.
+int32_t PageStart(Pager& p, int16_t page) {
+    while (p.known < page) {
+        dos_fseek(HelpFile, p.starts[p.known], SEEK_SET);
+        for (int16_t i = LinesOn(p, p.known); i > 0; i--) ReadLine();
+        p.starts[++p.known] = dos_ftell(HelpFile);
+    }
+    return p.starts[page];
+}
+
+// Row 0 and row S + 1 stay empty, the text fills rows 1 to S, the key hints
+// the last row.
+void DrawPage(Pager& p) {
+    dos_fseek(HelpFile, PageStart(p, p.page), SEEK_SET);
+    WnClr(p.w);
+    for (int16_t r = 0, n = LinesOn(p, p.page); r < n; r++) {
+        ReadLine();
+        ShowLine(p.w, int16_t(r + 1), HelpLine);
+    }
+    HelpFooter(p.w, PageKind(p.page == 0, p.page < p.last));
+}
+
 void HelpShow(WINDOW* w, const HELPTOPIC& t, int16_t s, int32_t* starts) {
-    int16_t page = 0, read = 0, rows = 0;
-    int16_t pending = 0;
+    Pager p{w, t, s, int16_t((t.Lines - 1) / s), 0, 0, starts};
     starts[0] = t.Offset;
-    bool draw = true;
+    DrawPage(p);
     for (;;) {
-        if (draw) {
-            dos_fseek(HelpFile, starts[page], SEEK_SET);
-            WnClr(w);
-            for (rows = 0; rows < s && read < t.Lines; rows++) {
-                readline();
-                read++;
-                if (!pending) showline(w, int16_t(rows + 1), HelpLine);
-            }
-            HelpFooter(w, pagekind(page == 0, read < t.Lines));
-            draw = false;
-        }
-        bool frompending = pending != 0;
-        int16_t key = frompending ? pending : WnKeyGet();
-        if (key == K_END) {
-            pending = K_PGDN;
-            key = K_PGDN;
-            frompending = true;
-        }
-        switch (key) {
+        int16_t to = p.page;
+        switch (WnKeyGet()) {
         case K_ESC:
             return;
         case K_F1:
+            // A topic chosen from the index closes; one shown for the program
+            // opens the index, which restores the page beneath it.
             if (HelpLevel != 0) return;
-            {
-                int32_t at = dos_ftell(HelpFile);
-                HelpLevel = 1;
-                HelpIndex();
-                HelpLevel = 0;
-                dos_fseek(HelpFile, at, SEEK_SET);
-            }
+            HelpLevel = 1;
+            HelpIndex();
+            HelpLevel = 0;
             break;
-        case K_HOME:
-            if (page != 0) {
-                page = 0, read = 0;
-                draw = true;
-            }
-            break;
+        case K_HOME: to = 0; break;
         case K_UP:
-        case K_PGUP:
-            if (page != 0) {
-                read = int16_t(read - rows - s);
-                page--;
-                draw = true;
-            }
-            break;
+        case K_PGUP: to = int16_t(std::max(0, p.page - 1)); break;
         case K_DOWN:
-        case K_PGDN:
-            if (read < t.Lines) {
-                starts[page + 1] = dos_ftell(HelpFile);
-                page++;
-                draw = true;
-            } else if (frompending) {
-                pending = 0;
-                read = int16_t(read - rows);
-                draw = true;
-            }
-            break;
-        default:
-            break;
+        case K_PGDN: to = int16_t(std::min<int>(p.last, p.page + 1)); break;
+        case K_END: to = p.last; break;
+        default: break;
+        }
+        if (to != p.page) {
+            p.page = to;
+            DrawPage(p);
         }
     }
 }
 
 }  // namespace
-
-HELPTOPIC HelpEntry(const uint8_t* e) {
-    HELPTOPIC t;
-    t.Offset = int32_t(uint32_t(e[0]) | uint32_t(e[1]) << 8 | uint32_t(e[2]) << 16 |
-                       uint32_t(e[3]) << 24);
-    t.Lines = int16_t(e[4] | e[5] << 8);
-    t.Width = int16_t(e[6] | e[7] << 8);
-    t.Name = reinterpret_cast<const char*>(e + HELPTOPIC_FIXED);
-    return t;
-}
 
 int16_t WnKeyHelp(const char* topic) {
     for (;;) {
@@ -299,35 +304,38 @@ int16_t WnHelp(const char* topic) {
         WnError(lines);
         return 0;
     }
-    while (*topic == '~') topic++;
-    int16_t found = HelpIndexBlock ? findtopic(topic) : int16_t(-1);
+    while (*topic == HELP_CONTROL) topic++;
+    int16_t found = HelpIndexBlock ? FindTopic(topic) : int16_t(-1);
     if (found < 0) {
-        nohelp(topic);
+        NoHelp(topic);
         return 0;
     }
-    HELPTOPIC t = HelpEntry(HelpTopics[found]);
+    HELPTOPIC t = Topic(found);
     int16_t s = std::min(t.Lines, HelpPage);
     // A topic of several pages is made wide enough for its widest key-hint
     // line, which a narrow window would cut off.
-    int16_t width = std::max(t.Width, WIDTH_MIN);
+    int16_t width = std::max<int16_t>(t.Width, HELP_WIDTH_MIN);
     if (t.Lines > s) {
         char hint[82];
-        int16_t kind = t.Lines > 2 * s ? 3 : 2;
-        for (int16_t k = 1; k <= kind; k++)
-            width = std::max<int16_t>(width, int16_t(footertext(hint, sizeof hint, k) - 2));
+        int16_t widest = t.Lines > 2 * s ? HINT_MIDDLE : HINT_LAST;
+        for (int16_t k = HINT_FIRST; k <= widest; k++)
+            width = std::max<int16_t>(width, int16_t(FooterText(hint, sizeof hint, k) - 2));
     }
-    width = std::min(width, WIDTH_MAX);
+    width = std::min<int16_t>(width, HELP_WIDTH_MAX);
 
     uint32_t tablebytes = (uint32_t(t.Lines / s) + 1) * sizeof(int32_t);
     int32_t* starts = tablebytes <= 0xFFFF ? static_cast<int32_t*>(WnMalloc(uint16_t(tablebytes)))
                                            : nullptr;
     if (!starts) {
-        nohelp(topic);
+        NoHelp(topic);
         return 0;
     }
     const uint8_t* saved = WnGetBoxset(0);
     WnBoxset(WnGetBoxset(2));
-    WINDOW* w = WnOpen(0, int16_t((20 - s) / 2), int16_t((76 - width) / 2), int16_t(width + 2),
+    // Centred on the screen: S + 3 rows and width + 2 columns inside the
+    // border, the text a column in from either side.
+    WINDOW* w = WnOpen(0, int16_t((SCREEN_ROWS - (s + 3 + 2)) / 2),
+                       int16_t((SCREEN_COLS - (width + 2 + 2)) / 2), int16_t(width + 2),
                        int16_t(s + 3), 7, 15);
     if (w) {
         WnTitle(w, "Help");

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "formats/helpformat.h"
 #include "platform/dos.h"
 
 int16_t WnKeyHelp(const char* topic);            // next key that is not F1; F1 shows the topic
@@ -21,13 +22,6 @@ extern int16_t HelpPage;            // text lines per help page (and index rows)
 extern int16_t HelpLevel;           // 0 topic, 1 index, 2 topic chosen from the index
 extern char HelpLine[82];           // line buffer; also the typed help directory
 
-// One entry of the topic index: 32-bit offset of the first text line, line
-// count, width, then the NUL-terminated name (all little-endian).
-struct HELPTOPIC {
-    int32_t Offset;
-    int16_t Lines;
-    int16_t Width;
-    const char* Name;
-};
-constexpr int HELPTOPIC_FIXED = 8;        // bytes before the name
-HELPTOPIC HelpEntry(const uint8_t* entry);  // the fields of an entry in the index block
+// Why the last WnHelpInit found no help in the file it opened: a short
+// phrase naming the check that failed; null when it loaded the index.
+extern const char* HelpRefusal;

@@ -1,8 +1,8 @@
 // Loading the help file: found in the current directory, along PATH, or in a
 // directory the user types in; its index is checked against the file before
 // any help is shown from it.
-#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "winlib/wnerror.h"
 #include "winlib/wngetc.h"
@@ -11,6 +11,12 @@
 #include "winlib/wnmalloc.h"
 #include "winlib/wnopen.h"
 
+const char* HelpRefusal = nullptr;
+
+// The folder an installed program keeps its help file in, searched after
+// PATH; null in a program not built to be installed (the quiz's build sets it).
+const char* WnHelpDataDir = nullptr;
+
 namespace {
 
 constexpr size_t PATHNAME_MAX = 80;
@@ -18,13 +24,13 @@ char PathName[PATHNAME_MAX + 1];   // the name pathopen tried last
 
 constexpr int16_t DIR_WIDTH = 64;  // the directory field of the prompt
 
-bool isseparator(char c) {
+bool IsSeparator(char c) {
     return c == '\\' || c == '/';
 }
 
 // Tries one candidate; a name too long for the buffer is not tried at all.
-DOSFILE* tryopen(const char* dir, size_t dirlen, const char* name, const char* mode) {
-    bool slash = dirlen > 0 && !isseparator(dir[dirlen - 1]);
+DOSFILE* TryOpen(const char* dir, size_t dirlen, const char* name, const char* mode) {
+    bool slash = dirlen > 0 && !IsSeparator(dir[dirlen - 1]);
     size_t len = dirlen + (slash ? 1 : 0) + std::strlen(name);
     if (len > PATHNAME_MAX) return nullptr;
     std::memcpy(PathName, dir, dirlen);
@@ -35,18 +41,25 @@ DOSFILE* tryopen(const char* dir, size_t dirlen, const char* name, const char* m
 
 // NAME.HLP from the program's short name, upper case; false when it does not
 // fit the 8.3 form.
-bool helpname(const char* name, char* out) {
+bool HelpName(const char* name, char* out) {
     size_t base = std::strcspn(name, ".");
     if (base == 0 || base > 8) return false;
     for (size_t i = 0; i < base; i++) {
-        if (isseparator(name[i]) || name[i] == ':') return false;
-        out[i] = char(std::toupper(uint8_t(name[i])));
+        if (IsSeparator(name[i]) || name[i] == ':') return false;
+        out[i] = char(ascii_toupper(uint8_t(name[i])));
     }
     std::strcpy(out + base, ".HLP");
     return true;
 }
 
-void releasehelp() {
+// The help file in the installed data folder; a host path of any length.
+DOSFILE* OpenInDataDir(const char* file) {
+    if (!WnHelpDataDir || !*WnHelpDataDir) return nullptr;
+    std::string name = std::string(WnHelpDataDir) + "/" + file;
+    return dos_fopen(name.c_str(), "rb");
+}
+
+void ReleaseHelp() {
     WnFree(HelpTopics);
     WnFree(HelpIndexBlock);
     HelpTopics = nullptr;
@@ -54,76 +67,103 @@ void releasehelp() {
     HelpCount = 0;
 }
 
-uint16_t word(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
+// Refuses the file for a reason; returns false for the caller to pass on.
+bool Refuse(const char* reason) {
+    HelpRefusal = reason;
+    return false;
 }
 
 // Walks the index block and checks every entry against the block and the
-// file: names inside the block, sorted and unique, text inside the file.
-bool buildindex(uint16_t size, int64_t filesize) {
+// file, so that no lookup, page or index cell reads outside either.
+bool BuildIndex(uint16_t size, int64_t filesize) {
     uint32_t at = 0;
     for (int16_t i = 0; i < HelpCount; i++) {
-        if (at + HELPTOPIC_FIXED >= size) return false;
+        // The fixed fields and at least the name's NUL lie in the block.
+        if (at + HELPTOPIC_FIXED >= size) return Refuse("entry runs past the index");
         const uint8_t* e = HelpIndexBlock + at;
         const void* nul = std::memchr(e + HELPTOPIC_FIXED, 0, size - at - HELPTOPIC_FIXED);
-        if (!nul) return false;
-        HELPTOPIC t = HelpEntry(e);
-        if (t.Lines < 1) return false;
-        if (t.Offset < 4 + int32_t(size) || t.Offset >= filesize) return false;
-        if (i > 0 && std::strcmp(HelpEntry(HelpTopics[i - 1]).Name, t.Name) >= 0) return false;
+        // The name ends inside the block.
+        if (!nul) return Refuse("name runs past the index");
+        HELPTOPIC t = helpformat::DecodeTopic(e);
+        // Every topic shows at least one line; the page table is sized by it.
+        if (t.Lines < 1) return Refuse("topic without lines");
+        // The text lies after the index ...
+        if (t.Offset < HELP_HEADER_BYTES + int32_t(size)) return Refuse("text inside the index");
+        // ... and starts inside the file.
+        if (t.Offset >= filesize) return Refuse("text past the end of the file");
+        // Strictly ascending names, so the binary search finds each one.
+        if (i > 0 && std::strcmp(helpformat::DecodeTopic(HelpTopics[i - 1]).Name, t.Name) >= 0)
+            return Refuse("names out of order or repeated");
         HelpTopics[i] = e;
         at = uint32_t(static_cast<const uint8_t*>(nul) - HelpIndexBlock) + 1;
     }
     return true;
 }
 
+// Checks the two header words against the file; the index size and count
+// when they can be believed.
+bool ReadHeader(int64_t filesize, uint16_t& size, int16_t& count) {
+    uint8_t head[HELP_HEADER_BYTES];
+    // The two words are there.
+    if (filesize < HELP_HEADER_BYTES || dos_fread(head, 1, HELP_HEADER_BYTES, HelpFile) != HELP_HEADER_BYTES)
+        return Refuse("file shorter than its header");
+    helpformat::DecodeHeader(head, size, count);
+    // A count below 0 counts no topics.
+    if (count < 0) return Refuse("negative topic count");
+    // The whole index is in the file.
+    if (HELP_HEADER_BYTES + int64_t(size) > filesize) return Refuse("index larger than the file");
+    // Every entry takes at least its fixed fields and a NUL.
+    if (int32_t(count) * (HELPTOPIC_FIXED + 1) > size) return Refuse("more topics than the index holds");
+    return true;
+}
+
+void Damaged() {
+    ReleaseHelp();
+    dos_fclose(HelpFile);
+    HelpFile = nullptr;
+    const char* lines[] = {"Help file is damaged", "Help will not be available", nullptr};
+    WnError(lines);
+}
+
 // Reads the index of the open help file; 1 when help is available.
-int16_t loadindex(int16_t lines) {
+int16_t LoadIndex(int16_t lines) {
     // A window taller than the screen cannot be shown: at most 20 text lines.
     HelpPage = int16_t(lines - 3);
     if (HelpPage < 1) HelpPage = 1;
-    if (HelpPage > 20) HelpPage = 20;
+    if (HelpPage > SCREEN_ROWS - 5) HelpPage = SCREEN_ROWS - 5;
     HelpLevel = 0;
 
     int64_t filesize = dos_filelength(HelpFile);
-    uint8_t head[4];
-    bool sound = filesize >= 4 && dos_fread(head, 1, 4, HelpFile) == 4;
-    uint16_t size = sound ? word(head) : 0;
-    int16_t count = sound ? int16_t(word(head + 2)) : 0;
-    // Every entry takes at least its fixed fields and a NUL.
-    sound = sound && count >= 0 && 4 + int64_t(size) <= filesize &&
-            int32_t(count) * (HELPTOPIC_FIXED + 1) <= size;
-    if (sound) {
-        HelpIndexBlock = static_cast<uint8_t*>(WnMalloc(size ? size : 1));
-        HelpTopics = HelpIndexBlock ? static_cast<const uint8_t**>(WnMalloc(
-                                          uint16_t((count ? count : 1) * sizeof(uint8_t*))))
-                                    : nullptr;
-        if (!HelpIndexBlock || !HelpTopics) {
-            releasehelp();
-            const char* lines[] = {"Insufficient memory for Help system",
-                                   "Help will not be available", nullptr};
-            WnError(lines);
-            return 0;
-        }
-        HelpCount = count;
-        sound = dos_fread(HelpIndexBlock, 1, size, HelpFile) == size &&
-                buildindex(size, filesize);
-    }
-    if (!sound) {
-        releasehelp();
-        dos_fclose(HelpFile);
-        HelpFile = nullptr;
-        const char* lines[] = {"Help file is damaged", "Help will not be available", nullptr};
-        WnError(lines);
+    uint16_t size;
+    int16_t count;
+    if (!ReadHeader(filesize, size, count)) {
+        Damaged();
         return 0;
     }
-    return 1;
+    HelpIndexBlock = static_cast<uint8_t*>(WnMalloc(size ? size : 1));
+    HelpTopics = HelpIndexBlock ? static_cast<const uint8_t**>(WnMalloc(
+                                      uint16_t((count ? count : 1) * sizeof(uint8_t*))))
+                                : nullptr;
+    if (!HelpIndexBlock || !HelpTopics) {
+        ReleaseHelp();
+        HelpRefusal = "no memory for the index";
+        const char* box[] = {"Insufficient memory for Help system", "Help will not be available",
+                             nullptr};
+        WnError(box);
+        return 0;
+    }
+    HelpCount = count;
+    // The index is read whole; a short read is a file cut in the index.
+    if (dos_fread(HelpIndexBlock, 1, size, HelpFile) != size) Refuse("index cut short");
+    else if (BuildIndex(size, filesize)) return 1;
+    Damaged();
+    return 0;
 }
 
 }  // namespace
 
 DOSFILE* pathopen(const char* name, const char* mode) {
-    if (DOSFILE* fp = tryopen("", 0, name, mode)) return fp;
+    if (DOSFILE* fp = TryOpen("", 0, name, mode)) return fp;
     if (std::strchr(name, '\\') || std::strchr(name, '/')) return nullptr;
     if (const char* colon = std::strchr(name, ':')) name = colon + 1;
     const char* path = dos_getenv("PATH");
@@ -131,7 +171,7 @@ DOSFILE* pathopen(const char* name, const char* mode) {
     // An empty element stands for the current directory.
     for (const char* p = path;; ) {
         size_t len = std::strcspn(p, ";");
-        if (DOSFILE* fp = tryopen(p, len, name, mode)) return fp;
+        if (DOSFILE* fp = TryOpen(p, len, name, mode)) return fp;
         if (!p[len]) break;
         p += len + 1;
     }
@@ -144,17 +184,20 @@ const char* GetPathOpen() {
 
 int16_t WnHelpInit(const char* name, int16_t lines) {
     if (HelpFile) {
-        releasehelp();
+        ReleaseHelp();
         dos_fclose(HelpFile);
         HelpFile = nullptr;
     }
+    HelpRefusal = nullptr;
     char file[13];
-    if (!helpname(name, file)) return 0;
+    if (!HelpName(name, file)) return 0;
     char candidate[PATHNAME_MAX + 1];
     std::strcpy(candidate, file);
     HelpLine[0] = '\0';
 
-    while (!(HelpFile = pathopen(candidate, "rb"))) {
+    HelpFile = pathopen(candidate, "rb");
+    if (!HelpFile) HelpFile = OpenInDataDir(file);
+    while (!HelpFile) {
         WINDOW* w = WnOpen(0, 12, 7, DIR_WIDTH, 1, 7, 7);
         if (!w) {
             const char* box[] = {"Cannot find help file ", file, nullptr};
@@ -166,9 +209,10 @@ int16_t WnHelpInit(const char* name, int16_t lines) {
         WnClose(w);
         if (key == K_ESC || !HelpLine[0]) return 0;
         size_t len = std::strlen(HelpLine);
-        if (!isseparator(HelpLine[len - 1])) std::strcpy(HelpLine + len, "\\");
+        if (!IsSeparator(HelpLine[len - 1])) std::strcpy(HelpLine + len, "\\");
         std::strcpy(candidate, HelpLine);
         std::strcat(candidate, file);   // 65 + 12 characters fit
+        HelpFile = pathopen(candidate, "rb");
     }
-    return loadindex(lines);
+    return LoadIndex(lines);
 }

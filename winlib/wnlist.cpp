@@ -7,13 +7,13 @@
 
 namespace {
 
-const char* const full_message[] = {"Insufficient memory", nullptr};
+const char* const FullMessage[] = {"Insufficient memory", nullptr};
 
 // A node for a list that can count one more; a list whose 16-bit count is
 // at its largest is full, and that is reported as memory running out.
 LISTNODE* NewNode(const LIST* l, void* item, LISTNODE* next) {
     if (l->count == INT16_MAX) {
-        WnError(full_message);
+        WnError(FullMessage);
         return nullptr;
     }
     auto* node = static_cast<LISTNODE*>(WnMalloc(sizeof(LISTNODE)));

@@ -8,19 +8,19 @@
 
 namespace {
 
-const char* const memory_message[] = {"Insufficient memory", nullptr};
-long fail_at = 0;      // allocations left until the one that fails; 0 off
-long allocations = 0;  // every call, failed ones included
+const char* const MemoryMessage[] = {"Insufficient memory", nullptr};
+long FailIn = 0;       // allocations left until the one that fails; 0 off
+long Allocations = 0;  // every call, failed ones included
 
 }  // namespace
 
 void* WnCalloc(size_t count, size_t size) {
-    allocations++;
+    Allocations++;
     void* block = nullptr;
     // A block of 0 bytes is still a block the caller can give back.
-    if (!(fail_at > 0 && --fail_at == 0))
+    if (!(FailIn > 0 && --FailIn == 0))
         block = count && size ? std::calloc(count, size) : std::calloc(1, 1);
-    if (!block) WnError(memory_message);
+    if (!block) WnError(MemoryMessage);
     return block;
 }
 
@@ -33,9 +33,9 @@ void WnFree(void* block) {
 }
 
 void WnMallocFailAt(long n) {
-    fail_at = n > 0 ? n : 0;
+    FailIn = n > 0 ? n : 0;
 }
 
 long WnMallocCount() {
-    return allocations;
+    return Allocations;
 }

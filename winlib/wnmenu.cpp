@@ -27,45 +27,31 @@ int16_t Shortcut = 1;
 const char MenuText[] = " MENU ";
 constexpr int16_t MENU_LEN = 6;
 
-// Alt + A .. Alt + Z: 256 + the scan code of each letter's key.
-const int16_t AltKeys[26] = {
-    0x11E, 0x130, 0x12E, 0x120, 0x112, 0x121, 0x122, 0x123, 0x117, 0x124, 0x125, 0x126, 0x132,
-    0x131, 0x118, 0x119, 0x110, 0x113, 0x11F, 0x114, 0x116, 0x12F, 0x111, 0x12D, 0x115, 0x12C,
-};
-
-int16_t upper(int16_t c) {
-    return (c >= 'a' && c <= 'z') ? int16_t(c - 'a' + 'A') : c;
-}
-
-bool isletter(int16_t key) {
-    return (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z');
-}
-
-const MENUITEM& barentry(const MENU* m, int16_t j) {
+const MENUITEM& BarEntry(const MENU* m, int16_t j) {
     return m->def[j][0];
 }
 
-bool emptyentry(const MENU* m, int16_t j) {
-    return barentry(m, j).text[0] == '\0';
+bool EmptyEntry(const MENU* m, int16_t j) {
+    return BarEntry(m, j).text[0] == '\0';
 }
 
 // Interior column of entry j's leading blank, less the bar's first blank.
-int16_t entrycolumn(const MENU* m, int16_t j) {
+int16_t EntryColumn(const MENU* m, int16_t j) {
     int16_t col = 0;
-    for (int16_t i = 0; i < j; i++) col = int16_t(col + std::strlen(barentry(m, i).text) + 2);
+    for (int16_t i = 0; i < j; i++) col = int16_t(col + std::strlen(BarEntry(m, i).text) + 2);
     return col;
 }
 
-void drawentry(const MENU* m, int16_t j, int16_t hot, int16_t normal) {
-    const MENUITEM& e = barentry(m, j);
-    MenuPutItem(m->wn, 0, int16_t(1 + entrycolumn(m, j)), e.text, e.key, hot, normal);
+void DrawEntry(const MENU* m, int16_t j, int16_t hot, int16_t normal) {
+    const MENUITEM& e = BarEntry(m, j);
+    MenuPutItem(m->wn, 0, int16_t(1 + EntryColumn(m, j)), e.text, e.key, hot, normal);
 }
 
-void drawbar(const MENU* m, int16_t hot, int16_t normal) {
-    for (int16_t j = 0; j < m->count; j++) drawentry(m, j, hot, normal);
+void DrawBar(const MENU* m, int16_t hot, int16_t normal) {
+    for (int16_t j = 0; j < m->count; j++) DrawEntry(m, j, hot, normal);
 }
 
-void drawindicator(const MENU* m, bool on) {
+void DrawIndicator(const MENU* m, bool on) {
     WINDOW* w = m->wn;
     for (int16_t i = 0; i < MENU_LEN; i++) {
         int16_t cell = on ? int16_t((0x70 << 8) | uint8_t(MenuText[i])) : int16_t((7 << 8) | ' ');
@@ -74,19 +60,19 @@ void drawindicator(const MENU* m, bool on) {
 }
 
 // The first (step 1) or last (step -1) bar entry with text, or -1.
-int16_t outerentry(const MENU* m, int16_t step) {
+int16_t OuterEntry(const MENU* m, int16_t step) {
     int16_t j = step > 0 ? 0 : int16_t(m->count - 1);
     for (; j >= 0 && j < m->count; j = int16_t(j + step))
-        if (!emptyentry(m, j)) return j;
+        if (!EmptyEntry(m, j)) return j;
     return -1;
 }
 
 // Moves bar one entry left (step -1) or right (step 1), round the ends,
 // passing over spacers.
-void stepbar(MENU* m, int16_t step) {
+void StepBar(MENU* m, int16_t step) {
     for (int16_t n = 0; n < m->count; n++) {
         m->bar = int16_t((m->bar + step + m->count) % m->count);
-        if (!emptyentry(m, m->bar)) return;
+        if (!EmptyEntry(m, m->bar)) return;
     }
 }
 
@@ -155,9 +141,9 @@ int16_t MenuPull(MENU* m, int16_t column) {
             hl = hl <= 0 ? int16_t(n - 1) : int16_t(hl - 1);
         } else if (n > 0 && key == K_DOWN) {
             hl = (hl < 0 || hl == n - 1) ? int16_t(0) : int16_t(hl + 1);
-        } else if (n > 0 && isletter(key)) {
+        } else if (n > 0 && ascii_isalpha(key)) {
             int16_t i = 0;
-            while (i < n && upper(uint8_t(g[i + 1].key)) != upper(key)) i++;
+            while (i < n && ascii_toupper(uint8_t(g[i + 1].key)) != ascii_toupper(key)) i++;
             if (i < n) {
                 hl = i;
                 if (Shortcut) {
@@ -181,12 +167,12 @@ int16_t MenuRun(MENU* m) {
     int16_t key;
     for (;;) {
         int16_t shown = m->bar;
-        int16_t column = entrycolumn(m, shown);
-        drawentry(m, shown, 0x70, 0x70);
+        int16_t column = EntryColumn(m, shown);
+        DrawEntry(m, shown, 0x70, 0x70);
         key = MenuPull(m, column);
-        if (key == K_LEFT) stepbar(m, -1);
-        else if (key == K_RIGHT) stepbar(m, 1);
-        drawentry(m, shown, 7, 7);
+        if (key == K_LEFT) StepBar(m, -1);
+        else if (key == K_RIGHT) StepBar(m, 1);
+        DrawEntry(m, shown, 7, 7);
         if (key == K_ENTER || key == K_ESC) break;
     }
     if (key == K_ESC) return 0;
@@ -198,13 +184,13 @@ int16_t MenuRun(MENU* m) {
 int16_t MenuPutItem(WINDOW* w, int16_t row, int16_t col, const char* text, char key,
                     int16_t hot, int16_t normal) {
     int16_t len = int16_t(std::strlen(text));
-    int16_t hotkey = key ? upper(uint8_t(key)) : -1;
+    int16_t hotkey = key ? ascii_toupper(uint8_t(key)) : -1;
     bool marked = false;
     WnPutca(w, int16_t((normal << 8) | ' '), row, col);
     for (int16_t i = 0; i < len; i++) {
         uint8_t c = uint8_t(text[i]);
         int16_t attr = normal;
-        if (!marked && upper(c) == hotkey) {
+        if (!marked && ascii_toupper(c) == hotkey) {
             attr = hot;
             marked = true;
         }
@@ -215,14 +201,11 @@ int16_t MenuPutItem(WINDOW* w, int16_t row, int16_t col, const char* text, char 
 }
 
 int16_t MenuAltKey(int16_t letter) {
-    if (!isletter(letter)) return 0;
-    return AltKeys[upper(letter) - 'A'];
+    return pc_altkey(letter);
 }
 
 int16_t MenuAltLetter(int16_t key) {
-    for (int16_t i = 0; i < 26; i++)
-        if (AltKeys[i] == key) return int16_t('A' + i);
-    return 0;
+    return pc_altletter(key);
 }
 
 MENU* MenuCreate(MENUDEF def, const char* title, int16_t menukey) {
@@ -234,11 +217,13 @@ MENU* MenuCreate(MENUDEF def, const char* title, int16_t menukey) {
         width += int32_t(std::strlen(def[count][0].text)) + 2;
         count++;
     }
-    if (width >= 80 - MENU_LEN) return nullptr;
+    if (width >= SCREEN_COLS - MENU_LEN) return nullptr;
 
     MENU* m = static_cast<MENU*>(WnMalloc(sizeof(MENU)));
     if (!m) return nullptr;
-    m->wn = title ? WnOpen(0, 0, 0, 78, 1, 7, 7) : WnOpen(1000, 0, 0, 80, 2, 7, 7);
+    // With a title, a bordered bar across the screen; without, two rows.
+    m->wn = title ? WnOpen(0, 0, 0, SCREEN_COLS - 2, 1, 7, 7)
+                  : WnOpen(WN_NOBORDER, 0, 0, SCREEN_COLS, 2, 7, 7);
     if (!m->wn) {
         WnFree(m);
         return nullptr;
@@ -251,8 +236,8 @@ MENU* MenuCreate(MENUDEF def, const char* title, int16_t menukey) {
     m->item = 0;
     WnCursor(m->wn, 0);
     if (title) WnTitle(m->wn, title);
-    else w_putmc(0, 0xC4, 7, 1, 0, 80);
-    drawbar(m, 7, 7);
+    else w_putmc(0, 0xC4, 7, 1, 0, SCREEN_COLS);
+    DrawBar(m, 7, 7);
     return m;
 }
 
@@ -260,19 +245,19 @@ int16_t MenuSelect(int16_t key, MENU* m, const char* topic) {
     Shortcut = 1;
     if (key == m->menukey) {
         Shortcut = 0;
-        drawindicator(m, true);
-        drawbar(m, 15, 7);
+        DrawIndicator(m, true);
+        DrawBar(m, 15, 7);
         int16_t k;
         do k = WnKeyHelp(topic);
-        while (!isletter(k) && k != m->menukey && k != K_ESC && k != K_LEFT && k != K_RIGHT);
-        drawindicator(m, false);
-        drawbar(m, 7, 7);
+        while (!ascii_isalpha(k) && k != m->menukey && k != K_ESC && k != K_LEFT && k != K_RIGHT);
+        DrawIndicator(m, false);
+        DrawBar(m, 7, 7);
 
         if (k == m->menukey) return -1;
         if (k == K_ESC) return 0;
         if (k == K_LEFT || k == K_RIGHT) {
             // A bar of spacers only has nothing to open.
-            int16_t j = outerentry(m, k == K_LEFT ? 1 : -1);
+            int16_t j = OuterEntry(m, k == K_LEFT ? 1 : -1);
             if (j < 0) return 0;
             m->bar = j;
             return MenuRun(m);
@@ -282,7 +267,7 @@ int16_t MenuSelect(int16_t key, MENU* m, const char* topic) {
     int16_t letter = MenuAltLetter(key);
     if (!letter) return -1;
     for (int16_t j = 0; j < m->count; j++) {
-        if (upper(uint8_t(barentry(m, j).key)) == letter) {
+        if (ascii_toupper(uint8_t(BarEntry(m, j).key)) == letter) {
             m->bar = j;
             return MenuRun(m);
         }

@@ -14,31 +14,28 @@ const uint8_t WnBoxSingle[6] = {0xDA, 0xBF, 0xB3, 0xC0, 0xC4, 0xD9};
 
 namespace {
 
-const uint8_t* current_box = WnBoxDouble;
+const uint8_t* CurrentBox = WnBoxDouble;
 
 enum { BOX_TL, BOX_TR, BOX_V, BOX_BL, BOX_H, BOX_BR };
-
-// A page argument of 1000 or more asks for a window without border.
-constexpr int16_t kNoBorder = 1000;
 
 // The border flag a page argument asks for; the page is left without the
 // no-border offset.
 int16_t TakeBorder(int16_t* page) {
-    if (*page < kNoBorder) return 1;
-    *page = static_cast<int16_t>(*page - kNoBorder);
+    if (*page < WN_NOBORDER) return 1;
+    *page = int16_t(*page - WN_NOBORDER);
     return 0;
 }
 
 int16_t Cell(uint8_t ch, int16_t attrib) {
-    return static_cast<int16_t>(ch | ((attrib & 0xFF) << 8));
+    return int16_t(ch | ((attrib & 0xFF) << 8));
 }
 
 // The whole area a window covers, border included.
 int16_t OuterCols(const WINDOW* w) {
-    return static_cast<int16_t>(w->Width + 2 * w->Border);
+    return int16_t(w->Width + 2 * w->Border);
 }
 int16_t OuterRows(const WINDOW* w) {
-    return static_cast<int16_t>(w->Height + 2 * w->Border);
+    return int16_t(w->Height + 2 * w->Border);
 }
 
 // A save buffer for cols x rows cells. A rectangle of negative size, or one
@@ -47,16 +44,16 @@ uint8_t* SaveBuffer(int cols, int rows) {
     if (cols < 0 || rows < 0) return nullptr;
     long bytes = 2L * cols * rows;
     if (bytes > 0xFFFF) return nullptr;
-    return static_cast<uint8_t*>(WnMalloc(static_cast<uint16_t>(bytes > 0 ? bytes : 2)));
+    return static_cast<uint8_t*>(WnMalloc(uint16_t(bytes > 0 ? bytes : 2)));
 }
 
 void SaveCells(WINDOW* w) {
-    PushCRT(w->Page, w->Row, w->Col, static_cast<int16_t>(w->Row + OuterRows(w) - 1),
+    PushCRT(w->Page, w->Row, w->Col, int16_t(w->Row + OuterRows(w) - 1),
             OuterCols(w), WnSbit, w->Save);
 }
 
 void RestoreCells(const WINDOW* w) {
-    PopCRT(w->Page, w->Row, w->Col, static_cast<int16_t>(w->Row + OuterRows(w) - 1),
+    PopCRT(w->Page, w->Row, w->Col, int16_t(w->Row + OuterRows(w) - 1),
            OuterCols(w), WnSbit, w->Save);
 }
 
@@ -90,8 +87,8 @@ void Setup(WINDOW* w, uint8_t* save, int16_t page, int16_t border, int16_t row,
 // Places the screen cursor at the window cursor, or hides it.
 void ApplyCursor(const WINDOW* w) {
     if (w->Cursor)
-        v_locate(w->Page, static_cast<int16_t>(w->Row + w->Border + w->CurRow),
-                 static_cast<int16_t>(w->Col + w->Border + w->CurCol));
+        v_locate(w->Page, int16_t(w->Row + w->Border + w->CurRow),
+                 int16_t(w->Col + w->Border + w->CurCol));
     else
         v_hidec();
 }
@@ -176,8 +173,8 @@ int16_t WnRestore(WINDOW* w) {
 // box characters.
 WINDOW* WnMove(WINDOW* w, int16_t row, int16_t col) {
     WINDOW old = *w;
-    int16_t width = static_cast<int16_t>(OuterCols(w) - 2);
-    int16_t height = static_cast<int16_t>(OuterRows(w) - 2);
+    int16_t width = int16_t(OuterCols(w) - 2);
+    int16_t height = int16_t(OuterRows(w) - 2);
     WINDOW* image = WnSave(old.Page, old.Row, old.Col, width, height);
     if (!image) return nullptr;
     WnClose(w);
@@ -206,10 +203,10 @@ WINDOW* WnMove(WINDOW* w, int16_t row, int16_t col) {
 }
 
 void WnClr(WINDOW* w) {
-    int16_t top = static_cast<int16_t>(w->Row + w->Border);
-    int16_t left = static_cast<int16_t>(w->Col + w->Border);
-    int16_t bottom = static_cast<int16_t>(top + w->Height - 1);
-    int16_t right = static_cast<int16_t>(left + w->Width - 1);
+    int16_t top = int16_t(w->Row + w->Border);
+    int16_t left = int16_t(w->Col + w->Border);
+    int16_t bottom = int16_t(top + w->Height - 1);
+    int16_t right = int16_t(left + w->Width - 1);
     if (WnDmaflg)
         w_sapu(0, top, left, bottom, right, w->Atrib);
     else
@@ -224,28 +221,28 @@ void WnClr(WINDOW* w) {
 // Corners and sides a cell at a time, the horizontal lines as runs, all in
 // the border attribute; drawn whatever the window's Border says.
 void WnBorder(WINDOW* w, const uint8_t* box) {
-    std::memcpy(w->Box, box ? box : current_box, sizeof w->Box);
-    int16_t top = w->Row, bottom = static_cast<int16_t>(w->Row + w->Height + 1);
-    int16_t left = w->Col, right = static_cast<int16_t>(w->Col + w->Width + 1);
+    std::memcpy(w->Box, box ? box : CurrentBox, sizeof w->Box);
+    int16_t top = w->Row, bottom = int16_t(w->Row + w->Height + 1);
+    int16_t left = w->Col, right = int16_t(w->Col + w->Width + 1);
     v_putca(w->Page, Cell(w->Box[BOX_TL], w->BAtrib), top, left);
-    w_putmc(w->Page, w->Box[BOX_H], w->BAtrib, top, static_cast<int16_t>(left + 1), w->Width);
+    w_putmc(w->Page, w->Box[BOX_H], w->BAtrib, top, int16_t(left + 1), w->Width);
     v_putca(w->Page, Cell(w->Box[BOX_TR], w->BAtrib), top, right);
-    for (int16_t r = static_cast<int16_t>(top + 1); r < bottom; r++) {
+    for (int16_t r = int16_t(top + 1); r < bottom; r++) {
         v_putca(w->Page, Cell(w->Box[BOX_V], w->BAtrib), r, left);
         v_putca(w->Page, Cell(w->Box[BOX_V], w->BAtrib), r, right);
     }
     v_putca(w->Page, Cell(w->Box[BOX_BL], w->BAtrib), bottom, left);
-    w_putmc(w->Page, w->Box[BOX_H], w->BAtrib, bottom, static_cast<int16_t>(left + 1),
+    w_putmc(w->Page, w->Box[BOX_H], w->BAtrib, bottom, int16_t(left + 1),
             w->Width);
     v_putca(w->Page, Cell(w->Box[BOX_BR], w->BAtrib), bottom, right);
 }
 
 void WnBoxset(const uint8_t* box) {
-    current_box = box ? box : WnBoxDouble;
+    CurrentBox = box ? box : WnBoxDouble;
 }
 
 const uint8_t* WnGetBoxset(int16_t which) {
-    if (which == 0) return current_box;
+    if (which == 0) return CurrentBox;
     return which == 1 ? WnBoxSingle : WnBoxDouble;
 }
 
@@ -253,13 +250,13 @@ const uint8_t* WnGetBoxset(int16_t which) {
 // line is redrawn first, so an earlier title goes.
 int16_t WnTitle(WINDOW* w, const char* title) {
     size_t n = std::strlen(title);
-    if (static_cast<long>(n) + 2 > w->Width) return 0;
-    w_putmc(w->Page, w->Box[BOX_H], w->BAtrib, w->Row, static_cast<int16_t>(w->Col + 1),
+    if (long(n) + 2 > w->Width) return 0;
+    w_putmc(w->Page, w->Box[BOX_H], w->BAtrib, w->Row, int16_t(w->Col + 1),
             w->Width);
-    int16_t col = static_cast<int16_t>((w->Width - static_cast<int>(n) - 2) / 2 + w->Col + w->Border);
+    int16_t col = int16_t((w->Width - int(n) - 2) / 2 + w->Col + w->Border);
     v_putca(w->Page, Cell(' ', w->BAtrib), w->Row, col++);
     for (size_t i = 0; i < n; i++)
-        v_putca(w->Page, Cell(static_cast<uint8_t>(title[i]), w->BAtrib), w->Row, col++);
+        v_putca(w->Page, Cell(uint8_t(title[i]), w->BAtrib), w->Row, col++);
     v_putca(w->Page, Cell(' ', w->BAtrib), w->Row, col);
     v_hidec();
     return 1;
@@ -280,8 +277,8 @@ void WnWrap(WINDOW* w, int16_t flag) {
 
 // Only the upper bounds are enforced: a negative position is kept.
 void WnLocate(WINDOW* w, int16_t row, int16_t col) {
-    w->CurCol = col >= w->Width ? static_cast<int16_t>(w->Width - 1) : col;
-    w->CurRow = row >= w->Height ? static_cast<int16_t>(w->Height - 1) : row;
+    w->CurCol = col >= w->Width ? int16_t(w->Width - 1) : col;
+    w->CurRow = row >= w->Height ? int16_t(w->Height - 1) : row;
     ApplyCursor(w);
 }
 
@@ -302,51 +299,59 @@ void w_scroll(int16_t top, int16_t left, int16_t cols, int16_t rows, int16_t dto
     int16_t page, vmode, vcols;
     v_rcvs(&page, &vmode, &vcols);
     if (mode == 1) {
-        WINDOW* block = WnSave(page, top, left, static_cast<int16_t>(cols - 2),
-                               static_cast<int16_t>(rows - 2));
+        WINDOW* block = WnSave(page, top, left, int16_t(cols - 2),
+                               int16_t(rows - 2));
         if (!block) return;
         block->Row = dtop;
         block->Col = dleft;
         WnRestore(block);
         return;
     }
-    uint8_t blanks[81 * 2];
-    for (int i = 0; i < 81; i++) {
+    uint8_t blanks[(SCREEN_COLS + 1) * 2];
+    for (int i = 0; i <= SCREEN_COLS; i++) {
         blanks[2 * i] = ' ';
-        blanks[2 * i + 1] = static_cast<uint8_t>(attrib);
+        blanks[2 * i + 1] = uint8_t(attrib);
     }
-    if (cols > 80) cols = 80;   // a screen row at most: the buffer holds no more
+    if (cols > SCREEN_COLS) cols = SCREEN_COLS;   // a screen row at most: the buffer holds no more
     // Rows past the largest 16-bit row number do not exist; counting on into
     // them would wrap the row back to negative numbers and never end.
     int end = top + rows < INT16_MAX ? top + rows : INT16_MAX + 1;
     for (int r = top; r < end; r++)
-        PopCRT(page, static_cast<int16_t>(r), left, static_cast<int16_t>(r), cols, WnSbit, blanks);
+        PopCRT(page, int16_t(r), left, int16_t(r), cols, WnSbit, blanks);
 }
 
-// Lines 0 clears the rectangle, and so does a count that leaves no rows to
-// move (negative counts, as the BIOS takes them unsigned, included).
-void w_sapu(int16_t lines, int16_t top, int16_t left, int16_t bottom, int16_t right,
+namespace {
+
+// Scrolls the rectangle up or down by lines: the block that stays moves, and
+// the rows it leaves are blanked. Lines 0 clears the rectangle, and so does a
+// count that leaves no rows to move (negative counts, as the BIOS takes them
+// unsigned, included).
+void Scroll(bool up, int16_t lines, int16_t top, int16_t left, int16_t bottom, int16_t right,
             int16_t attrib) {
-    int16_t cols = static_cast<int16_t>(right - left + 1);
-    int16_t rows = static_cast<int16_t>(bottom - top + 1);
+    int16_t cols = int16_t(right - left + 1);
+    int16_t rows = int16_t(bottom - top + 1);
     if (lines <= 0 || lines >= rows) {
         w_scroll(top, left, cols, rows, 0, 0, 0, attrib);
         return;
     }
-    w_scroll(static_cast<int16_t>(top + lines), left, cols, static_cast<int16_t>(rows - lines),
-             top, left, 1, attrib);
-    w_scroll(static_cast<int16_t>(top + rows - lines), left, cols, lines, 0, 0, 0, attrib);
+    int16_t kept = int16_t(rows - lines);
+    if (up) {
+        w_scroll(int16_t(top + lines), left, cols, kept, top, left, 1, attrib);
+        w_scroll(int16_t(top + kept), left, cols, lines, 0, 0, 0, attrib);
+    } else {
+        w_scroll(top, left, cols, kept, int16_t(top + lines), left, 1, attrib);
+        w_scroll(top, left, cols, lines, 0, 0, 0, attrib);
+    }
+}
+
+}  // namespace
+
+void w_sapu(int16_t lines, int16_t top, int16_t left, int16_t bottom, int16_t right,
+            int16_t attrib) {
+    Scroll(true, lines, top, left, bottom, right, attrib);
 }
 
 void w_sapd(int16_t lines, int16_t top, int16_t left, int16_t bottom, int16_t right,
             int16_t attrib) {
-    int16_t cols = static_cast<int16_t>(right - left + 1);
-    int16_t rows = static_cast<int16_t>(bottom - top + 1);
-    if (lines <= 0 || lines >= rows) {
-        w_scroll(top, left, cols, rows, 0, 0, 0, attrib);
-        return;
-    }
-    w_scroll(top, left, cols, static_cast<int16_t>(rows - lines),
-             static_cast<int16_t>(top + lines), left, 1, attrib);
-    w_scroll(top, left, cols, lines, 0, 0, 0, attrib);
+    Scroll(false, lines, top, left, bottom, right, attrib);
 }

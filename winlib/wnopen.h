@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/pcdefs.h"
+
 struct WINDOW {
     int16_t Col, Row;          // top-left corner on the screen (of the border)
     int16_t Width, Height;     // interior size
@@ -21,8 +23,12 @@ struct WINDOW {
 extern const uint8_t WnBoxDouble[6];
 extern const uint8_t WnBoxSingle[6];
 
+// Added to WnOpen's or WnSopen's page: the window has no border.
+// WnOpen(WN_NOBORDER + page, ...) opens a borderless one.
+constexpr int16_t WN_NOBORDER = 1000;
+
 WINDOW* WnOpen(int16_t page, int16_t row, int16_t col, int16_t width, int16_t height,
-               int16_t atrib, int16_t batrib);           // page + 1000: no border; null on no memory
+               int16_t atrib, int16_t batrib);           // null on no memory
 WINDOW* WnSopen(WINDOW* w, uint8_t* save, int16_t page, int16_t row, int16_t col,
                 int16_t width, int16_t height, int16_t atrib, int16_t batrib);  // caller storage
 int16_t WnClose(WINDOW* w);                              // restore the screen, free; 1

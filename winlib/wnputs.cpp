@@ -9,18 +9,18 @@
 
 namespace {
 
-constexpr int kMaxRun = 80;   // a string writes at most one screen row
+constexpr int MAX_RUN = SCREEN_COLS;   // a string writes at most one screen row
 
 int Length(const char* s) {
     size_t n = std::strlen(s);
-    return n > 0x7FFF ? 0x7FFF : static_cast<int>(n);
+    return n > 0x7FFF ? 0x7FFF : int(n);
 }
 
 int16_t ScreenRow(const WINDOW* w, int row) {
-    return static_cast<int16_t>(w->Row + w->Border + row);
+    return int16_t(w->Row + w->Border + row);
 }
 int16_t ScreenCol(const WINDOW* w, int col) {
-    return static_cast<int16_t>(w->Col + w->Border + col);
+    return int16_t(w->Col + w->Border + col);
 }
 
 }  // namespace
@@ -29,18 +29,18 @@ int16_t ScreenCol(const WINDOW* w, int col) {
 // only when the text starts in column 0.
 int16_t WnPuts(WINDOW* w, int16_t row, int16_t col, const char* s) {
     int n = Length(s);
-    if (n > kMaxRun) n = kMaxRun;
+    if (n > MAX_RUN) n = MAX_RUN;
     if (col + n > w->Width) n = w->Width - col;
     if (n > 0) {
-        uint8_t cells[kMaxRun * 2];
+        uint8_t cells[MAX_RUN * 2];
         for (int i = 0; i < n; i++) {
-            cells[2 * i] = static_cast<uint8_t>(s[i]);
-            cells[2 * i + 1] = static_cast<uint8_t>(w->Atrib);
+            cells[2 * i] = uint8_t(s[i]);
+            cells[2 * i + 1] = uint8_t(w->Atrib);
         }
         PopCRT(w->Page, ScreenRow(w, row), ScreenCol(w, col), ScreenRow(w, row),
-               static_cast<int16_t>(n), WnSbit, cells);
+               int16_t(n), WnSbit, cells);
     }
-    WnLocate(w, row, static_cast<int16_t>(n > 0 ? n : 0));
+    WnLocate(w, row, int16_t(n > 0 ? n : 0));
     return 1;
 }
 
@@ -55,7 +55,7 @@ int16_t WnPutsa(WINDOW* w, int16_t row, int16_t col, const char* s, int16_t attr
 
 int16_t WnCputs(WINDOW* w, int16_t row, const char* s) {
     int n = Length(s);
-    int16_t col = static_cast<int16_t>(n > w->Width ? 0 : (w->Width - n) / 2);
+    int16_t col = int16_t(n > w->Width ? 0 : (w->Width - n) / 2);
     WnLocate(w, row, col);
     return WnPuts(w, row, col, s);
 }
@@ -80,10 +80,10 @@ int16_t WnPutfa(WINDOW* w, int16_t row, int16_t col, const char* s, int16_t widt
     int left = (width - len) / 2;
     int right = width - left - len;
     w_putmc(w->Page, ' ', w->Atrib, ScreenRow(w, row), ScreenCol(w, col),
-            static_cast<int16_t>(left));
-    WnPutsa(w, row, static_cast<int16_t>(col + left), s, attrib);
+            int16_t(left));
+    WnPutsa(w, row, int16_t(col + left), s, attrib);
     w_putmc(w->Page, ' ', w->Atrib, ScreenRow(w, row), ScreenCol(w, col + left + len),
-            static_cast<int16_t>(right));
+            int16_t(right));
     WnCursor(w, w->Cursor);
     return 1;
 }
@@ -98,7 +98,7 @@ void WnPutChar(WINDOW* w, int16_t row, int16_t col, int16_t ch) {
 }
 
 void WnPutChara(WINDOW* w, int16_t row, int16_t col, int16_t ch, int16_t attrib) {
-    int16_t cell = static_cast<int16_t>((ch & 0xFF) | ((attrib & 0xFF) << 8));
+    int16_t cell = int16_t((ch & 0xFF) | ((attrib & 0xFF) << 8));
     WnPutca(w, cell, row, col);
 }
 
@@ -113,12 +113,12 @@ void WnNatrib(WINDOW* w, int16_t attrib) {
     w_atrib(&attrib);
     // The copy takes at most a screen row of cells, so only those are recoloured.
     int cells = w->Width & 0xFF;
-    if (cells > kMaxRun) cells = kMaxRun;
+    if (cells > MAX_RUN) cells = MAX_RUN;
     for (int r = 0; r < w->Height; r++) {
-        uint8_t row[kMaxRun * 2] = {};
+        uint8_t row[MAX_RUN * 2] = {};
         int16_t sr = ScreenRow(w, r);
         PushCRT(w->Page, sr, ScreenCol(w, 0), sr, w->Width, WnSbit, row);
-        for (int i = 0; i < cells; i++) row[2 * i + 1] = static_cast<uint8_t>(attrib);
+        for (int i = 0; i < cells; i++) row[2 * i + 1] = uint8_t(attrib);
         PopCRT(w->Page, sr, ScreenCol(w, 0), sr, w->Width, WnSbit, row);
     }
 }

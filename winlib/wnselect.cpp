@@ -16,21 +16,14 @@
 
 namespace {
 
-constexpr size_t DOSNAME_MAX = 12;   // "NAME.EXT": what the caller's 13 bytes hold
-const char EmptyText[] = "[ empty ]";
-
-int16_t upper(int c) {
-    return int16_t((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c);
-}
-
-const char* itemtext(LIST* list, int16_t i) {
+const char* ItemText(LIST* list, int16_t i) {
     return static_cast<const char*>(ListIndex(list, i));
 }
 
 // One row: a blank, the text cut at the right edge, blanks to the edge.
-void drawrow(WINDOW* w, int16_t r, const char* text, int16_t attrib) {
-    char row[81];
-    int16_t width = std::min<int16_t>(w->Width, 80);
+void DrawRow(WINDOW* w, int16_t r, const char* text, int16_t attrib) {
+    char row[SCREEN_COLS + 1];
+    int16_t width = std::min<int16_t>(w->Width, SCREEN_COLS);
     std::memset(row, ' ', size_t(width));
     size_t n = std::min(std::strlen(text), size_t(std::max(width - 1, 0)));
     std::memcpy(row + 1, text, n);
@@ -38,48 +31,100 @@ void drawrow(WINDOW* w, int16_t r, const char* text, int16_t attrib) {
     WnPutsa(w, r, 0, row, attrib);
 }
 
-void drawrows(WINDOW* w, LIST* list, int16_t top, int16_t height) {
-    const char* s = itemtext(list, top);
+void DrawRows(WINDOW* w, LIST* list, int16_t top, int16_t height) {
+    const char* s = ItemText(list, top);
     for (int16_t r = 0; r < height && s; r++) {
-        drawrow(w, r, s, 7);
+        DrawRow(w, r, s, 7);
         s = static_cast<const char*>(ListStep(list));
     }
 }
 
-int16_t lower(int c) {
-    return int16_t((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
+// --- The file picker's items -------------------------------------------------
+
+const char EmptyText[] = "[ empty ]";
+constexpr char CutMark = '~';        // where a name too wide for its column was cut
+constexpr int16_t TitleFrame = 6;    // the borders and margins beside the title
+
+// An item of the picker is one block: the name as shown, then the whole name.
+const char* FullName(const void* item) {
+    const char* shown = static_cast<const char*>(item);
+    return shown + std::strlen(shown) + 1;
 }
 
-// The order of the DOS run time's stricmp, which folds to lower case, so
-// that "A_B" sorts before "AAB".
-int16_t nocase(const void* a, const void* b) {
-    const unsigned char* p = static_cast<const unsigned char*>(a);
-    const unsigned char* q = static_cast<const unsigned char*>(b);
-    for (; *p && lower(*p) == lower(*q); p++, q++) {}
-    return int16_t(lower(*p) - lower(*q));
+// The order of the DOS run time's stricmp over the whole names, which folds
+// to lower case, so that "A_B" sorts before "AAB".
+int16_t ByName(const void* a, const void* b) {
+    int c = ascii_casecmp(FullName(a), FullName(b));
+    return int16_t(c < 0 ? -1 : c > 0 ? 1 : 0);
 }
 
-char* copyof(const char* s) {
-    char* p = static_cast<char*>(WnMalloc(uint16_t(std::strlen(s) + 1)));
-    if (p) std::strcpy(p, s);
-    return p;
-}
-
-// Adds a copy of name in sorted place; false when memory ran out.
-bool addname(LIST* list, const char* name) {
-    char* copy = copyof(name);
-    if (!copy) return false;
-    if (!ListSortInsert(list, copy, nocase)) {
-        WnFree(copy);
+// Adds an item in sorted place; false when memory ran out.
+bool AddName(LIST* list, const char* shown, const char* full) {
+    size_t a = std::strlen(shown) + 1, b = std::strlen(full) + 1;
+    char* item = static_cast<char*>(WnMalloc(uint16_t(a + b)));
+    if (!item) return false;
+    std::memcpy(item, shown, a);
+    std::memcpy(item + a, full, b);
+    if (!ListSortInsert(list, item, ByName)) {
+        WnFree(item);
         return false;
     }
     return true;
 }
 
-}  // namespace
+// The name as it fits a column of at least 2: cut, with the mark before its
+// extension (CAPITALS_OF_EUR~.LXD), so the kind of file still shows.
+void Shorten(const char* name, size_t column, char* out) {
+    size_t n = std::strlen(name);
+    if (n <= column) {
+        std::memcpy(out, name, n + 1);
+        return;
+    }
+    const char* dot = std::strrchr(name, '.');
+    size_t ext = dot && dot != name ? std::strlen(dot) : 0;
+    if (ext + 2 > column) ext = 0;
+    size_t keep = column - 1 - ext;
+    std::memcpy(out, name, keep);
+    out[keep] = CutMark;
+    std::memcpy(out + keep + 1, name + n - ext, ext);
+    out[column] = 0;
+}
 
-int16_t WnSelect(char* result, LIST* list, const char* title, int16_t row, int16_t col,
-                 int16_t width, int16_t height, const char* topic) {
+// The title with the folder that pattern lists, as the host spells it. When
+// the window would not fit the screen, the folder's start is left out:
+// "Select Database: ...ada/Class_7b"; the title alone when even that is wide.
+void FolderTitle(const char* title, const char* pattern, int16_t col, char* out) {
+    std::strcpy(out, title);
+    size_t room = size_t(std::max(SCREEN_COLS - col - TitleFrame, 0));
+    size_t head = std::strlen(title) + 2;
+    if (head + 4 > room) return;
+
+    char dir[DOS_NAME_MAX + 1] = ".";
+    const char* cut = std::strrchr(pattern, '\\');
+    if (const char* slash = std::strrchr(pattern, '/'); slash && (!cut || slash > cut)) cut = slash;
+    if (!cut && pattern[0] && pattern[1] == ':') cut = pattern + 1;
+    if (cut) {
+        size_t n = size_t(cut - pattern) + 1;
+        if (n > DOS_NAME_MAX) return;
+        std::memcpy(dir, pattern, n);
+        dir[n] = 0;
+    }
+    char folder[4096];
+    if (!dos_fullpath(dir, folder, sizeof folder)) return;
+    size_t n = std::strlen(folder);
+    std::strcat(out, ": ");
+    if (head + n <= room) {
+        std::strcat(out, folder);
+    } else {
+        std::strcat(out, "...");
+        std::strcat(out, folder + n - (room - head - 3));
+    }
+}
+
+// The selection list's window and keys; on Enter the chosen item's index
+// goes to *chosen.
+int16_t Choose(int16_t* chosen, LIST* list, const char* title, int16_t row, int16_t col,
+               int16_t width, int16_t height, const char* topic) {
     int16_t count = ListSize(list);
     height = std::min(height, count);
     if (height < 1) return K_ESC;
@@ -99,9 +144,9 @@ int16_t WnSelect(char* result, LIST* list, const char* title, int16_t row, int16
     bool changed = true;
     int16_t key;
     for (;;) {
-        if (changed) drawrows(w, list, top, height);
+        if (changed) DrawRows(w, list, top, height);
         changed = false;
-        drawrow(w, cur, itemtext(list, int16_t(top + cur)), 0x70);
+        DrawRow(w, cur, ItemText(list, int16_t(top + cur)), 0x70);
         key = WnKeyHelp(topic);
         int16_t oldtop = top, oldcur = cur;
 
@@ -132,8 +177,8 @@ int16_t WnSelect(char* result, LIST* list, const char* title, int16_t row, int16
         default:
             if (key > 0 && key < 256) {
                 int16_t i = int16_t(top + cur + 1);
-                const char* s = itemtext(list, i);
-                while (s && upper(uint8_t(s[0])) != upper(key)) {
+                const char* s = ItemText(list, i);
+                while (s && ascii_toupper(uint8_t(s[0])) != ascii_toupper(key)) {
                     s = static_cast<const char*>(ListStep(list));
                     i++;
                 }
@@ -144,12 +189,22 @@ int16_t WnSelect(char* result, LIST* list, const char* title, int16_t row, int16
                 }
             }
         }
-        drawrow(w, oldcur, itemtext(list, int16_t(oldtop + oldcur)), 7);
+        DrawRow(w, oldcur, ItemText(list, int16_t(oldtop + oldcur)), 7);
         changed = top != oldtop;
     }
-    if (key == K_ENTER) std::strcpy(result, itemtext(list, int16_t(top + cur)));
+    *chosen = int16_t(top + cur);
     WnBoxset(saved);
     WnClose(w);
+    return key;
+}
+
+}  // namespace
+
+int16_t WnSelect(char* result, LIST* list, const char* title, int16_t row, int16_t col,
+                 int16_t width, int16_t height, const char* topic) {
+    int16_t chosen = 0;
+    int16_t key = Choose(&chosen, list, title, row, col, width, height, topic);
+    if (key == K_ENTER) std::strcpy(result, ItemText(list, chosen));
     return key;
 }
 
@@ -158,30 +213,37 @@ int16_t WnDir(char* result, const char* pattern, const char* title, int16_t row,
     LIST* list = ListCreate();
     if (!list) return K_ESC;
 
-    // Names too long for the caller's buffer are left out: cutting one could
-    // name another file.
+    char heading[SCREEN_COLS + 1];
+    FolderTitle(title, pattern, col, heading);
+    // Names wider than the column the window gives them are shown cut; the
+    // window fits the screen whatever the width asked for.
+    size_t column = std::max<size_t>(size_t(std::max<int16_t>(width, 0)), std::strlen(heading) + 2);
+    column = std::min<size_t>(column, size_t(std::max(SCREEN_COLS - col - 4, 2)));
+
     size_t longest = 0;
+    char shown[DOS_NAME_MAX + 1];
     DOSFIND f;
     // The list counts in 16 bits: the names it cannot count are not taken.
     for (int rc = dos_findfirst(pattern, &f); rc == 0; rc = dos_findnext(&f)) {
         if (ListSize(list) == INT16_MAX) break;
-        if (f.name.size() > DOSNAME_MAX) continue;
-        if (!addname(list, f.name.c_str())) break;
-        longest = std::max(longest, f.name.size());
+        if (f.name.size() > DOS_NAME_MAX) continue;
+        Shorten(f.name.c_str(), column, shown);
+        if (!AddName(list, shown, f.name.c_str())) break;
+        longest = std::max(longest, std::strlen(shown));
     }
     dos_findclose(&f);
     bool found = ListSize(list) > 0;
-    if (!found && addname(list, EmptyText)) longest = std::strlen(EmptyText);
+    if (!found && AddName(list, EmptyText, EmptyText)) longest = std::strlen(EmptyText);
 
     int16_t key = K_ESC;
     if (ListSize(list) > 0) {
-        char chosen[DOSNAME_MAX + 1];
-        width = int16_t(std::min<size_t>(size_t(std::max<int16_t>(width, 0)), longest));
-        key = WnSelect(chosen, list, title, row, col, width, height, topic);
+        int16_t chosen = 0;
+        width = int16_t(std::min(column, longest));
+        key = Choose(&chosen, list, heading, row, col, width, height, topic);
         if (key == K_ENTER && !found) key = K_ESC;
-        if (key == K_ENTER) std::strcpy(result, chosen);
+        if (key == K_ENTER) std::strcpy(result, FullName(ListIndex(list, chosen)));
     }
-    while (void* name = ListPull(list)) WnFree(name);
+    while (void* item = ListPull(list)) WnFree(item);
     ListKill(list);
     return key;
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-const uint8_t masks[8] = {1, 2, 4, 8, 16, 32, 64, 128};
+const uint8_t Masks[8] = {1, 2, 4, 8, 16, 32, 64, 128};
 
 bool Valid(const SET* s, int16_t element) {
     return s && element >= 0 && element < s->size;
@@ -17,7 +17,7 @@ bool Valid(const SET* s, int16_t element) {
 int16_t Recount(SET* s) {
     int16_t n = 0;
     for (int16_t i = 0; i < s->size; i++)
-        if (s->bits[i / 8] & masks[i % 8]) n++;
+        if (s->bits[i / 8] & Masks[i % 8]) n++;
     s->members = n;
     return n;
 }
@@ -50,7 +50,7 @@ void SetFill(SET* s, int16_t flag) {
 void SetPut(SET* s, int16_t element, int16_t flag) {
     if (!Valid(s, element)) return;
     uint8_t& byte = s->bits[element / 8];
-    uint8_t mask = masks[element % 8];
+    uint8_t mask = Masks[element % 8];
     bool was = byte & mask;
     if (flag && !was) {
         byte |= mask;
@@ -63,7 +63,7 @@ void SetPut(SET* s, int16_t element, int16_t flag) {
 
 int16_t SetGet(SET* s, int16_t element) {
     if (!Valid(s, element)) return 0;
-    return (s->bits[element / 8] & masks[element % 8]) ? 1 : 0;
+    return (s->bits[element / 8] & Masks[element % 8]) ? 1 : 0;
 }
 
 int16_t SetFind(SET* s, int16_t start, int16_t flag) {

@@ -3,16 +3,19 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "formats/dbformat.h"
 #include "compiler/lxc.h"
+#include "formats/dbformat.h"
+#include "tests/support/scratch.h"
 
 struct RunResult {
     int code;
@@ -30,35 +33,11 @@ struct Database {
     std::vector<Question> questions;
 };
 
-class Compile : public ::testing::Test {
+class Compile : public ScratchTest {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/lexcompXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        saved = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(saved);
-        std::filesystem::remove_all(dir);
-    }
-
-    static void Write(const std::string& name, const std::string& bytes) {
-        std::ofstream(name, std::ios::binary) << bytes;
-    }
-    static std::string Bytes(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    // The names in the scratch directory.
-    std::set<std::string> Files() const {
-        std::set<std::string> names;
-        for (auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename());
-        return names;
-    }
+    void Write(const std::string& name, const std::string& bytes) const { scratch.Write(name, bytes); }
+    std::string Bytes(const std::string& name) const { return scratch.Read(name); }
+    std::set<std::string> Files() const { return scratch.Files(); }
 
     static RunResult Lexcomp(const char* arg) {
         char prog[] = "lexcomp";
@@ -71,15 +50,35 @@ protected:
         std::string err = testing::internal::GetCapturedStderr();
         return {code, out, err};
     }
+    // Runs lexcomp in a child process, its output thrown away unless setup
+    // gives it somewhere else; the exit code, or 128 + the signal it died of.
+    static int InChild(const char* arg, const std::function<void()>& setup = [] {}) {
+        std::fflush(stdout);
+        pid_t pid = fork();
+        if (pid == 0) {
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            setup();
+            std::string a = arg;
+            char prog[] = "lexcomp";
+            char* argv[] = {prog, a.data(), nullptr};
+            _exit(LexcompMain(2, argv));
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
     // Compiles text as QUIZ.DEF.
-    static RunResult Run(const std::string& text) {
+    RunResult Run(const std::string& text) const {
         Write("QUIZ.DEF", text);
         return Lexcomp("quiz");
     }
 
     // The database decoded; the text area must hold each question's lines
     // and then its answers, one question after another, up to the end.
-    static Database Load(const std::string& name) {
+    Database Load(const std::string& name) const {
         std::string raw = Bytes(name);
         Database db;
         if (raw.size() < 152) {
@@ -121,7 +120,4 @@ private:
         }
         return at;
     }
-
-protected:
-    std::filesystem::path dir, saved;
 };

@@ -106,9 +106,9 @@ TEST_F(Compile, QuestionAndAnswerText) {
         {"lower-case and argument-bearing keywords are text", "Q=\nq=\nQ= text\n  A=  \na\n",
          {"q=", "Q= text"}, {"a"}},
         {"a second A= before any answer starts the answers again", "Q=\nq\nA=\nA=\na\n", {"q"}, {"a"}},
-        {"a 76-character line", "Q=\n" + x76 + "\nA=\n" + x76 + "\n", {x76}, {x76}},
-        {"a read takes 191 characters: the line feed after them is an empty line",
-         "Q=\n" + x76 + std::string(115, ' ') + "\nmore\nA=\na\n", {x76, "", "more"}, {"a"}},
+        {"a 76-character line", "Q=\n" + x76 + "\nA=\na\n", {x76}, {"a"}},
+        {"a long line is read whole", "Q=\n" + x76 + std::string(300, ' ') + "\nmore\nA=\na\n",
+         {x76, "more"}, {"a"}},
         {"a macro alone on its line gives its lines",
          "M=\nCAP\nCapital of\nFrance?\n\nQ=\ncap\nA=\nParis\n", {"Capital of", "France?"}, {"Paris"}},
         {"text before a macro runs into its first line; text after it is a line of its own",
@@ -140,15 +140,19 @@ TEST_F(Compile, QuestionAndAnswerText) {
     }
 }
 
-TEST_F(Compile, AShortLineAfterALongOneReadsAsTheNextLine) {
-    // 191 characters make one read, so "Q=" after them stands on a line of its own.
-    RunResult r = Run("N=\nT" + std::string(190, ' ') + "Q=\nquestion\nA=\nanswer\n");
+TEST_F(Compile, ALongCommentIsOneLine) {
+    // Split into pieces, the comment's "Q=" would start a question without
+    // answers; whole, it is a comment, and the lines are counted as an
+    // editor counts them.
+    RunResult r = Run("N=\nT\n" + std::string(250, 'c') + std::string(60, ' ') + "Q=\n" +
+                      "Q=\nquestion\nA=\nanswer\n");
     ASSERT_EQ(r.code, 0) << r.err;
     Database db = Load("QUIZ.LXD");
-    EXPECT_STREQ(db.header.Title, "T");
     ASSERT_EQ(db.questions.size(), 1u);
     EXPECT_EQ(db.questions[0].text, Lines{"question"});
-    EXPECT_NE(r.out.find("\n6 Source lines\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n7 Source lines\n"), std::string::npos) << r.out;
+    r = Run("Q=\n" + std::string(300, 'x') + "\nA=\na\n");
+    EXPECT_EQ(r.err, "File QUIZ.DEF : Line 2 : Question line exceeds 76 characters\n");
 }
 
 TEST_F(Compile, TheFormatsLimitOfQuestionsIsAcceptedAndOneMoreRefused) {
@@ -162,7 +166,7 @@ TEST_F(Compile, TheFormatsLimitOfQuestionsIsAcceptedAndOneMoreRefused) {
     std::filesystem::remove("QUIZ.LXD");
 
     r = Run(def + "Q=\nq\nA=\na\n");
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "File QUIZ.DEF : Line 18681 : More than 4670 questions\n");
     EXPECT_EQ(Files(), std::set<std::string>{"QUIZ.DEF"});
 }

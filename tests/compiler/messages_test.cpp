@@ -1,5 +1,5 @@
 // Every message about a definition file: its text, its line number, exit code
-// 0, and no database or temporary file left behind.
+// 1, and no database or temporary file left behind.
 #include <string>
 
 #include "compile_fixture.h"
@@ -53,7 +53,13 @@ TEST_F(Compile, EachErrorNamesTheFileAndTheLine) {
         {"M=\nLONG\nm\nm\n" + std::string(77, 'm') + "\n\nQ=\n" + Lines(15, "q") + "LONG\n",
          p + "23 : Question line exceeds 76 characters\n"},
         {"Q=\nq\nA=\n" + std::string(77, 'a') + "\n", p + "4 : Answer line exceeds 76 characters\n"},
-        {"M=\nSELF\nSELF\n\nQ=\nSELF\n", p + "6 : Macros nested more than 16 deep\n"},
+        {"M=\nSELF\nSELF\n\nQ=\nSELF\n", p + "6 : Macro SELF uses itself\n"},
+        {"M=\nCAPITAL\nWhat is the capital of\n\nQ=\ncapital\n", p + "6 : Macro CAPITAL uses itself\n"},
+        {"M=\nPING\nx PONG\n\nM=\nPONG\nping\n\nQ=\nq\nA=\nPing\n", p + "12 : Macro PING uses itself\n"},
+        {"M=\nA\nB\n\nM=\nB\nC\n\nM=\nC\nD\n\nM=\nD\nE\n\nM=\nE\nF\n\nM=\nF\nG\n\n"
+         "M=\nG\nH\n\nM=\nH\nI\n\nM=\nI\nJ\n\nM=\nJ\nK\n\nM=\nK\nL\n\nM=\nL\nM\n\n"
+         "M=\nM\nN\n\nM=\nN\nO\n\nM=\nO\nP\n\nM=\nP\nQ\n\nM=\nQ\nR\n\nQ=\nA\n",
+         p + "70 : Macros nested more than 16 deep\n"},
         // Ten empty macros per level, seven levels deep: ten million names.
         {"M=\nE\n\n" + [] {
              std::string d, prev = "E";
@@ -73,9 +79,56 @@ TEST_F(Compile, EachErrorNamesTheFileAndTheLine) {
     for (auto& k : cases) {
         SCOPED_TRACE(k.def.substr(0, 60));
         RunResult r = Run(k.def);
-        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.code, 1);
         EXPECT_EQ(r.err, k.err);
         EXPECT_EQ(Files(), std::set<std::string>{"QUIZ.DEF"});
+    }
+}
+
+// Macros that fan out are stopped once the text would pass its budget,
+// long before the format's 32-bit offsets would.
+TEST_F(Compile, MacrosThatExpandTooFarAreStopped) {
+    std::string def = "M=\nB\n" + Lines(200, std::string(76, 'x')) + "\nM=\nC\n" + Lines(150, "B") + "\n";
+    for (int i = 0; i < 40; i++) def += "Q=\nq\nA=\nC\n";
+    RunResult r = Run(def);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "File QUIZ.DEF : Line 476 : Macros expand beyond 64 MB of text\n");
+    EXPECT_EQ(Files(), std::set<std::string>{"QUIZ.DEF"});
+}
+
+// Each warning names its line, and the database is written all the same;
+// the report counts them.
+TEST_F(Compile, WarningsForWhatNoStudentCanSeeOrAnswer) {
+    std::string p = "File QUIZ.DEF : Line ";
+    std::string a50(50, 'a'), a51(51, 'a');
+    struct {
+        std::string def, err;
+    } cases[] = {
+        {"Q=\n" + Lines(14, "q") + "A=\na\n", p + "1 : Warning: Question of 14 lines: the quiz shows the first 13\n"},
+        {"Q=\n" + Lines(13, "q") + "\n\nA=\na\n", ""},
+        {"Q=\nq\nA=\n" + a51 + "\n", p + "4 : Warning: Answer of 51 characters: the answer field takes 50\n"},
+        {"Q=\nq\nA=\n" + a50 + "\n", ""},
+        {"M=\nLONG\n" + a51 + "\n\nQ=\nq\nA=\nshort\nLONG\n",
+         p + "9 : Warning: Answer of 51 characters: the answer field takes 50\n"},
+        {"Q=\nand/or?\nA=\nand/or\n",
+         p + "4 : Warning: Answer holds '/', the menu key, which the answer field cannot take\n"},
+        {"", p + "0 : Warning: No questions: the quiz cannot load the database\n"},
+        {"N=\nEmpty\n", p + "2 : Warning: No questions: the quiz cannot load the database\n"},
+        {"Comment\nq=\nQ=\nq\nA=\na\n  a=\n",
+         p + "2 : Warning: q= is no keyword: keywords are written in upper case\n" + p +
+             "7 : Warning: a= is no keyword: keywords are written in upper case\n"},
+        {"Q=\nx\nq=\nA=\na\nM=\nMAC\nw=\n", ""},
+    };
+    for (auto& k : cases) {
+        SCOPED_TRACE(k.def.substr(0, 60));
+        RunResult r = Run(k.def);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.err, k.err);
+        EXPECT_TRUE(Files().count("QUIZ.LXD"));
+        size_t n = 0;
+        for (size_t at = 0; (at = k.err.find('\n', at)) != std::string::npos; at++) n++;
+        std::string tail = n ? std::to_string(n) + " Warnings\n" : "";
+        EXPECT_EQ(r.out.substr(r.out.rfind(" Questions\n") + 11), tail);
     }
 }
 
@@ -83,7 +136,7 @@ TEST_F(Compile, LimitsThemselvesAreAccepted) {
     RunResult r = Run("Q=\n" + Lines(16, "q") + "A=\na\nQ=\n" + std::string(70, 'x') + "\tABCD\nA=\na\n" +
                       "W=\n32767\nT=\n9:06:07\n");
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "File QUIZ.DEF : Line 1 : Warning: Question of 16 lines: the quiz shows the first 13\n");
     Database db = Load("QUIZ.LXD");
     ASSERT_EQ(db.questions.size(), 2u);
     EXPECT_EQ(db.questions[0].entry.QuestionLines, 16);
@@ -94,6 +147,7 @@ TEST_F(Compile, LimitsThemselvesAreAccepted) {
 TEST_F(Compile, AFailedRunLeavesTheEarlierDatabaseAlone) {
     Write("QUIZ.LXD", "earlier");
     RunResult r = Run("Q=\nq\n");
+    EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "File QUIZ.DEF : Line 2 : Answer omitted\n");
     EXPECT_EQ(r.out, "\nLexora Database Compiler V3.1\n\n");
     EXPECT_EQ(Bytes("QUIZ.LXD"), "earlier");

@@ -89,14 +89,52 @@ TEST(GetStr, KeysThatEndTheEdit) {
         const char* result;
     } ends[] = {
         {K_ESC, "old"}, {K_UP, "oldx"}, {K_DOWN, "oldx"}, {K_PGUP, "oldx"}, {K_F2, "oldx"},
-        {0x121, "oldx"} /* Alt+F */, {0x80, "oldx"} /* an accented letter */, {1, "oldx"},
-        {0x7F, "oldx"},
+        {0x121, "oldx"} /* Alt+F */, {1, "oldx"},
     };
     for (auto [key, result] : ends) {
         Edit e = edit("old", 10, Script().Key('x').Key(key));
         EXPECT_EQ(e.key, key);
         EXPECT_EQ(e.text, result) << key;
     }
+}
+
+TEST(GetStr, PrintableRangeHasCodePage437sLettersButNotItsEdges) {
+    // Typed: ASCII's printable characters and code page 437's accented
+    // letters and symbols; the edit ends on the control characters, DEL and
+    // 0xFF, returning the key with the text typed so far.
+    const struct {
+        int16_t key;
+        bool typed;
+    } edges[] = {
+        {0x1F, false}, {0x20, true}, {0x7E, true}, {0x7F, false}, {0x80, true},
+        {0x81, true} /* u-umlaut */, {0x82, true} /* e-acute */, {0xFE, true}, {0xFF, false},
+    };
+    for (auto [key, typed] : edges) {
+        Edit e = edit("ab", 10, Script().Key(key).Key('c').Key(K_ENTER));
+        if (typed) {
+            EXPECT_EQ(e.key, K_ENTER) << key;
+            EXPECT_EQ(e.text, std::string("ab") + char(key) + "c") << key;
+        } else {
+            EXPECT_EQ(e.key, key);
+            EXPECT_EQ(e.text, "ab") << key;
+        }
+    }
+}
+
+TEST(GetStr, AccentedAnswerIsTypedAndShown) {
+    // "café" and "über" as the terminal front delivers them, then an Alt key,
+    // which still ends the edit.
+    Script s;
+    s.Text("caf\x82 \x81" "ber").Check([] {
+        Snapshot v = pc_snapshot();
+        EXPECT_EQ(v.At(ROW, COL, 9), "café über");
+        EXPECT_EQ(v.chars[ROW][COL + 3], 0x82);
+        EXPECT_EQ(v.attrs[ROW][COL + 3], 0x70);
+    });
+    s.Key(pc_altkey('F'));
+    Edit e = edit("", 20, s, "/");
+    EXPECT_EQ(e.key, pc_altkey('F'));
+    EXPECT_EQ(e.text, "caf\x82 \x81" "ber");
 }
 
 TEST(GetStr, ExitSetEndsTheEditWithoutStoringTheCharacter) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/scripted.h"
+#include "tests/screen/screen_fixture.h"
 #include "winlib/winlib.h"
 
 namespace {
@@ -156,12 +157,25 @@ TEST(Menu, PullDownHangsFromTheBarWithTees) {
         EXPECT_EQ(v.attrs[5][4], 1);   // the x of Exit
         EXPECT_EQ(v.attrs[5][3], 7);
         EXPECT_EQ(v.chars[6][1], 0xC0);
+        EXPECT_EQ(v.attrs[2][1], 7);   // the frame
+        EXPECT_EQ(v.attrs[6][19], 7);
+        EXPECT_FALSE(v.cursor_visible);
     });
     s.Key(K_DOWN);
     s.Check([] {
         Snapshot v = pc_snapshot();
         for (int c = 2; c <= 18; c++) EXPECT_EQ(v.attrs[3][c], 0x70) << c;
+        EXPECT_FALSE(v.cursor_visible);
     });
+    s.Key(K_DOWN);
+    s.Check([] {
+        Snapshot v = pc_snapshot();
+        // The item left behind is drawn as before, its hot letter marked.
+        EXPECT_EQ(v.attrs[3][3], 1);
+        EXPECT_EQ(v.attrs[3][18], 7);
+        EXPECT_EQ(v.attrs[4][3], 0x70);
+    });
+    s.Key(K_UP);
     s.Key(K_RIGHT);
     s.Check([] {
         Snapshot v = pc_snapshot();
@@ -317,6 +331,36 @@ TEST(Menu, F1NamesTheTopicOfEachStep) {
     s.Key(K_DOWN).Key(K_F1).Check(expectbox("Select Database")).Key(K_ESC);
     s.Key(K_ENTER);
     EXPECT_EQ(selectwith('/', s), 1);
+}
+
+TEST(Menu, NoMemoryAtAnyStepLeavesTheScreenAsItWas) {
+    // The bar and then a pull-down, with each allocation failing in turn:
+    // no bar, or a pull-down that behaves as Esc, and nothing left drawn.
+    long made = SweepAllocations([](long n) {
+        SCOPED_TRACE(n);
+        long count = 0;
+        pc_start_script(Script().Key(K_ENTER).Key('X'));
+        pc_run_scripted([&] {
+            Snapshot before = pc_snapshot();
+            MENU* m = nullptr;
+            int16_t cmd = -2;
+            Snapshot bar;
+            count = WithFailingAllocation(n, [&] {
+                m = MenuCreate(QuizMenus, "Lexor", '/');
+                bar = pc_snapshot();
+                if (m) cmd = MenuSelect(ALT_F, m, nullptr);
+            });
+            if (!m) {
+                EXPECT_TRUE(SameScreen(pc_snapshot(), before));
+                return;
+            }
+            EXPECT_TRUE(cmd == 0 || cmd == 3) << cmd;
+            EXPECT_TRUE(SameScreen(pc_snapshot(), bar));
+            MenuKill(m);
+        });
+        return count;
+    });
+    EXPECT_GE(made, 4);   // the bar's record and window, the pull-down's buffer and window
 }
 
 TEST(Menu, AltKeyTable) {

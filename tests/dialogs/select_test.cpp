@@ -1,5 +1,6 @@
 // The selection list (movement, scrolling, letter search, window size) and
-// the file picker (which files it lists and in what order).
+// the file picker (which files it lists, in what order, how it shows long
+// names and the folder, and that the name chosen opens the file).
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -11,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos.h"
 #include "platform/scripted.h"
+#include "tests/screen/screen_fixture.h"
+#include "tests/support/scratch.h"
 #include "winlib/winlib.h"
 
 namespace {
@@ -80,6 +84,17 @@ TEST(Select, MovesThroughThreeItems) {
         s.Check([] {
             Snapshot v = pc_snapshot();
             EXPECT_EQ(v.chars[ROW + 4][COL], 0xC8);   // three rows, then the bottom border
+            EXPECT_EQ(v.attrs[ROW + 4][COL], 15);
+            EXPECT_FALSE(v.cursor_visible);
+            int lit = 0;
+            for (int r = 0; r < 3; r++) {
+                // The highlight spans the whole row; the other rows are normal.
+                uint8_t a = v.attrs[ROW + 1 + r][COL + 1];
+                EXPECT_TRUE(a == 0x70 || a == 7) << int(a);
+                EXPECT_EQ(v.attrs[ROW + 1 + r][COL + 8], a);
+                lit += a == 0x70;
+            }
+            EXPECT_EQ(lit, 1);
         });
         s.Key(K_ENTER);
         Chosen c = choose(numbered(3), s);
@@ -190,6 +205,37 @@ TEST(Select, EscLeavesTheResultUntouchedAndTheScreenRestored) {
     });
 }
 
+TEST(Select, NoMemoryForTheWindowGivesEscAndLeavesTheScreen) {
+    long made = SweepAllocations([](long n) {
+        SCOPED_TRACE(n);
+        long count = 0;
+        // Down closes the "Insufficient memory" box, or moves to the second item.
+        pc_start_script(Script().Key(K_DOWN).Key(K_ENTER));
+        pc_run_scripted([&] {
+            LIST* list = ListCreate();
+            std::vector<std::string> items = numbered(3);
+            for (std::string& i : items) ListAppend(list, i.data());
+            Snapshot before = pc_snapshot();
+            char result[16] = "untouched";
+            int16_t key = 0;
+            count = WithFailingAllocation(n, [&] {
+                key = WnSelect(result, list, "Pick", ROW, COL, 20, 15, nullptr);
+            });
+            EXPECT_TRUE(SameCells(pc_snapshot(), before));
+            if (count >= n) {
+                EXPECT_EQ(key, K_ESC);
+                EXPECT_STREQ(result, "untouched");
+            } else {
+                EXPECT_EQ(key, K_ENTER);
+                EXPECT_STREQ(result, "item01");
+            }
+            ListKill(list);
+        });
+        return count;
+    });
+    EXPECT_EQ(made, 2);   // the window's record and its save buffer
+}
+
 TEST(Select, WindowFitsTheTitleAndTheNames) {
     // Names of 6 and width 6: interior 8; a long title widens it to its length + 4.
     for (auto [title, interior] : {std::pair{"Pick", 8}, std::pair{"A rather long title", 23}}) {
@@ -216,50 +262,48 @@ TEST(Select, WindowFitsTheTitleAndTheNames) {
 
 // --- The file picker --------------------------------------------------------
 
-class Picker : public ::testing::Test {
+// The picker as the quiz opens it, on the scratch folder: row 4, column 10.
+class Picker : public ScratchTest {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/lexora-dir-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    void touch(const std::string& name) {
-        std::FILE* f = std::fopen((dir + "/" + name).c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        std::fclose(f);
-    }
-    Chosen pick(Script script) {
+    void touch(const std::string& name, const std::string& bytes = "") { scratch.Write(name, bytes); }
+    std::string heading() const { return "Select Database: " + scratch.path; }
+    Chosen pick(Script script, const std::string& pattern = "*.LXD") {
         Chosen out{-1, "untouched"};
         pc_start_script(std::move(script));
         pc_run_scripted([&] {
-            char result[13] = "untouched";
-            std::string pattern = dir + "/*.LXD";
+            char result[DOS_NAME_MAX + 1] = "untouched";
             out.key = WnDir(result, pattern.c_str(), "Select Database", 4, 10, 20, 15,
                             "~~Selecting a File");
             out.result = result;
         });
         return out;
     }
-    std::string dir;
+    // The name on interior row r (screen row 5 + r), up to the border and
+    // without the blanks before it.
+    static std::string shown(const Snapshot& v, int r) {
+        std::string t = v.At(5 + r, 12, 66);
+        t = t.substr(0, t.find("\u2551"));
+        return t.substr(0, t.find_last_not_of(' ') + 1);
+    }
 };
 
-TEST_F(Picker, ListsMatchingNormalFilesSortedWithoutRegardToCase) {
-    for (const char* f : {"b.lxd", "A.LXD", "c.Lxd", "notes.txt", ".hidden.lxd",
-                          "averyverylongname.lxd"})
+TEST_F(Picker, ListsMatchingNormalFilesSortedWithoutRegardToCaseInATitledWindow) {
+    for (const char* f : {"b.lxd", "A.LXD", "c.Lxd", "notes.txt", ".hidden.lxd", "averyverylongname.lxd"})
         touch(f);
-    ASSERT_EQ(mkdir((dir + "/d.lxd").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir("d.lxd", 0755), 0);
+    std::string title = heading();
     Script s;
-    s.Check([] {
+    s.Check([&] {
         Snapshot v = pc_snapshot();
-        EXPECT_EQ(v.At(5, 11, 7), " A.LXD ");
-        EXPECT_EQ(v.At(6, 11, 7), " b.lxd ");
-        EXPECT_EQ(v.At(7, 11, 7), " c.Lxd ");
-        EXPECT_EQ(v.chars[8][10], 0xC8);   // three names only
-        // The window is as wide as the title needs: 15 + 4.
-        EXPECT_EQ(v.chars[4][10 + 20], 0xBB);
+        std::vector<std::string> rows;
+        for (int r = 0; r < 4; r++) rows.push_back(shown(v, r));
+        EXPECT_EQ(rows, (std::vector<std::string>{"A.LXD", "averyverylongname.lxd", "b.lxd", "c.Lxd"}));
+        EXPECT_EQ(v.chars[9][10], 0xC8);   // four names only
+        // The title names the folder; the window is as wide as it needs: its length + 4.
+        EXPECT_EQ(v.At(4, 12, int(title.size()) + 2), " " + title + " ");
+        EXPECT_EQ(v.chars[4][10 + int(title.size()) + 5], 0xBB);
     });
-    s.Key(K_DOWN).Key(K_ENTER);
+    s.Key(K_DOWN).Key(K_DOWN).Key(K_ENTER);
     Chosen c = pick(s);
     EXPECT_EQ(c.key, K_ENTER);
     EXPECT_EQ(c.result, "b.lxd");
@@ -272,18 +316,85 @@ TEST_F(Picker, UnderscoreSortsBeforeLetters) {
     Script s;
     s.Check([] {
         Snapshot v = pc_snapshot();
-        EXPECT_EQ(v.At(5, 11, 9), " a.lxd   ");
-        EXPECT_EQ(v.At(6, 11, 9), " A_B.LXD ");
-        EXPECT_EQ(v.At(7, 11, 9), " AAB.LXD ");
+        EXPECT_EQ(shown(v, 0), "a.lxd");
+        EXPECT_EQ(shown(v, 1), "A_B.LXD");
+        EXPECT_EQ(shown(v, 2), "AAB.LXD");
     });
     s.Key(K_ESC);
     EXPECT_EQ(pick(s).key, K_ESC);
 }
 
+// A name wider than the column is shown cut, with a mark before its
+// extension; choosing it, or a name with blanks, gives the whole name, which
+// opens that very file. The cut keeps the sort of the whole names.
+TEST_F(Picker, LongNamesAndNamesWithBlanksAreListedAndOpen) {
+    const std::string longest = "THE_CAPITALS_OF_EUROPE_AND_THEIR_RIVERS_FROM_NORTH_TO_SOUTH.LXD";
+    struct {
+        std::vector<int> keys;
+        std::string name;
+    } cases[] = {
+        {{}, "CAPITALS_OF_EUROPE.LXD"},
+        {{K_DOWN}, "My Quiz.LXD"},
+        {{K_END}, longest},
+    };
+    for (auto& k : cases) {
+        touch(k.name, "content of " + k.name);
+        touch(k.name.substr(0, 3) + ".txt");
+    }
+    for (auto& k : cases) {
+        Script s;
+        for (int key : k.keys) s.Key(key);
+        s.Check([&] {
+            Snapshot v = pc_snapshot();
+            EXPECT_EQ(shown(v, 0), "CAPITALS_OF_EUROPE.LXD");
+            EXPECT_EQ(shown(v, 1), "My Quiz.LXD");
+            // The column is as wide as the title and its margins.
+            EXPECT_EQ(shown(v, 2), longest.substr(0, heading().size() + 2 - 5) + "~.LXD");
+        });
+        s.Key(K_ENTER);
+        Chosen c = pick(s);
+        ASSERT_EQ(c.key, K_ENTER) << k.name;
+        EXPECT_EQ(c.result, k.name);
+        DOSFILE* fp = dos_fopen((scratch.path + "/" + c.result).c_str(), "rb");
+        ASSERT_NE(fp, nullptr) << c.result;
+        char got[80] = {};
+        dos_fread(got, 1, sizeof got - 1, fp);
+        dos_fclose(fp);
+        EXPECT_EQ(got, "content of " + k.name);
+    }
+}
+
+// A folder too long for the title keeps its end, the part that tells.
+TEST_F(Picker, ALongFolderIsShownByItsEnd) {
+    std::string deep = "a_folder_with_a_long_name/and_another_one_inside_it/Class_7b";
+    touch(deep + "/ONE.LXD");
+    std::string folder = scratch.path + "/" + deep;
+    Script s;
+    s.Check([&] {
+        Snapshot v = pc_snapshot();
+        std::string top = v.text[4];
+        const std::string head = " Select Database: ...";
+        size_t at = top.find(head), end = top.find(" \u2550\u2557");
+        ASSERT_NE(at, std::string::npos) << top;
+        ASSERT_NE(end, std::string::npos) << top;
+        std::string tail = top.substr(at + head.size(), end - at - head.size());
+        EXPECT_GT(tail.size(), 30u) << top;
+        EXPECT_EQ(folder.substr(folder.size() - tail.size()), tail) << top;
+        EXPECT_EQ(v.chars[4][79], 0xBB);   // the window takes the screen to its edge
+    });
+    s.Key(K_ESC);
+    pick(s, deep + "/*.LXD");
+}
+
 TEST_F(Picker, NoMatchOffersEmptyAndGivesEsc) {
     touch("notes.txt");
+    std::string title = heading();
     Script s;
-    s.Check([] { EXPECT_EQ(pc_snapshot().At(5, 12, 9), "[ empty ]"); });
+    s.Check([&] {
+        Snapshot v = pc_snapshot();
+        EXPECT_EQ(shown(v, 0), "[ empty ]");
+        EXPECT_NE(v.text[4].find(title), std::string::npos);
+    });
     s.Key(K_ENTER);
     Chosen c = pick(s);
     EXPECT_EQ(c.key, K_ESC);
@@ -303,10 +414,9 @@ TEST_F(Picker, NoMemoryForTheListGivesEsc) {
     s.Key(K_ENTER);   // closes the "Insufficient memory" box
     pc_start_script(s);
     pc_run_scripted([&] {
-        char result[13] = "untouched";
-        std::string pattern = dir + "/*.LXD";
+        char result[DOS_NAME_MAX + 1] = "untouched";
         WnMallocFailAt(1);
-        EXPECT_EQ(WnDir(result, pattern.c_str(), "T", 4, 10, 20, 15, nullptr), K_ESC);
+        EXPECT_EQ(WnDir(result, "*.LXD", "T", 4, 10, 20, 15, nullptr), K_ESC);
         EXPECT_STREQ(result, "untouched");
     });
 }

@@ -5,16 +5,17 @@
 
 #include "platform/scripted.h"
 #include "tests/help/helptest.h"
+#include "tests/screen/screen_fixture.h"
 #include "winlib/winlib.h"
 
 namespace {
 
-class Help : public ScratchDir {
+class Help : public HelpScratch {
 protected:
     // Writes LEXOR.HLP, loads it as the quiz program does (14 text lines a
     // page) and runs body on the scripted PC.
     void run(const std::vector<TestTopic>& topics, Script script, const std::function<void()>& body) {
-        write("LEXOR.HLP", helpimage(topics));
+        scratch.Write("LEXOR.HLP", helpimage(topics));
         pc_start_script(std::move(script));
         pc_run_scripted([&] {
             ASSERT_EQ(WnHelpInit("LEXOR", 17), 1);
@@ -64,6 +65,63 @@ TEST_F(Help, TopicOfTwoFullPages) {
         Snapshot before = pc_snapshot();
         EXPECT_EQ(WnHelp("~~Two"), 1);
         EXPECT_EQ(pc_snapshot().Dump(), before.Dump());
+    });
+}
+
+TEST_F(Help, PagesAroundOneAndTwoWindowsFull) {
+    // 14 lines a page: where End lands, what the first page offers, and that
+    // PgDn and End on the last page and PgUp on the first change nothing.
+    const struct {
+        int lines;
+        const char* last;   // first line of the last page
+        int hintrow;
+    } cases[] = {
+        {13, "line 1  ", 19}, {14, "line 1  ", 20}, {15, "line 15 ", 20},
+        {28, "line 15 ", 20}, {29, "line 29 ", 20}, {42, "line 29 ", 20},
+    };
+    for (const auto& c : cases) {
+        bool paged = c.lines > 14;
+        Script s;
+        s.Key(K_PGUP).Check([&] {
+            EXPECT_EQ(textat(5), "line 1  ") << c.lines;
+            EXPECT_EQ(has(row(c.hintrow), "│ PgDn │ End "), paged) << c.lines;
+        });
+        s.Key(K_END).Key(K_PGDN).Key(K_END).Check([&] {
+            EXPECT_EQ(textat(5), c.last) << c.lines;
+            EXPECT_FALSE(has(row(c.hintrow), "PgDn")) << c.lines;
+            EXPECT_EQ(has(row(c.hintrow), "│ PgUp │ Home "), paged) << c.lines;
+        });
+        s.Key(K_ESC);
+        run({{"T", numberedlines(c.lines), 48}}, s, [] { EXPECT_EQ(WnHelp("T"), 1); });
+    }
+}
+
+TEST_F(Help, WindowColoursAndHiddenCursor) {
+    // Three lines 32 wide: the border from (8, 22), the text from (10, 24).
+    Script s;
+    s.Key(K_F1).Check([] {
+        Snapshot v = pc_snapshot();
+        EXPECT_FALSE(v.cursor_visible);
+        EXPECT_EQ(v.attrs[8][22], 15);    // border
+        EXPECT_EQ(v.attrs[11][57], 15);
+        EXPECT_EQ(v.At(8, 37, 6), " Help ");
+        EXPECT_EQ(v.attrs[8][38], 15);    // title
+        EXPECT_EQ(v.attrs[10][24], 7);    // text
+        EXPECT_EQ(v.attrs[9][30], 7);     // the empty row above it
+        EXPECT_EQ(v.attrs[14][28], 0x70); // key hints
+        EXPECT_EQ(v.attrs[14][23], 7);
+    });
+    s.Key(K_F1).Check([] { EXPECT_FALSE(pc_snapshot().cursor_visible); });
+    s.Key(K_ESC).Key(K_ESC).Check([] {
+        Snapshot v = pc_snapshot();
+        EXPECT_TRUE(v.cursor_visible);
+        EXPECT_EQ(v.cursor_row, 2);
+        EXPECT_EQ(v.cursor_col, 3);
+    });
+    s.Key('x');
+    run({{"Short", numberedlines(3)}}, s, [] {
+        v_locate(0, 2, 3);
+        EXPECT_EQ(WnKeyHelp("Short"), 'x');
     });
 }
 
@@ -246,8 +304,11 @@ TEST_F(Help, IndexGridOfFortyTopics) {
         EXPECT_EQ(v.At(16, 49, 21), " Topic 39 is longest ");
         EXPECT_EQ(cell(12, 2), "          ");
         EXPECT_TRUE(lit(0, 0));
-        EXPECT_FALSE(lit(1, 0));
+        EXPECT_EQ(v.attrs[6][9], 7);
+        EXPECT_EQ(v.attrs[3][8], 15);
+        EXPECT_EQ(v.attrs[3][33], 15);   // " Help Index "
         EXPECT_TRUE(has(v.text[20], " F1 = Select │ Esc "));
+        EXPECT_EQ(v.attrs[20][35], 0x70);
         EXPECT_FALSE(has(v.text[20], "PgDn"));
         EXPECT_EQ(HelpLevel, 1);
     });
@@ -342,31 +403,45 @@ std::string patched(std::string image, size_t at, std::initializer_list<uint8_t>
     return image;
 }
 
-TEST_F(Help, DamagedFileMakesHelpUnavailable) {
+std::string le32(uint32_t v) {
+    std::string s;
+    put32(s, v);
+    return s;
+}
+
+TEST_F(Help, DamagedFileIsRefusedNamingTheCheck) {
     std::vector<TestTopic> good = {{"Alpha", {"a1", "a2"}}, {"Beta", {"b1", "b2"}}};
     std::string image = helpimage(good);
     // Index: 4 + N; entry 0 at 4 ("Alpha", 14 bytes), entry 1 at 18 ("Beta").
     const size_t n = 8 + 6 + 8 + 5;
+    auto at = [&](size_t offset, const std::string& bytes) {
+        return image.substr(0, offset) + bytes + image.substr(offset + bytes.size());
+    };
     const struct {
         const char* what;
         std::string bytes;
+        const char* reason;
     } files[] = {
-        {"empty file", ""},
-        {"shorter than its header", image.substr(0, 3)},
-        {"index larger than the file", patched(image, 0, {0xFF, 0xFF})},
-        {"negative topic count", patched(image, 2, {0xFF, 0xFF})},
-        {"more topics than the index holds", patched(image, 2, {3, 0})},
-        {"last name runs out of the index", patched(image, 0, {uint8_t(n - 1), 0})},
-        {"offset beyond the file", patched(image, 4, {0xFF, 0xFF, 0, 0})},
-        {"offset into the index", patched(image, 4, {6, 0, 0, 0})},
-        {"no lines", patched(image, 8, {0, 0})},
-        {"negative lines", patched(image, 22, {0xFF, 0xFF})},
-        {"names out of order", helpimage({good[1], good[0]})},
-        {"the same name twice", helpimage({good[0], good[0]})},
-        {"index cut short", image.substr(0, 4 + n - 3)},
+        {"empty file", "", "file shorter than its header"},
+        {"shorter than its header", image.substr(0, 3), "file shorter than its header"},
+        {"negative topic count", patched(image, 2, {0xFF, 0xFF}), "negative topic count"},
+        {"index larger than the file", patched(image, 0, {0xFF, 0xFF}), "index larger than the file"},
+        {"index cut short", image.substr(0, 4 + n - 3), "index larger than the file"},
+        {"more topics than entries can fit", patched(image, 2, {4, 0}),
+         "more topics than the index holds"},
+        {"a third entry past the index", patched(image, 2, {3, 0}), "entry runs past the index"},
+        {"last name runs out of the index", patched(image, 0, {uint8_t(n - 1), 0}),
+         "name runs past the index"},
+        {"no lines", patched(image, 8, {0, 0}), "topic without lines"},
+        {"negative lines", patched(image, 22, {0xFF, 0xFF}), "topic without lines"},
+        {"offset into the index", at(4, le32(4 + n - 1)), "text inside the index"},
+        {"offset at the end of the file", at(18, le32(uint32_t(image.size()))),
+         "text past the end of the file"},
+        {"names out of order", helpimage({good[1], good[0]}), "names out of order or repeated"},
+        {"the same name twice", helpimage({good[0], good[0]}), "names out of order or repeated"},
     };
     for (const auto& f : files) {
-        write("LEXOR.HLP", f.bytes);
+        scratch.Write("LEXOR.HLP", f.bytes);
         Script s;
         s.Check([&] {
             std::string screen = pc_snapshot().Dump();
@@ -379,28 +454,77 @@ TEST_F(Help, DamagedFileMakesHelpUnavailable) {
         pc_start_script(s);
         pc_run_scripted([&] {
             EXPECT_EQ(WnHelpInit("LEXOR", 17), 0) << f.what;
+            ASSERT_NE(HelpRefusal, nullptr) << f.what;
+            EXPECT_STREQ(HelpRefusal, f.reason) << f.what;
             EXPECT_EQ(HelpIndexBlock, nullptr);
             EXPECT_EQ(WnHelp("Alpha"), 0);
         });
     }
 }
 
-TEST_F(Help, NoMemoryForTheIndex) {
-    write("LEXOR.HLP", helpimage({{"Alpha", {"a"}}}));
+TEST_F(Help, TextAtTheEdgesOfItsAreaIsAccepted) {
+    // The first text byte right after the index, and a topic whose text is
+    // the file's last byte.
+    std::string image = helpimage({{"Alpha", {"a"}}, {"Beta", {"b"}}});
+    image = image.substr(0, image.size() - 2);   // "b" without its line end
+    scratch.Write("LEXOR.HLP", image);
     Script s;
-    s.Key(K_ENTER);   // "Insufficient memory"
-    s.Check([] {
-        std::string screen = pc_snapshot().Dump();
-        EXPECT_TRUE(has(screen, "Insufficient memory for Help system"));
-        EXPECT_TRUE(has(screen, "Help will not be available"));
-    });
-    s.Key(K_ENTER);
+    s.Check([] { EXPECT_EQ(pc_snapshot().At(11, 24, 2), "b "); });
+    s.Key(K_ESC);
     pc_start_script(s);
     pc_run_scripted([] {
-        WnMallocFailAt(1);
-        EXPECT_EQ(WnHelpInit("LEXOR", 17), 0);
-        EXPECT_EQ(HelpIndexBlock, nullptr);
+        ASSERT_EQ(WnHelpInit("LEXOR", 17), 1);
+        EXPECT_EQ(HelpRefusal, nullptr);
+        EXPECT_EQ(HelpCount, 2);
+        EXPECT_EQ(WnHelp("Beta"), 1);
     });
+}
+
+TEST_F(Help, NoMemoryForTheIndex) {
+    scratch.Write("LEXOR.HLP", helpimage({{"Alpha", {"a"}}}));
+    long made = SweepAllocations([](long n) {
+        SCOPED_TRACE(n);
+        long count = 0;
+        Script s;
+        s.Key(K_ENTER);   // closes "Insufficient memory"
+        s.Check([] {
+            std::string screen = pc_snapshot().Dump();
+            EXPECT_TRUE(has(screen, "Insufficient memory for Help system"));
+            EXPECT_TRUE(has(screen, "Help will not be available"));
+        });
+        s.Key(K_ENTER);
+        pc_start_script(s);
+        pc_run_scripted([&] {
+            int16_t loaded = 0;
+            count = WithFailingAllocation(n, [&] { loaded = WnHelpInit("LEXOR", 17); });
+            EXPECT_EQ(loaded, count < n ? 1 : 0);
+            EXPECT_EQ(HelpIndexBlock != nullptr, count < n);
+            if (count >= n) {
+                EXPECT_STREQ(HelpRefusal, "no memory for the index");
+            }
+        });
+        return count;
+    });
+    EXPECT_EQ(made, 2);   // the index block and its pointers
+}
+
+TEST_F(Help, NoMemoryForAHelpWindowShowsNoHelp) {
+    scratch.Write("LEXOR.HLP", helpimage({{"Alpha", numberedlines(20)}}));
+    long made = SweepAllocations([](long n) {
+        SCOPED_TRACE(n);
+        long count = 0;
+        pc_start_script(Script().Key(K_ENTER).Key(K_ENTER).Key(K_ESC));
+        pc_run_scripted([&] {
+            ASSERT_EQ(WnHelpInit("LEXOR", 17), 1);
+            Snapshot before = pc_snapshot();
+            int16_t shown = 0;
+            count = WithFailingAllocation(n, [&] { shown = WnHelp("Alpha"); });
+            EXPECT_EQ(shown, count < n ? 1 : 0);
+            EXPECT_TRUE(SameCells(pc_snapshot(), before));
+        });
+        return count;
+    });
+    EXPECT_EQ(made, 3);   // the page table, the window's record and buffer
 }
 
 TEST_F(Help, TextShorterOrLongerThanItsEntrySays) {

@@ -1,15 +1,14 @@
-// Shared by the help tests: a tiny help file writer and a scratch directory
-// that is the current directory while a test runs.
+// Shared by the help tests: a tiny help file writer of its own, and the
+// scratch folder fixture.
 #pragma once
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/scratch.h"
 
 struct TestTopic {
     std::string name;
@@ -54,24 +53,12 @@ inline std::vector<std::string> numberedlines(int n) {
     return v;
 }
 
-class ScratchDir : public ::testing::Test {
+// The help tests run in a scratch folder without PATH, so that only the
+// files a test writes there can be found.
+class HelpScratch : public ScratchTest {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/lexora-help-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
+        ScratchTest::SetUp();
         unsetenv("PATH");
     }
-    void TearDown() override {
-        std::filesystem::current_path(previous);
-        std::filesystem::remove_all(dir);
-    }
-    void write(const std::string& name, const std::string& bytes) {
-        std::filesystem::create_directories(std::filesystem::path(dir + "/" + name).parent_path());
-        std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
-    }
-    std::string dir;
-    std::filesystem::path previous;
 };

@@ -61,19 +61,19 @@ std::string readfile(const std::string& name) {
     return ss.str();
 }
 
-class Builder : public ScratchDir {
+class Builder : public HelpScratch {
 protected:
     // Runs hlpbuild on the source; its exit status and what it wrote to
     // standard error.
     int build(const std::string& source, std::string* errors = nullptr) {
-        write("in.txt", source);
-        std::string cmd = std::string(LEXORA_BINARY_DIR) + "/hlpbuild " + dir + "/in.txt " + dir +
-                          "/out.hlp 2>" + dir + "/err.txt";
+        scratch.Write("in.txt", source);
+        std::string cmd = std::string(LEXORA_BINARY_DIR) + "/hlpbuild " + scratch.path +
+                          "/in.txt " + scratch.path + "/out.hlp 2>" + scratch.path + "/err.txt";
         int status = std::system(cmd.c_str());
-        if (errors) *errors = readfile(dir + "/err.txt");
+        if (errors) *errors = scratch.Read("err.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    std::string output() { return readfile(dir + "/out.hlp"); }
+    std::string output() { return scratch.Read("out.hlp"); }
 };
 
 TEST_F(Builder, WritesSortedTopicsWithHonestWidths) {
@@ -109,6 +109,22 @@ TEST_F(Builder, WritesSortedTopicsWithHonestWidths) {
     EXPECT_EQ(image.size(), e[2].offset + std::strlen("last by byte value\r\n"));
 }
 
+TEST_F(Builder, UTF8SourceBecomesCodePage437AndOtherBytesStay) {
+    // The same topic as UTF-8 (with a byte order mark) and as code page 437
+    // bytes: one help file, widths counted in characters.
+    const std::string utf8 = "\xEF\xBB\xBF@topic Caf\xC3\xA9\n\xC3\xA9t\xC3\xA9 \xC3\x9C" "ber\n";
+    const std::string cp437 = "@topic Caf\x82\n\x82t\x82 \x9A" "ber\n";
+    ASSERT_EQ(build(utf8), 0);
+    std::string fromutf8 = output();
+    ASSERT_EQ(build(cp437), 0);
+    EXPECT_EQ(output(), fromutf8);
+    std::vector<Entry> e = entries(fromutf8);
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0].name, "Caf\x82");
+    EXPECT_EQ(textof(fromutf8, e[0]), std::vector<std::string>{"\x82t\x82 \x9A" "ber"});
+    EXPECT_EQ(e[0].width, 8);
+}
+
 TEST_F(Builder, RefusesFaultsNamingTheLine) {
     const struct {
         const char* what;
@@ -130,6 +146,8 @@ TEST_F(Builder, RefusesFaultsNamingTheLine) {
         {"a name with tildes", "@topic ~~A\nx\n", "in.txt:1: topic names are written without tildes"},
         {"no name", "@topic   \nx\n", "in.txt:1: topic without a name"},
         {"an unknown directive", "@topic A\n@tpoic B\n", "in.txt:2: unknown directive"},
+        {"a character outside code page 437", "@topic A\ncaf\xC3\xA9\n5 \xE2\x82\xAC\n",
+         "in.txt:3: character U+20AC has no form in code page 437"},
     };
     for (const auto& f : faults) {
         std::string errors;

@@ -8,14 +8,14 @@
 
 namespace {
 
-class PathSearch : public ScratchDir {
+class PathSearch : public HelpScratch {
 protected:
     void SetUp() override {
-        ScratchDir::SetUp();
-        std::filesystem::create_directories(dir + "/cwd");
-        std::filesystem::create_directories(dir + "/p1");
-        std::filesystem::create_directories(dir + "/p2");
-        std::filesystem::current_path(dir + "/cwd");
+        HelpScratch::SetUp();
+        std::filesystem::create_directories(scratch.path + "/cwd");
+        std::filesystem::create_directories(scratch.path + "/p1");
+        std::filesystem::create_directories(scratch.path + "/p2");
+        std::filesystem::current_path(scratch.path + "/cwd");
     }
     void path(const std::string& value) { setenv("PATH", value.c_str(), 1); }
     // Opens name with pathopen; the name it was found under, or "" when not.
@@ -32,24 +32,24 @@ bool endswith(const std::string& s, const std::string& tail) {
 }
 
 TEST_F(PathSearch, CurrentDirectoryFirst) {
-    write("cwd/X.HLP", "here");
-    write("p1/X.HLP", "there");
-    path(dir + "/p1");
+    scratch.Write("cwd/X.HLP", "here");
+    scratch.Write("p1/X.HLP", "there");
+    path(scratch.path + "/p1");
     EXPECT_EQ(found("X.HLP"), "X.HLP");
 }
 
 TEST_F(PathSearch, PathDirectoriesInOrder) {
-    write("p2/X.HLP", "2");
-    path(dir + "/nowhere:" + dir + "/p1:" + dir + "/p2");
+    scratch.Write("p2/X.HLP", "2");
+    path(scratch.path + "/nowhere:" + scratch.path + "/p1:" + scratch.path + "/p2");
     std::string name = found("X.HLP");
     EXPECT_TRUE(endswith(name, "p2\\X.HLP")) << name;
-    write("p1/X.HLP", "1");
+    scratch.Write("p1/X.HLP", "1");
     name = found("X.HLP");
     EXPECT_TRUE(endswith(name, "p1\\X.HLP")) << name;
 }
 
 TEST_F(PathSearch, NotFoundLeavesTheLastNameTried) {
-    path(dir + "/p1:" + dir + "/p2");
+    path(scratch.path + "/p1:" + scratch.path + "/p2");
     EXPECT_EQ(pathopen("X.HLP", "rb"), nullptr);
     EXPECT_TRUE(endswith(GetPathOpen(), "p2\\X.HLP")) << GetPathOpen();
     unsetenv("PATH");
@@ -58,25 +58,25 @@ TEST_F(PathSearch, NotFoundLeavesTheLastNameTried) {
 }
 
 TEST_F(PathSearch, NameWithABackslashIsTriedAlone) {
-    write("p1/sub/X.HLP", "1");
-    path(dir + "/p1");
+    scratch.Write("p1/sub/X.HLP", "1");
+    path(scratch.path + "/p1");
     EXPECT_EQ(pathopen("sub\\X.HLP", "rb"), nullptr);
     EXPECT_STREQ(GetPathOpen(), "sub\\X.HLP");
-    write("cwd/sub/X.HLP", "here");
+    scratch.Write("cwd/sub/X.HLP", "here");
     EXPECT_EQ(found("sub\\X.HLP"), "sub\\X.HLP");
 }
 
 TEST_F(PathSearch, DrivePrefixIsDroppedForThePathSearch) {
-    write("p1/X.HLP", "1");
-    path(dir + "/p1");
+    scratch.Write("p1/X.HLP", "1");
+    path(scratch.path + "/p1");
     std::string name = found("A:X.HLP");
     EXPECT_TRUE(endswith(name, "p1\\X.HLP")) << name;
     EXPECT_EQ(name.find("A:"), std::string::npos);
 }
 
 TEST_F(PathSearch, ElementEndingInASeparatorGetsNoSecond) {
-    write("p1/X.HLP", "1");
-    path(dir + "/p1/");
+    scratch.Write("p1/X.HLP", "1");
+    path(scratch.path + "/p1/");
     std::string name = found("X.HLP");
     EXPECT_FALSE(name.empty());
     EXPECT_EQ(name.find("\\\\"), std::string::npos) << name;
@@ -84,17 +84,17 @@ TEST_F(PathSearch, ElementEndingInASeparatorGetsNoSecond) {
 }
 
 TEST_F(PathSearch, EmptyElementIsTheCurrentDirectory) {
-    write("cwd/X.HLP", "here");
-    path(dir + "/p1::" + dir + "/p2");
+    scratch.Write("cwd/X.HLP", "here");
+    path(scratch.path + "/p1::" + scratch.path + "/p2");
     // The drive prefix makes the first try fail; the search then finds the
     // file through the empty element.
     EXPECT_EQ(found("A:X.HLP"), "X.HLP");
 }
 
 TEST_F(PathSearch, CandidateTooLongForTheBufferIsSkipped) {
-    write("p1/X.HLP", "1");
-    std::string longdir = dir + "/" + std::string(90, 'd');
-    path(longdir + ":" + dir + "/p1");
+    scratch.Write("p1/X.HLP", "1");
+    std::string longdir = scratch.path + "/" + std::string(90, 'd');
+    path(longdir + ":" + scratch.path + "/p1");
     std::string name = found("X.HLP");
     EXPECT_TRUE(endswith(name, "p1\\X.HLP")) << name;
     EXPECT_EQ(pathopen(std::string(81, 'n').c_str(), "rb"), nullptr);
@@ -106,8 +106,8 @@ TEST_F(PathSearch, CandidateTooLongForTheBufferIsSkipped) {
 const std::vector<TestTopic> OneTopic = {{"Alpha", {"a"}}};
 
 TEST_F(PathSearch, HelpFileOnThePathLoadsWithoutAPrompt) {
-    write("p1/LEXOR.HLP", helpimage(OneTopic));
-    path(dir + "/p1");
+    scratch.Write("p1/LEXOR.HLP", helpimage(OneTopic));
+    path(scratch.path + "/p1");
     pc_start_script(Script());
     pc_run_scripted([] {
         EXPECT_EQ(WnHelpInit("lexor.exe", 17), 1);
@@ -118,9 +118,9 @@ TEST_F(PathSearch, HelpFileOnThePathLoadsWithoutAPrompt) {
 }
 
 TEST_F(PathSearch, PromptAsksUntilTheDirectoryHoldsTheFile) {
-    write("p2/LEXOR.HLP", helpimage(OneTopic));
-    std::string wrong = dir + "/p1";
-    std::string right = dir + "/p2/";
+    scratch.Write("p2/LEXOR.HLP", helpimage(OneTopic));
+    std::string wrong = scratch.path + "/p1";
+    std::string right = scratch.path + "/p2/";
     Script s;
     s.Check([] {
         Snapshot v = pc_snapshot();

@@ -346,7 +346,7 @@ TEST(TerminalFront, PaddingRequestsNeverReachTheTerminal) {
 }
 
 // Without an alternate screen the shell would go on in the middle of the
-// program's screen: it is cleared at the end, and on a fatal signal too.
+// program's screen: it is cleared at the end, and when a signal ends it too.
 TEST(TerminalFront, ScreenWithoutAlternateIsClearedAtTheEnd) {
     for (int sig : {0, SIGTERM}) {
         SCOPED_TRACE(sig ? "SIGTERM" : "exit");
@@ -355,7 +355,7 @@ TEST(TerminalFront, ScreenWithoutAlternateIsClearedAtTheEnd) {
             pc_vwrite(pc_video_segment(), 0, cells, sizeof cells);
             front->Show();
             Tell(link, 1);
-            front->ReadKey(-1);
+            dos_getch();   // a signal ends the program from here
         });
         int step;
         ASSERT_TRUE(child.Report(&step));
@@ -439,8 +439,9 @@ TEST(TerminalFront, SmallTerminalWaitsUntilResized) {
         pc_vwrite(SEG_COLOUR, (3 * 80 + 70) * 2, hello, sizeof hello);
         Tell(report, front->ReadKey(-1));
     });
-    child.Drain(2000, "80 x 25");
-    EXPECT_NE(child.output.find("80 x 25"), std::string::npos) << child.output;
+    child.Drain(2000, "Ctrl-C");
+    EXPECT_NE(child.output.find("80 x 24"), std::string::npos) << child.output;
+    EXPECT_NE(child.output.find("60 x 20"), std::string::npos) << child.output;
     EXPECT_EQ(child.output.find("Hello"), std::string::npos);
     child.Send("x");   // swallowed while the screen cannot be shown
     child.Drain(200);
@@ -452,6 +453,52 @@ TEST(TerminalFront, SmallTerminalWaitsUntilResized) {
     ASSERT_TRUE(child.Report(&key));
     EXPECT_EQ(key, 'y');
     EXPECT_EQ(child.Finish(), 0);
+}
+
+// Larger terminals centre the screen; a resize draws all of it again at its
+// new place, with the cursor where the page has it.
+TEST(TerminalFront, ResizeRedrawsTheWholeScreenInItsNewPlace) {
+    PtyChild child(80, 25, {}, [](PcFront* front, const Link& report) {
+        const uint8_t hello[] = {'H', 7, 'e', 7, 'l', 7, 'l', 7, 'o', 7};
+        pc_vwrite(SEG_COLOUR, (3 * 80 + 70) * 2, hello, sizeof hello);
+        bios_set_cursor(0, 5, 7);
+        Tell(report, front->ReadKey(-1));
+    });
+    child.Drain(2000, "Hello");
+    child.output.clear();
+    child.Resize(100, 31);
+    // Row 3 + 3, column 70 + 10, in xterm's 1-based numbers; the cursor at 5 + 3, 7 + 10.
+    child.Drain(2000, "\033[9;18H");
+    EXPECT_NE(child.output.find("\033[7;11H" + std::string(70, ' ') + "Hello"), std::string::npos)
+        << child.output;
+    EXPECT_NE(child.output.find("\033[9;18H"), std::string::npos) << child.output;
+    child.Send("y");
+    int key = -2;
+    ASSERT_TRUE(child.Report(&key));
+    EXPECT_EQ(child.Finish(), 0);
+}
+
+// A terminal that cannot place the cursor, or none named: a message that
+// says so and what to do, and status 1, before the terminal is touched.
+TEST(TerminalFront, TerminalThatCannotAddressTheCursorIsRefused) {
+    struct Case {
+        const char* term;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"dumb", "terminal type 'dumb' cannot show a full screen"},
+        {"no-such-terminal", "terminal type 'no-such-terminal' is not known"},
+        {"", "TERM is not set"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term);
+        PtyChild child(80, 25, {{"TERM", c.term}}, [](PcFront*, const Link&) { _exit(9); });
+        EXPECT_EQ(child.Finish(), 1);
+        EXPECT_NE(child.output.find(c.message), std::string::npos) << child.output;
+        EXPECT_NE(child.output.find("run it in a terminal such as xterm, or set TERM"),
+                  std::string::npos);
+        EXPECT_EQ(child.output.find("\033["), std::string::npos) << "the terminal was touched";
+    }
 }
 
 }  // namespace

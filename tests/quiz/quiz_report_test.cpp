@@ -1,4 +1,7 @@
 // The final screen and the report appended to the score file.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 
 #include "quiz/lexor.h"
@@ -204,3 +207,110 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{43200, "Thursday, January 1, 1970, 12:00:00 pm"},
                       DateCase{43199, "Thursday, January 1, 1970, 11:59:59 am"},
                       DateCase{622332309, "Wednesday, September 20, 1989, 10:05:09 pm"}));
+
+// A database may name any file as its score file: reports go only into one
+// that is empty, absent or already begins with a report; any other is left
+// as it was and the error box says so.
+struct ScoreFileStart {
+    const char* bytes;
+    bool appended;
+};
+
+class ScoreFileKind : public QuizTest, public ::testing::WithParamInterface<ScoreFileStart> {};
+
+TEST_P(ScoreFileKind, TakesReportsOnlyWhenItHoldsReports) {
+    QuizDef quiz = Numbered(1, "yes");
+    quiz.score_file = "TARGET";
+    WriteQuiz("QUIZ.LXD", quiz);
+    const std::string before = GetParam().bytes;
+    {
+        FILE* f = std::fopen("TARGET", "wb");
+        std::fwrite(before.data(), 1, before.size(), f);
+        std::fclose(f);
+    }
+    Script s;
+    Answer(s, "Ann");
+    Answer(s, "yes");
+    if (!GetParam().appended) {
+        s.Check([] {
+            std::string all = pc_snapshot().Dump();
+            EXPECT_NE(all.find("Unable to update score file"), std::string::npos) << all;
+            EXPECT_NE(all.find("Please report score manually"), std::string::npos) << all;
+        });
+        s.Key(13);
+    }
+    s.Check([] { EXPECT_NE(Row(pc_snapshot(), 13).find("Press any key"), std::string::npos) << pc_snapshot().Dump(); });
+    s.Key(13);
+    Exit(s);
+    EXPECT_EQ(Run({"quiz"}, s), 0);
+    std::string after = ReadFile("TARGET");
+    if (GetParam().appended) {
+        EXPECT_EQ(after.compare(0, before.size(), before), 0);
+        EXPECT_EQ(after.find(Dos("Student Name:         Ann\n"), before.size()), before.size()) << after;
+    } else {
+        EXPECT_EQ(after, before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ScoreFileKind,
+                         ::testing::Values(ScoreFileStart{"", true},
+                                           ScoreFileStart{"Student Name:         Zoe\r\n", true},
+                                           ScoreFileStart{"export PATH=$HOME/bin:$PATH\n", false},
+                                           ScoreFileStart{"Student", false},
+                                           ScoreFileStart{"\x1a", false}));
+
+// The title reaches the report with its control bytes as '?': a report is
+// always its lines, and printing it sends no escape sequence.
+TEST_F(QuizTest, ControlBytesOfTheTitleAreWrittenAsQuestionMarks) {
+    QuizDef quiz = Numbered(1, "yes");
+    quiz.title = "Maps\x1b]2;owned\x07\nStudent Name:\x7f";
+    quiz.score_file = "SCORES.TXT";
+    WriteQuiz("QUIZ.LXD", quiz);
+    Script s;
+    Answer(s, "Ann");
+    Answer(s, "yes");
+    s.Key(13);
+    Exit(s);
+    EXPECT_EQ(Run({"quiz"}, s), 0);
+    std::string scores = ReadFile("SCORES.TXT");
+    EXPECT_NE(scores.find(Dos("\nDatabase Name:        Maps?]2;owned??Student Name:?\nFinal Score:")),
+              std::string::npos)
+        << scores;
+}
+
+// A write that fails part-way (here a file size limit just above the score
+// file's size) is cut back off: the file stays exactly as it was, the error
+// box says so, and the quiz goes on.
+TEST_F(QuizTest, ReportThatCannotBeWrittenWholeLeavesTheFileAsItWas) {
+    QuizDef quiz = Numbered(3, "yes");
+    quiz.score_file = "SCORES.TXT";
+    WriteQuiz("QUIZ.LXD", quiz);
+    const std::string earlier = Dos("Student Name:         Zoe\nDatabase Name:        Earlier\n");
+    {
+        FILE* f = std::fopen("SCORES.TXT", "wb");
+        std::fwrite(earlier.data(), 1, earlier.size(), f);
+        std::fclose(f);
+    }
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {rlim_t(earlier.size() + 100), rlim_t(earlier.size() + 100)};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    Script s;
+    Answer(s, "Ann");
+    Answer(s, "yes");
+    Answer(s, "yes");
+    Answer(s, "yes");
+    s.Check([] {
+        std::string all = pc_snapshot().Dump();
+        EXPECT_NE(all.find("Unable to update score file"), std::string::npos) << all;
+        EXPECT_NE(all.find("SCORES.TXT"), std::string::npos) << all;
+    });
+    s.Key(13);
+    s.Check([] {
+        EXPECT_NE(Row(pc_snapshot(), 10).find("Your final score is 100.00%"), std::string::npos);
+        EXPECT_NE(Row(pc_snapshot(), 13).find("Press any key"), std::string::npos) << pc_snapshot().Dump();
+    });
+    s.Key(13);
+    Exit(s);
+    EXPECT_EQ(Run({"quiz"}, s), 0);
+    EXPECT_EQ(ReadFile("SCORES.TXT"), earlier);
+}

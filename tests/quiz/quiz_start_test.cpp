@@ -2,6 +2,8 @@
 // failures at start-up, the help file, the file picker and the Directory
 // command.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <filesystem>
@@ -35,11 +37,9 @@ bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-// The current directory as the quiz program shows it: C:\..., upper case.
-std::string DosCwd() {
-    std::string dos = "C:" + std::filesystem::current_path().string();
-    for (char& c : dos) c = c == '/' ? '\\' : char(std::toupper(static_cast<unsigned char>(c)));
-    return dos;
+// The current directory as the Directory prompt shows it, as the host spells it.
+std::string HostCwd() {
+    return std::filesystem::current_path().string();
 }
 
 }  // namespace
@@ -178,7 +178,7 @@ TEST_F(QuizTest, DirectoryCommandChecksTheDirectory) {
     ASSERT_EQ(mkdir("sub", 0755), 0);
     WriteQuiz("sub/INSIDE.LXD", Numbered(1, "yes"));
     WriteQuiz("OUTSIDE.LXD", Numbered(1, "yes"));
-    const std::string cwd = DosCwd();
+    const std::string cwd = HostCwd();
     Script s;
     Menu(s, 'F', 'D');
     s.Check([cwd] {
@@ -196,7 +196,7 @@ TEST_F(QuizTest, DirectoryCommandChecksTheDirectory) {
     s.Check([] { EXPECT_EQ(pc_snapshot().At(11, 3, 7), "nosuch "); });
     s.Keys({K_CTRLEND, K_CTRLEND});
     Answer(s, "sub");
-    s.Check([] { EXPECT_STREQ(lxpath, "SUB\\"); });
+    s.Check([] { EXPECT_STREQ(lxpath, "sub\\"); });
     Menu(s, 'F', 'S');
     s.Check([] {
         Snapshot shot = pc_snapshot();
@@ -230,29 +230,47 @@ TEST_F(QuizTest, MissingHelpFileIsAskedForAndHelpStaysOff) {
 }
 
 // Whichever allocation of the start fails, the program either ends with
-// status 1 or runs on; either way the DOS screen comes back at the end.
-class StartWithoutMemory : public QuizTest, public ::testing::WithParamInterface<int> {};
-
-TEST_P(StartWithoutMemory, EndsCleanlyOrRunsOn) {
-    Snapshot dos;
-    before = [&] {
-        PaintDosScreen();
-        dos = pc_snapshot();
-        WnMallocFailAt(GetParam());
-    };
-    Script s;
-    s.Keys({27, 27, 27, 27});
-    Exit(s);
-    Exit(s);
-    int status = Run({}, s);
-    EXPECT_TRUE(status == 0 || status == 1) << status;
-    if (status == 0) {
-        EXPECT_EQ(LexorMessage(), nullptr);
+// status 1 or runs on; either way the DOS screen comes back at the end. Each
+// run is a fresh process of its own; the sweep ends with the first run in
+// which no allocation failed.
+TEST_F(QuizTest, StartWithoutMemoryEndsCleanlyOrRunsOn) {
+    for (long n = 1;; n++) {
+        fflush(nullptr);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            Snapshot dos;
+            long first = 0;
+            before = [&] {
+                PaintDosScreen();
+                dos = pc_snapshot();
+                first = WnMallocCount();
+                WnMallocFailAt(n);
+            };
+            Script s;
+            s.Keys({27, 27, 27, 27});
+            Exit(s);
+            Exit(s);
+            int status = Run({}, s);
+            EXPECT_TRUE(status == 0 || status == 1) << "allocation " << n << ": status " << status;
+            if (status == 0) {
+                EXPECT_EQ(LexorMessage(), nullptr) << "allocation " << n;
+            }
+            ExpectSameScreen(pc_snapshot(), dos);
+            bool failed_one = WnMallocCount() - first >= n;
+            fflush(nullptr);
+            _exit(HasFailure() ? 1 : failed_one ? 0 : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "allocation " << n;
+        ASSERT_NE(WEXITSTATUS(status), 1) << "allocation " << n << " (the run's failures are above)";
+        if (WEXITSTATUS(status) == 2) {
+            EXPECT_GT(n, 10) << "the start makes more allocations than that";
+            break;
+        }
     }
-    ExpectSameScreen(pc_snapshot(), dos);
 }
-
-INSTANTIATE_TEST_SUITE_P(Allocations, StartWithoutMemory, ::testing::Range(1, 31));
 
 // A picked name that would not fit the database name with its directory is
 // refused like a damaged file; a shorter one from the same directory loads.

@@ -105,7 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
                       JudgeCase{{"Paris"}, "Paris.", 0},
                       // code page 437: only ASCII letters fold (0x82 e-acute, 0x90 E-acute)
                       JudgeCase{{"\x82t\x82"}, "\x90T\x90", 0},
-                      JudgeCase{{"\x82t\x82"}, "\x82T\x82", 1}));
+                      JudgeCase{{"\x82t\x82"}, "\x82T\x82", 1},
+                      JudgeCase{{"\x81" "ber"}, "\x9a" "BER", 0},   // u- and U-umlaut
+                      JudgeCase{{"caf\x82"}, "CAF\x82", 1}));
 
 TEST(Accepts, NothingWithoutAnAnswerList) {
     std::strcpy(Response, "x");

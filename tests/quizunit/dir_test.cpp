@@ -15,7 +15,6 @@ namespace {
 
 std::string DosForm(std::string host) {
     std::replace(host.begin(), host.end(), '/', '\\');
-    for (char& c : host) c = char(std::toupper(static_cast<unsigned char>(c)));
     return "C:" + host;
 }
 
@@ -90,7 +89,7 @@ TEST_P(DirectoryCommand, StoresAnExistingDirectoryOrExplainsTheRefusal) {
     Script script;
     script.Check([] {
         Snapshot s = pc_snapshot();
-        EXPECT_EQ(s.At(11, 3, 7), "C:\\OLD ");
+        EXPECT_EQ(s.At(11, 3, 5), "/OLD ");   // as the host spells it
         EXPECT_TRUE(OnScreen(" Enter Database File Directory "));
     });
     script.Keys({K_CTRLEND, K_CTRLEND}).Text(typed).Key(13);
@@ -114,8 +113,8 @@ TEST_P(DirectoryCommand, StoresAnExistingDirectoryOrExplainsTheRefusal) {
 INSTANTIATE_TEST_SUITE_P(
     TypedDirectories, DirectoryCommand,
     ::testing::Values(
-        EntryCase{"Relative", "data", "DATA\\", {}},
-        EntryCase{"ForwardSlashes", "Data/sub/", "DATA\\SUB\\", {}},
+        EntryCase{"Relative", "data", "data\\", {}},
+        EntryCase{"ForwardSlashes", "Data/sub/", "Data\\sub\\", {}},
         EntryCase{"Absolute", "@", "@\\", {}},
         EntryCase{"Root", "\\", "\\", {}},
         EntryCase{"DriveRoot", "c:\\", "C:\\", {}},

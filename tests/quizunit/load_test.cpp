@@ -77,10 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"untitled, free order", "", 0, 0, "Question", 0, 1}),
     [](const auto& info) { return std::string(info.param.timer ? "Timed" : "Untimed"); });
 
-// Each damage turns a good database into one that must be refused.
+// Each damage turns a good database into one that must be refused, for the
+// reason given.
 struct Damage {
     const char* name;
     std::function<void(std::string&)> apply;
+    const char* reason;
 };
 
 void Put16(std::string& b, size_t at, uint16_t v) {
@@ -90,6 +92,10 @@ void Put32(std::string& b, size_t at, uint32_t v) {
     le_put32(reinterpret_cast<uint8_t*>(&b[at]), v);
 }
 constexpr size_t kEntry0 = 152, kEntry1 = 166;
+// The bytes from the second question's answers to the end of the file.
+uint16_t AnswerBytesLeft(const std::string& b) {
+    return uint16_t(b.size() - le_get32(reinterpret_cast<const uint8_t*>(&b[kEntry1 + 8])));
+}
 
 class DamagedDatabase : public UnitTest, public ::testing::WithParamInterface<Damage> {};
 void PrintTo(const Damage& d, std::ostream* os) {
@@ -113,6 +119,7 @@ TEST_P(DamagedDatabase, IsRefusedAndLeavesNoDatabase) {
     WriteBytes("BAD.LXD", bytes);
     Name("BAD.LXD");
     EXPECT_EQ(load_database(), 0);
+    EXPECT_STREQ(LoadRefusal(), GetParam().reason);
     EXPECT_EQ(lxfp, nullptr);
     EXPECT_EQ(Index, nullptr);
     EXPECT_EQ(Answered, nullptr);
@@ -124,25 +131,74 @@ TEST_P(DamagedDatabase, IsRefusedAndLeavesNoDatabase) {
 INSTANTIATE_TEST_SUITE_P(
     Refused, DamagedDatabase,
     ::testing::Values(
-        Damage{"NoQuestions", [](std::string& b) { b = QuizBytes(UnitQuiz{}); }},
-        Damage{"HeaderCutShort", [](std::string& b) { b.resize(100); }},
-        Damage{"IndexCutShort", [](std::string& b) { b.resize(kEntry1 + 4); }},
-        Damage{"HeaderSizeWordWrong", [](std::string& b) { Put16(b, 0, 999); }},
+        Damage{"NoQuestions", [](std::string& b) { b = QuizBytes(UnitQuiz{}); }, "question count out of range"},
+        Damage{"TooManyQuestions",
+               [](std::string& b) {
+                   Put16(b, 2 + 71, uint16_t(MAX_QUESTIONS + 1));
+                   Put16(b, 0, uint16_t(150 + 14 * (MAX_QUESTIONS + 1)));
+               },
+               "question count out of range"},
         Damage{"NegativeQuestionCount",
                [](std::string& b) {
                    Put16(b, 2 + 71, uint16_t(-3));
                    Put16(b, 0, uint16_t(150 - 42));
-               }},
+               },
+               "question count out of range"},
+        Damage{"EmptyFile", [](std::string& b) { b.clear(); }, "no header-size word"},
+        Damage{"OneByte", [](std::string& b) { b.resize(1); }, "no header-size word"},
+        Damage{"HeaderCutShort", [](std::string& b) { b.resize(100); }, "header cut short"},
+        Damage{"HeaderOneByteShort", [](std::string& b) { b.resize(151); }, "header cut short"},
+        Damage{"IndexCutShort", [](std::string& b) { b.resize(kEntry1 + 4); }, "index cut short"},
+        Damage{"IndexOneByteShort", [](std::string& b) { b.resize(kEntry1 + 13); }, "index cut short"},
+        Damage{"HeaderSizeWordWrong", [](std::string& b) { Put16(b, 0, 999); },
+               "header size disagrees with the question count"},
+        Damage{"HeaderSizeWordOneOff", [](std::string& b) { Put16(b, 0, 150 + 28 - 1); },
+               "header size disagrees with the question count"},
         Damage{"QuestionOffsetPastTheEnd",
-               [](std::string& b) { Put32(b, kEntry0 + 2, uint32_t(b.size() + 10)); }},
+               [](std::string& b) { Put32(b, kEntry0 + 2, uint32_t(b.size() + 10)); },
+               "question text outside the file"},
+        Damage{"QuestionOffsetInsideTheIndex", [](std::string& b) { Put32(b, kEntry0 + 2, kEntry1 + 13); },
+               "question text outside the file"},
         Damage{"AnswerOffsetPastTheEnd",
-               [](std::string& b) { Put32(b, kEntry1 + 8, uint32_t(b.size() + 1)); }},
-        Damage{"AnswerOffsetInsideTheIndex", [](std::string& b) { Put32(b, kEntry1 + 8, 20); }},
-        Damage{"MoreAnswerLinesThanTheFileHolds", [](std::string& b) { Put16(b, kEntry1 + 6, 500); }},
-        Damage{"NoAnswerLines", [](std::string& b) { Put16(b, kEntry1 + 6, 0); }},
-        Damage{"NegativeQuestionLines",
-               [](std::string& b) { Put16(b, kEntry0, uint16_t(-1)); }},
-        Damage{"EmptyFile", [](std::string& b) { b.clear(); }}),
+               [](std::string& b) { Put32(b, kEntry1 + 8, uint32_t(b.size() + 1)); },
+               "answer text outside the file"},
+        Damage{"AnswerOffsetInsideTheIndex", [](std::string& b) { Put32(b, kEntry1 + 8, 20); },
+               "answer text outside the file"},
+        Damage{"MoreAnswerLinesThanTheFileHolds", [](std::string& b) { Put16(b, kEntry1 + 6, 500); },
+               "answer line count out of range"},
+        Damage{"OneAnswerLineMoreThanBytesLeft",
+               [](std::string& b) { Put16(b, kEntry1 + 6, uint16_t(AnswerBytesLeft(b) + 1)); },
+               "answer line count out of range"},
+        Damage{"NoAnswerLines", [](std::string& b) { Put16(b, kEntry1 + 6, 0); },
+               "answer line count out of range"},
+        Damage{"NegativeQuestionLines", [](std::string& b) { Put16(b, kEntry0, uint16_t(-1)); },
+               "question line count out of range"},
+        Damage{"TooManyQuestionLines", [](std::string& b) { Put16(b, kEntry0, QUESTION_LINES + 1); },
+               "question line count out of range"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Entries at the edges of what the checks allow still load.
+class EdgeDatabase : public UnitTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(EdgeDatabase, IsAccepted) {
+    pc_start_script(Script{});
+    OpenMainWindow();
+    std::string bytes = QuizBytes(TwoQuestions());
+    GetParam().apply(bytes);
+    WriteBytes("EDGE.LXD", bytes);
+    Name("EDGE.LXD");
+    EXPECT_EQ(load_database(), 1);
+    EXPECT_EQ(LoadRefusal(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accepted, EdgeDatabase,
+    ::testing::Values(
+        Damage{"QuestionOffsetAtTheEnd", [](std::string& b) { Put32(b, kEntry0 + 2, uint32_t(b.size())); }, ""},
+        Damage{"AnswerLinesAsManyAsBytesLeft", [](std::string& b) { Put16(b, kEntry1 + 6, AnswerBytesLeft(b)); },
+               ""},
+        Damage{"AllQuestionLines", [](std::string& b) { Put16(b, kEntry0, QUESTION_LINES); }, ""},
+        Damage{"NoQuestionLines", [](std::string& b) { Put16(b, kEntry0, 0); }, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A missing file is a failed open rather than an empty database.
@@ -151,6 +207,7 @@ TEST_F(Loader, MissingDatabaseShowsTheLoadBox) {
     OpenMainWindow();
     Name("NOSUCH.LXD");
     EXPECT_EQ(load_database(), 0);
+    EXPECT_STREQ(LoadRefusal(), "the file cannot be opened");
     EXPECT_EQ(lxfp, nullptr);
 }
 
@@ -209,9 +266,11 @@ TEST_F(Loader, NameWindowThatCannotOpenFailsTheLoad) {
     // The window's two blocks come just before the line editor's buffer.
     WnMallocFailAt(at_prompt - before - 1);
     EXPECT_EQ(load_database(), 0);
+    EXPECT_STREQ(LoadRefusal(), "no window for the student's name");
     EXPECT_EQ(lxfp, nullptr);
     EXPECT_EQ(Index, nullptr);
     EXPECT_EQ(Answered, nullptr);
+    EXPECT_EQ(Header.QuestionCount, 0);
     EXPECT_TRUE(OnScreen(" No Database "));
 }
 
@@ -272,25 +331,36 @@ TEST_F(Question, AskShowsThirteenLinesThePointsAndLoadsTheAnswers) {
     EXPECT_EQ(Answers(), (std::vector<std::string>{"x"}));
 }
 
-// Allocations of ask: the list (1), the first answer's copy (2), its node (3).
-class AskMemory : public UnitTest, public ::testing::WithParamInterface<long> {};
-
-TEST_P(AskMemory, NoMemoryForTheAnswersFailsTheQuestion) {
-    pc_start_script(Script{}
-                        .Key(13)
-                        .Check([] { EXPECT_TRUE(OnScreen("Insufficient memory for answer")); })
-                        .Key(13));
-    OpenMainWindow();
-    WriteBytes("QUIZ.LXD", QuizBytes(TwoQuestions()));
-    Name("QUIZ.LXD");
-    ASSERT_EQ(load_database(), 1);
-    WnMallocFailAt(GetParam());
-    EXPECT_EQ(ask(1), 0);
-    EXPECT_EQ(AnswerList, nullptr);
-    EXPECT_TRUE(OnScreen("Two plus two?"));
+// Whichever allocation of ask fails (the list, an answer's copy or its
+// node), the question is shown without answers; the sweep ends with the
+// first run in which no allocation failed.
+TEST_F(Question, NoMemoryForTheAnswersFailsTheQuestion) {
+    for (long n = 1;; n++) {
+        SCOPED_TRACE(n);
+        if (mainwindow) WnClose(mainwindow);
+        pc_start_script(Script{}
+                            .Key(13)
+                            .Check([] { EXPECT_TRUE(OnScreen("Insufficient memory for answer")); })
+                            .Key(13));
+        OpenMainWindow();
+        WriteBytes("QUIZ.LXD", QuizBytes(TwoQuestions()));
+        Name("QUIZ.LXD");
+        ASSERT_EQ(load_database(), 1);
+        long before = WnMallocCount();
+        WnMallocFailAt(n);
+        int16_t asked = ask(1);
+        WnMallocFailAt(0);
+        EXPECT_TRUE(OnScreen("Two plus two?"));
+        if (WnMallocCount() - before < n) {
+            EXPECT_EQ(asked, 1);
+            EXPECT_NE(AnswerList, nullptr);
+            EXPECT_GT(n, 3);   // the list and two answers with their nodes
+            break;
+        }
+        EXPECT_EQ(asked, 0);
+        EXPECT_EQ(AnswerList, nullptr);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(AskAllocations, AskMemory, ::testing::Values(1L, 2L, 3L));
 
 }  // namespace
 
@@ -299,13 +369,22 @@ INSTANTIATE_TEST_SUITE_P(AskAllocations, AskMemory, ::testing::Values(1L, 2L, 3L
 // index loads.
 TEST_F(Loader, NoMemoryForIndexOrSetsKeepsNoDatabase) {
     UnitQuiz quiz = TwoQuestions();
-    for (long n = 1; n <= 5; n++) {   // the index, then each set's record and bits
+    for (long n = 1;; n++) {
         SCOPED_TRACE(n);
         pc_start_script(Script{}.Check([] { EXPECT_TRUE(OnScreen("Insufficient memory")); }).Key(13));
         WriteBytes("QUIZ.LXD", QuizBytes(quiz));
         Name("QUIZ.LXD");
+        long before = WnMallocCount();
         WnMallocFailAt(n);
-        EXPECT_EQ(load_database(), 0);
+        int16_t loaded = load_database();
+        WnMallocFailAt(0);
+        if (WnMallocCount() - before < n) {
+            EXPECT_EQ(loaded, 1);
+            EXPECT_GT(n, 3);   // the index and the two sets
+            break;
+        }
+        EXPECT_EQ(loaded, 0);
+        EXPECT_NE(LoadRefusal(), nullptr);
         EXPECT_EQ(lxfp, nullptr);
         EXPECT_EQ(Index, nullptr);
         EXPECT_EQ(Answered, nullptr);

@@ -7,6 +7,7 @@
 
 #include "platform/pc.h"
 #include "platform/scripted.h"
+#include "winlib/wnmalloc.h"
 
 // Every cell different enough that a misplaced copy shows.
 inline void FillPattern(uint16_t seg = SEG_COLOUR) {
@@ -30,6 +31,15 @@ inline ::testing::AssertionResult SameScreen(const Snapshot& a, const Snapshot& 
     return ::testing::AssertionSuccess();
 }
 
+// The same characters and attributes, wherever the cursor is.
+inline ::testing::AssertionResult SameCells(const Snapshot& a, const Snapshot& b) {
+    if (std::memcmp(a.chars, b.chars, sizeof a.chars) != 0 ||
+        std::memcmp(a.attrs, b.attrs, sizeof a.attrs) != 0)
+        return ::testing::AssertionFailure() << "screens differ:\n" << a.Dump() << "\n--\n"
+                                             << b.Dump();
+    return ::testing::AssertionSuccess();
+}
+
 // The attribute of every cell of a rectangle, or the first that differs.
 inline ::testing::AssertionResult AllAttrs(const Snapshot& s, int top, int left, int bottom,
                                            int right, uint8_t attr) {
@@ -39,4 +49,27 @@ inline ::testing::AssertionResult AllAttrs(const Snapshot& s, int top, int left,
                 return ::testing::AssertionFailure()
                        << "cell (" << r << ", " << c << ") has " << int(s.attrs[r][c]);
     return ::testing::AssertionSuccess();
+}
+
+// Does op with its n-th allocation failing (1: the first); returns how many
+// allocations it made, so that a count below n shows a run without failure.
+template <class Op>
+long WithFailingAllocation(long n, Op op) {
+    long before = WnMallocCount();
+    WnMallocFailAt(n);
+    op();
+    WnMallocFailAt(0);
+    return WnMallocCount() - before;
+}
+
+// An allocation-failure sweep: run(n) does the operation under test through
+// WithFailingAllocation(n, ...) and checks what the user sees, for n = 1, 2,
+// ... until a run makes fewer allocations than n, which saw no failure.
+// Returns the allocations of that last run.
+template <class Run>
+long SweepAllocations(Run run) {
+    for (long n = 1;; n++) {
+        long made = run(n);
+        if (made < n) return made;
+    }
 }

@@ -113,6 +113,29 @@ TEST(Window, BorderlessWindowStartsAtItsCorner) {
     WnClose(w);
 }
 
+TEST(Window, ScreenWideBorderlessWindowUsesEveryColumnAndNoMore) {
+    // 80 columns on the last row: text, clearing and recolouring reach
+    // column 79 and never wrap onto another row.
+    pc_start_script(Script{});
+    FillPattern();
+    Snapshot before = pc_snapshot();
+    WINDOW* w = WnOpen(WN_NOBORDER, 23, 0, SCREEN_COLS, 2, 0x1E, 0x1E);
+    ASSERT_NE(w, nullptr);
+    Snapshot s = pc_snapshot();
+    EXPECT_TRUE(AllAttrs(s, 23, 0, 24, 79, 0x1E));
+    EXPECT_EQ(s.At(24, 0, 80), std::string(80, ' '));
+    EXPECT_EQ(s.At(22, 0, 80), before.At(22, 0, 80));
+    std::string text(90, 'x');
+    WnPuts(w, 0, 0, text.c_str());
+    WnNatrib(w, 0x70);
+    s = pc_snapshot();
+    EXPECT_EQ(s.At(23, 0, 80), std::string(80, 'x'));
+    EXPECT_EQ(s.At(24, 0, 80), std::string(80, ' '));
+    EXPECT_TRUE(AllAttrs(s, 23, 0, 24, 79, 0x70));
+    WnClose(w);
+    EXPECT_TRUE(SameCells(pc_snapshot(), before));
+}
+
 TEST(Window, MonochromeAttributesAreStoredMapped) {
     pc_start_script(Script{}, {}, true);
     WINDOW* w = WnOpen(0, 0, 0, 10, 2, 0x1F, 0x71);
@@ -384,16 +407,24 @@ TEST(BlockScroll, RowsNearTheLargestRowNumberEnd) {
 }
 
 TEST(Window, OpeningWithoutMemoryLeavesTheScreen) {
-    for (long fail_at : {1, 2}) {
-        SCOPED_TRACE(fail_at);
-        pc_start_script(Script{}.Key(13));
-        FillPattern();
-        Snapshot before = pc_snapshot();
-        WnMallocFailAt(fail_at);
-        EXPECT_EQ(WnOpen(0, 3, 0, 78, 16, 7, 7), nullptr);
-        WnMallocFailAt(0);
-        EXPECT_TRUE(SameScreen(pc_snapshot(), before));
-    }
+    long made = SweepAllocations([](long n) {
+        SCOPED_TRACE(n);
+        long count = 0;
+        pc_start_script(Script{}.Key(13));   // closes the "Insufficient memory" box
+        pc_run_scripted([&] {
+            FillPattern();
+            Snapshot before = pc_snapshot();
+            WINDOW* w = nullptr;
+            count = WithFailingAllocation(n, [&] { w = WnOpen(0, 3, 0, 78, 16, 7, 7); });
+            if (w) {
+                WnClose(w);
+            } else {
+                EXPECT_TRUE(SameScreen(pc_snapshot(), before));
+            }
+        });
+        return count;
+    });
+    EXPECT_GT(made, 0);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The quiz program on a real terminal: tmux runs lexor on a quiz compiled by
-# lexcomp, a student passes the opening screen, gives a name, answers three
+# The quiz program on a real terminal of 80 x 25 and of 80 x 24: tmux runs
+# lexor on a quiz compiled by lexcomp, a student passes the opening screen, gives a name, answers three
 # questions (one wrongly), reads the status line and the final screen, and
 # leaves through the menu; the score file holds the report and the shell's
 # screen comes back.
@@ -57,8 +57,12 @@ PATH="$2:$PATH" "$2/lexor" QUIZ
 echo "EXIT=$?"
 exec sleep 600
 EOF
-tmux -L "$sock" -f /dev/null new-session -d -s quiz -x 80 -y 25 \
-  env TERM=tmux-256color bash "$work/driver.sh" "$work" "$build"
+# start_quiz COLS ROWS: a fresh terminal of that size running the driver.
+start_quiz() {
+  tmux -L "$sock" kill-session -t quiz 2>/dev/null
+  tmux -L "$sock" -f /dev/null new-session -d -s quiz -x "$1" -y "$2" \
+    env TERM=tmux-256color bash "$work/driver.sh" "$work" "$build"
+}
 
 screen() { tmux -L "$sock" capture-pane -p -t quiz; }
 keys() { tmux -L "$sock" send-keys -t quiz "$@"; }
@@ -117,7 +121,13 @@ run_quiz() {
   screen | grep -q "MARKER before the program" || fail "the shell's screen did not come back"
   [ "$(tmux -L "$sock" display -p -t quiz '#{alternate_on}')" = 0 ] || fail "alternate screen left on"
 }
-run_quiz
+# At 80 x 24 the screen goes without its last row, a border on every screen
+# of the quiz: the rows the student sees stay where they are.
+for size in "80 25" "80 24"; do
+  echo "lexor_quiz: at ${size/ / x }"
+  start_quiz $size
+  run_quiz
+done
 
 scores=$work/SCORES.TXT
 if [ -f "$scores" ]; then

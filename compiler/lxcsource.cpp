@@ -1,0 +1,171 @@
+// The definition file, read whole and handed out line by line. A file that
+// is valid UTF-8 and holds a multi-byte sequence is an editor's file of
+// today and is turned into code page 437; any other file is taken as code
+// page 437 bytes, as the PC wrote them.
+#include "compiler/lxcsource.h"
+
+#include <cstring>
+#include <string>
+
+#include "compiler/lxcdrive.h"
+#include "platform/cp437.h"
+#include "platform/pcdefs.h"
+
+char* LineBuf;
+
+namespace {
+
+std::string Text;        // the whole file, code page 437
+size_t Pos;              // where the next line starts
+std::string Line;        // the last line that held tabs, expanded
+
+// Typographic characters that editors put in for plain ones: mapped to
+// their plain forms, as an author means them. A non-breaking space would
+// otherwise become 0xFF, which shows as a blank but cannot be typed.
+char Plain(char32_t c) {
+    switch (c) {
+        case 0x00A0: return ' ';                                   // no-break space
+        case 0x2018: case 0x2019: case 0x201A: return '\'';        // single quotes
+        case 0x201C: case 0x201D: case 0x201E: return '"';         // double quotes
+        case 0x2013: return '-';                                   // en dash
+        default: return 0;
+    }
+}
+
+// UTF-8 text into code page 437, without a byte order mark; 0 after the
+// message naming the first character it cannot hold.
+int FromUtf8(const std::string& in) {
+    size_t i = in.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    int32_t line = 1;
+    Text.clear();
+    Text.reserve(in.size());
+    while (i < in.size()) {
+        char32_t c;
+        size_t len = utf8_decode(in.data() + i, in.size() - i, &c);   // valid: checked before
+        int b = Plain(c);
+        if (!b) b = cp437_from_char(c);
+        if (b < 0)
+            return Complain(line, "Character U+%04X has no form in the quiz's character set\n",
+                            unsigned(c));
+        if (c == '\n') line++;
+        Text += char(b);
+        i += len;
+    }
+    return 1;
+}
+
+// Whether any byte is beyond ASCII: only then can the text be UTF-8.
+bool HasHighBytes(const std::string& s) {
+    uint8_t any = 0;
+    for (char c : s) any |= uint8_t(c);
+    return any & 0x80;
+}
+
+}  // namespace
+
+int SourceLoad(DOSFILE* fp) {
+    std::string raw;
+    char block[65536];
+    size_t got;
+    while ((got = dos_fread(block, 1, sizeof block, fp)) > 0) raw.append(block, got);
+    Pos = 0;
+    LineBuf = nullptr;
+    if (!HasHighBytes(raw) || !utf8_has_multibyte(raw.data(), raw.size())) {
+        Text = std::move(raw);
+        return 1;
+    }
+    return FromUtf8(raw);
+}
+
+void SourceFree() {
+    std::string().swap(Text);
+    std::string().swap(Line);
+    LineBuf = nullptr;
+}
+
+// The line whole, whatever its length, without the white space at its end
+// and with each tab widened to the next 8-column stop. A line without tabs
+// is ended in place in the text, which each line is read from once.
+char* GetLine() {
+    if (Pos >= Text.size()) return nullptr;
+    char* start = Text.data() + Pos;
+    const auto* nl = static_cast<const char*>(std::memchr(start, '\n', Text.size() - Pos));
+    size_t n = nl ? size_t(nl - start) : Text.size() - Pos;
+    Pos += nl ? n + 1 : n;
+    while (n > 0 && IsWhite(start[n - 1])) n--;
+    LineNo++;
+    if (!std::memchr(start, '\t', n)) {   // the common case: the line stands in the text
+        start[n] = 0;
+        LineBuf = start;
+        return LineBuf;
+    }
+    Line.clear();
+    for (size_t i = 0; i < n;) {
+        const auto* tab = static_cast<const char*>(std::memchr(start + i, '\t', n - i));
+        size_t run = tab ? size_t(tab - start) - i : n - i;
+        Line.append(start + i, run);
+        i += run;
+        if (tab) {
+            Line.append(8 - Line.size() % 8, ' ');
+            i++;
+        }
+    }
+    LineBuf = Line.data();
+    return LineBuf;
+}
+
+bool IsKeyword(const char* line, const char* keyword) {
+    while (IsWhite(*line)) line++;
+    if (line[0] != keyword[0] || line[1] != keyword[1]) return false;
+    line += 2;
+    while (IsWhite(*line)) line++;
+    return *line == 0;
+}
+
+bool StripLead(char* text) {
+    size_t skip = 0;
+    while (IsWhite(text[skip])) skip++;
+    std::memmove(text, text + skip, std::strlen(text + skip) + 1);
+    return text[0] == 0;
+}
+
+void FormatAnswer(char* text) {
+    char* out = text;
+    for (const char* p = text; *p;) {
+        while (IsWhite(*p)) p++;
+        if (!*p) break;
+        if (out != text) *out++ = ' ';
+        while (*p && !IsWhite(*p)) *out++ = *p++;
+    }
+    *out = 0;
+}
+
+// Blanks and tabs, an optional sign, digits up to the first other
+// character. Large values stop growing, so they stay out of range instead
+// of wrapping round.
+int32_t Number(const char* p, const char* end) {
+    while (p < end && (*p == ' ' || *p == '\t')) p++;
+    int32_t sign = 1;
+    if (p < end && (*p == '+' || *p == '-')) sign = *p++ == '-' ? -1 : 1;
+    int32_t value = 0;
+    for (; p < end && ascii_isdigit(uint8_t(*p)); p++)
+        if (value < 1000000) value = value * 10 + (*p - '0');
+    return sign * value;
+}
+
+int16_t TimeConvert(const char* text) {
+    if (std::strlen(text) >= 10) return -1;
+    const char* p = text;
+    if (*p == ':') p++;
+    int32_t total = 0;
+    while (*p) {
+        const char* end = std::strchr(p, ':');
+        if (!end) end = p + std::strlen(p);
+        int32_t field = Number(p, end);
+        if (field < 0 || field > 59) return -1;
+        total = total * 60 + field;
+        p = *end ? end + 1 : end;
+    }
+    if (total > 32767) return -1;
+    return int16_t(total);
+}

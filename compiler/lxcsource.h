@@ -1,0 +1,21 @@
+// The definition file as lines of code page 437 text, and the small readers
+// of its words: keywords, leading blanks, answers, numbers and time limits.
+#pragma once
+#include <cstdint>
+
+#include "platform/dos.h"
+#include "platform/pcdefs.h"
+
+// Reads the whole definition file, turning UTF-8 text into code page 437;
+// 0 after the message of a character that code page 437 cannot hold.
+int SourceLoad(DOSFILE* fp);
+void SourceFree();                               // gives the text back
+char* GetLine();                                 // next line, tabs expanded, or null at the end
+extern char* LineBuf;                            // the line GetLine gave last
+
+inline bool IsWhite(char c) { return ascii_isspace(uint8_t(c)); }  // blank or 9 to 13
+bool IsKeyword(const char* line, const char* keyword); // line holds the keyword alone
+bool StripLead(char* text);                      // leading white space gone; true if empty
+void FormatAnswer(char* text);                   // words joined by single blanks
+int32_t Number(const char* p, const char* end);  // a decimal number as atoi reads it
+int16_t TimeConvert(const char* text);           // seconds, or -1 when invalid

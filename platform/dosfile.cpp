@@ -1,0 +1,433 @@
+// Buffered streams in DOS text and binary mode over POSIX descriptors. One
+// buffer serves reads and writes in turn; a seek inside bytes not yet
+// written out only moves the cursor. Failures land in the extended error.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/doshost.h"
+
+namespace {
+
+constexpr size_t kBufSize = 16384;
+constexpr int kCtrlZ = 0x1A;
+
+}  // namespace
+
+struct DOSFILE {
+    int fd = -1;
+    bool text = false;
+    bool append = false;
+    bool eof = false;      // end of file or a Ctrl-Z seen; cleared by a seek
+    bool error = false;
+    int state = 0;         // 0 idle, 1 reading, 2 writing
+    int64_t base = 0;      // file offset of buf[0]
+    size_t pos = 0;        // the logical position within buf
+    size_t len = 0;        // reading: bytes in buf; writing: bytes to write out
+    uint8_t buf[kBufSize];
+};
+
+namespace {
+
+// Writes out what waits in the buffer; false (and the error set) on failure.
+// A seek inside the waiting bytes only moved pos, so the file offset follows
+// it afterwards.
+bool Flush(DOSFILE* f) {
+    if (f->state != 2) return true;
+    size_t done = 0;
+    bool ok = true;
+    while (done < f->len) {
+        ssize_t n = write(f->fd, f->buf + done, f->len - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            dos_fail_errno();
+            f->error = true;
+            ok = false;
+            break;
+        }
+        done += size_t(n);
+    }
+    if (f->append) {
+        f->base = int64_t(lseek(f->fd, 0, SEEK_CUR));
+    } else {
+        if (ok && f->pos != f->len) lseek(f->fd, f->base + int64_t(f->pos), SEEK_SET);
+        f->base += int64_t(ok ? f->pos : done);
+    }
+    f->pos = f->len = 0;
+    f->state = 0;
+    return ok;
+}
+
+// Makes the stream ready to take bytes at its logical position.
+bool StartWrite(DOSFILE* f) {
+    if (f->state == 2) return true;
+    if (f->append) {
+        f->base = int64_t(lseek(f->fd, 0, SEEK_END));
+    } else if (f->state == 1) {
+        f->base += int64_t(f->pos);
+        if (lseek(f->fd, f->base, SEEK_SET) < 0) {
+            dos_fail_errno();
+            f->error = true;
+            return false;
+        }
+    }
+    f->pos = f->len = 0;
+    f->state = 2;
+    return true;
+}
+
+// Refills the read buffer; false at the end of the file or on an error.
+bool Fill(DOSFILE* f) {
+    if (f->state == 2 && !Flush(f)) return false;
+    if (f->eof) return false;
+    f->base += int64_t(f->len);
+    f->pos = f->len = 0;
+    f->state = 1;
+    ssize_t n;
+    do n = read(f->fd, f->buf, kBufSize);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        dos_fail_errno();
+        f->error = true;
+        return false;
+    }
+    if (n == 0) {
+        f->eof = true;
+        return false;
+    }
+    f->len = size_t(n);
+    return true;
+}
+
+int RawGet(DOSFILE* f) {
+    if (f->state == 1 && f->pos < f->len) return f->buf[f->pos++];
+    return Fill(f) ? f->buf[f->pos++] : DOS_EOF;
+}
+
+// Copies n bytes into the write buffer; false when a flush failed.
+bool RawPut(DOSFILE* f, const uint8_t* bytes, size_t n) {
+    if (!StartWrite(f)) return false;
+    while (n > 0) {
+        if (f->pos == kBufSize && !(Flush(f) && StartWrite(f))) return false;
+        size_t take = std::min(n, kBufSize - f->pos);
+        std::memcpy(f->buf + f->pos, bytes, take);
+        f->pos += take;
+        if (f->pos > f->len) f->len = f->pos;
+        bytes += take;
+        n -= take;
+    }
+    return true;
+}
+
+bool ParseMode(const char* mode, int* flags, bool* text, bool* append) {
+    if (!mode) return false;
+    int base;
+    switch (mode[0]) {
+        case 'r': base = O_RDONLY; break;
+        case 'w': base = O_WRONLY | O_CREAT | O_TRUNC; break;
+        case 'a': base = O_WRONLY | O_CREAT | O_APPEND; break;
+        default: return false;
+    }
+    *text = true;
+    for (const char* p = mode + 1; *p; p++) {
+        if (*p == '+')
+            base = (base & ~(O_RDONLY | O_WRONLY)) | O_RDWR;
+        else if (*p == 'b')
+            *text = false;
+        else if (*p == 'x' && mode[0] == 'w')
+            base |= O_EXCL | O_NOFOLLOW;
+        else if (*p != 't')
+            return false;
+    }
+    *append = (base & O_APPEND) != 0;
+    *flags = base | O_CLOEXEC;
+    return true;
+}
+
+}  // namespace
+
+DOSFILE* dos_fopen(const char* name, const char* mode) {
+    int flags;
+    bool text, append;
+    if (!ParseMode(mode, &flags, &text, &append)) {
+        dos_fail(DOS_BAD_ACCESS);
+        return nullptr;
+    }
+    std::string host;
+    if (!dos_resolve(name, &host)) return nullptr;
+    int fd;
+    do fd = open(host.c_str(), flags, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        dos_fail_errno();
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close(fd);
+        dos_fail(EACCES);   // a directory is not a file DOS would open
+        return nullptr;
+    }
+    auto* f = new DOSFILE;
+    f->fd = fd;
+    f->text = text;
+    f->append = append;
+    if (append) f->base = lseek(fd, 0, SEEK_END);
+    return f;
+}
+
+int dos_fclose(DOSFILE* fp) {
+    if (!fp) return DOS_EOF;
+    bool ok = Flush(fp);
+    if (close(fp->fd) != 0 && errno != EINTR) {
+        dos_fail_errno();
+        ok = false;
+    }
+    delete fp;
+    return ok ? 0 : DOS_EOF;
+}
+
+int dos_getc(DOSFILE* fp) {
+    int c = RawGet(fp);
+    if (!fp->text || c == DOS_EOF) return c;
+    if (c == kCtrlZ) {
+        fp->pos--;           // stays in front of the stream: the file ends here
+        fp->eof = true;
+        fp->len = fp->pos;
+        return DOS_EOF;
+    }
+    if (c == '\r') {
+        if ((fp->pos < fp->len || Fill(fp)) && fp->buf[fp->pos] == '\n') {
+            fp->pos++;
+            return '\n';
+        }
+    }
+    return c;
+}
+
+namespace {
+
+// Bytes before the first c among the n at b, or n.
+size_t Span(const uint8_t* b, size_t n, int c) {
+    const void* at = std::memchr(b, c, n);
+    return at ? size_t(static_cast<const uint8_t*>(at) - b) : n;
+}
+
+}  // namespace
+
+// Runs of bytes that need no text-mode care are copied straight from the
+// buffer; a CR, a Ctrl-Z and the buffer's end go through dos_getc.
+char* dos_fgets(char* buf, int n, DOSFILE* fp) {
+    if (n <= 0) return nullptr;
+    size_t i = 0, room = size_t(n - 1);
+    while (i < room) {
+        if (fp->state == 1 && fp->pos < fp->len) {
+            const uint8_t* b = fp->buf + fp->pos;
+            size_t avail = std::min(fp->len - fp->pos, room - i);
+            size_t k = Span(b, avail, '\n');
+            if (fp->text) k = Span(b, Span(b, k, '\r'), kCtrlZ);
+            std::memcpy(buf + i, b, k);
+            i += k;
+            fp->pos += k;
+            if (k < avail && b[k] == '\n') {
+                buf[i++] = '\n';
+                fp->pos++;
+                break;
+            }
+            if (k == avail) continue;
+        }
+        int c = dos_getc(fp);
+        if (c == DOS_EOF) break;
+        buf[i++] = char(c);
+        if (c == '\n') break;
+    }
+    buf[i] = 0;
+    return i > 0 ? buf : nullptr;
+}
+
+size_t dos_fread(void* buf, size_t size, size_t n, DOSFILE* fp) {
+    if (size == 0 || n == 0) return 0;
+    size_t want = size * n;
+    auto* out = static_cast<uint8_t*>(buf);
+    size_t got = 0;
+    // Runs of bytes that need no text-mode care are copied straight from the
+    // buffer; a CR and a Ctrl-Z go through dos_getc.
+    while (got < want) {
+        if (!(fp->state == 1 && fp->pos < fp->len) && !Fill(fp)) break;
+        const uint8_t* b = fp->buf + fp->pos;
+        size_t avail = std::min(want - got, fp->len - fp->pos);
+        size_t take = fp->text ? Span(b, Span(b, avail, '\r'), kCtrlZ) : avail;
+        std::memcpy(out + got, b, take);
+        fp->pos += take;
+        got += take;
+        if (take < avail) {
+            int c = dos_getc(fp);
+            if (c == DOS_EOF) break;
+            out[got++] = uint8_t(c);
+        }
+    }
+    return got / size;
+}
+
+size_t dos_fwrite(const void* buf, size_t size, size_t n, DOSFILE* fp) {
+    if (size == 0 || n == 0) return 0;
+    const auto* in = static_cast<const uint8_t*>(buf);
+    size_t want = size * n;
+    // The common case, a binary write into the buffer being filled, costs one copy.
+    if (!fp->text && fp->state == 2 && want <= kBufSize - fp->pos) {
+        std::memcpy(fp->buf + fp->pos, in, want);
+        fp->pos += want;
+        fp->len = std::max(fp->len, fp->pos);
+        return n;
+    }
+    if (!fp->text) return RawPut(fp, in, want) ? n : 0;
+    static const uint8_t crlf[2] = {'\r', '\n'};
+    size_t done = 0;
+    while (done < want) {
+        const void* lf = std::memchr(in + done, '\n', want - done);
+        size_t run = lf ? size_t(static_cast<const uint8_t*>(lf) - (in + done)) : want - done;
+        if (!RawPut(fp, in + done, run)) break;
+        done += run;
+        if (!lf) break;
+        if (!RawPut(fp, crlf, 2)) break;
+        done++;
+    }
+    return done / size;
+}
+
+int dos_putc(int c, DOSFILE* fp) {
+    uint8_t b = uint8_t(c);
+    return dos_fwrite(&b, 1, 1, fp) == 1 ? b : DOS_EOF;
+}
+
+int dos_fputs(const char* s, DOSFILE* fp) {
+    size_t n = std::strlen(s);
+    return dos_fwrite(s, 1, n, fp) == n ? 0 : DOS_EOF;
+}
+
+int dos_fprintf(DOSFILE* fp, const char* fmt, ...) {
+    char small[512];
+    va_list ap;
+    va_start(ap, fmt);
+    int n = std::vsnprintf(small, sizeof small, fmt, ap);
+    va_end(ap);
+    if (n < 0) return -1;
+    if (size_t(n) < sizeof small) return dos_fwrite(small, 1, size_t(n), fp) == size_t(n) ? n : -1;
+    std::vector<char> big(size_t(n) + 1);
+    va_start(ap, fmt);
+    std::vsnprintf(big.data(), big.size(), fmt, ap);
+    va_end(ap);
+    return dos_fwrite(big.data(), 1, size_t(n), fp) == size_t(n) ? n : -1;
+}
+
+int dos_fseek(DOSFILE* fp, int32_t offset, int whence) {
+    int64_t here = fp->base + int64_t(fp->pos);
+    // Back or forth within bytes not yet written out: only the cursor moves.
+    if (fp->state == 2 && !fp->append && whence != SEEK_END) {
+        int64_t target = whence == SEEK_CUR ? here + offset : offset;
+        if ((whence == SEEK_SET || whence == SEEK_CUR) && target >= fp->base &&
+            target <= fp->base + int64_t(fp->len)) {
+            fp->pos = size_t(target - fp->base);
+            fp->eof = false;
+            return 0;
+        }
+    }
+    if (!Flush(fp)) return -1;
+    int64_t target;
+    if (whence == SEEK_SET) {
+        target = offset;
+    } else if (whence == SEEK_CUR) {
+        target = here + offset;
+    } else if (whence == SEEK_END) {
+        off_t end = lseek(fp->fd, 0, SEEK_END);
+        if (end < 0) {
+            dos_fail_errno();
+            return -1;
+        }
+        target = int64_t(end) + offset;
+    } else {
+        dos_fail(EINVAL);
+        return -1;
+    }
+    if (target < 0 || lseek(fp->fd, off_t(target), SEEK_SET) < 0) {
+        dos_fail(target < 0 ? EINVAL : errno);
+        return -1;
+    }
+    fp->base = target;
+    fp->pos = fp->len = 0;
+    fp->state = 0;
+    fp->eof = false;
+    return 0;
+}
+
+int32_t dos_ftell(DOSFILE* fp) {
+    int64_t at = fp->base + int64_t(fp->pos);
+    return at > INT32_MAX ? -1 : int32_t(at);
+}
+
+int dos_fflush(DOSFILE* fp) {
+    return Flush(fp) ? 0 : DOS_EOF;
+}
+
+int dos_ferror(DOSFILE* fp) {
+    return fp->error ? 1 : 0;
+}
+
+int64_t dos_filelength(DOSFILE* fp) {
+    if (!Flush(fp)) return -1;
+    struct stat st;
+    if (fstat(fp->fd, &st) != 0) {
+        dos_fail_errno();
+        return -1;
+    }
+    return int64_t(st.st_size);
+}
+
+int dos_flock(DOSFILE* fp) {
+    int rc;
+    do rc = flock(fp->fd, LOCK_EX);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) dos_fail_errno();
+    return rc == 0 ? 0 : -1;
+}
+
+int dos_fsync(DOSFILE* fp) {
+    if (!Flush(fp)) return DOS_EOF;
+    int rc;
+    do rc = fsync(fp->fd);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        dos_fail_errno();
+        fp->error = true;
+        return DOS_EOF;
+    }
+    return 0;
+}
+
+int dos_ftruncate(DOSFILE* fp, int64_t length) {
+    if (!Flush(fp)) return DOS_EOF;
+    int rc;
+    do rc = ftruncate(fp->fd, off_t(length));
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        dos_fail_errno();
+        return DOS_EOF;
+    }
+    fp->eof = false;
+    fp->state = 0;
+    fp->pos = fp->len = 0;
+    fp->base = int64_t(lseek(fp->fd, 0, SEEK_CUR));
+    return 0;
+}
+

@@ -1,0 +1,149 @@
+// The terminal front's parts, private to platform/: the key decoder (bytes
+// in, PC key codes out), the renderer (the cells shown and the cells wanted
+// in, bytes out), the notice for a terminal too small, and the tty itself.
+// The decoder and the renderer touch nothing outside their arguments, so
+// they are tested from tables without a terminal.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/pcdefs.h"
+
+// --- Keys (term_keys.cpp) ----------------------------------------------------
+
+struct TermKeySeq {
+    std::string bytes;   // what the terminal sends, from its Esc on
+    int16_t key;         // the PC key code
+};
+
+struct TermKeyMap {
+    std::vector<TermKeySeq> seqs;   // the first sequence that matches counts
+    bool utf8 = true;               // characters come as UTF-8; else one byte each
+    uint8_t high[128] = {};         // one-byte locales: byte 0x80 + i as code page 437, 0 none
+};
+
+// The sequences of xterm, rxvt, the Linux console and the keypad in
+// application mode, for keys the terminal's description leaves out.
+void term_builtin_keys(TermKeyMap* map);
+
+// Turns the bytes a terminal sends into key codes. A lone Esc is a key once
+// escdelay ms pass without a byte after it; Esc with a letter in the same
+// burst is Alt + letter. A control sequence is read to its final byte however
+// long it is and however slowly its pieces come, and becomes a key or
+// nothing: never typed text.
+class KeyDecoder {
+public:
+    KeyDecoder(const TermKeyMap* map, int escdelay_ms) : map_(map), escdelay_(escdelay_ms) {}
+    // Takes one byte; the keys it completes go to out (at most 2), counted.
+    int Feed(uint8_t byte, int16_t out[2]);
+    // How long the decoder waits for the next byte before Expire: -1 when it
+    // holds nothing.
+    int PendingWait() const;
+    // The wait has passed: what is held becomes its key (lone Esc, Alt+O) or
+    // is dropped (a cut sequence, a cut character). Returns 0 or 1 keys.
+    int Expire(int16_t out[2]);
+
+private:
+    enum State : uint8_t { GROUND, ESC, CSI, CSI_LINUX, SS3, UTF8 };
+    int Ground(uint8_t byte, int16_t out[2]);
+    int16_t Lookup() const;
+
+    const TermKeyMap* map_;
+    int escdelay_;
+    State state_ = GROUND;
+    void Keep(uint8_t byte);
+    void Reset();
+
+    char seq_[34];           // the sequence or character so far
+    size_t len_ = 0;         // its length; more than fits counts on, unkept
+    int utf8_left_ = 0;      // continuation bytes still to come
+};
+
+// The key code of one character typed (Unicode), or KEY_NONE-like 0 when it
+// has no key: Enter, Backspace and the control keys as the PC gives them.
+int16_t term_char_key(char32_t c);
+
+// --- Drawing (term_draw.cpp) -------------------------------------------------
+
+// The terminal's capability strings, null where it has none.
+struct TermCaps {
+    const char *cup = nullptr, *sgr0 = nullptr, *setaf = nullptr, *setab = nullptr;
+    const char *bold = nullptr, *blink = nullptr, *rev = nullptr, *smul = nullptr;
+    const char *smacs = nullptr, *rmacs = nullptr, *acsc = nullptr;
+    const char *civis = nullptr, *cnorm = nullptr, *cvvis = nullptr;
+    const char *rmam = nullptr, *smam = nullptr, *clear = nullptr;
+    bool last_cell_scrolls = false;   // writing the bottom-right cell scrolls the screen
+};
+
+// How the PC's screen sits on the terminal: rows first_row .. first_row +
+// rows - 1 of the page at the terminal's row top, column left.
+struct TermView {
+    int lines = SCREEN_ROWS, cols = SCREEN_COLS;   // the terminal's size
+    int top = 0, left = 0;
+    int first_row = 0, rows = SCREEN_ROWS;
+    bool utf8 = true;      // glyphs as UTF-8; else ASCII and the line-drawing set
+    bool mono = false;     // the monochrome adapter's attributes
+    bool sixteen = false;  // 16 foreground colours; else bright via bold
+};
+
+// What the terminal's pen is set to (colours as terminal colour numbers).
+struct TermPen {
+    int fg = -1, bg = -1;
+    bool bold = false, blink = false, rev = false, ul = false;
+};
+
+// What the terminal shows, as far as the renderer knows it.
+struct TermShown {
+    uint16_t cells[SCREEN_ROWS][SCREEN_COLS];   // character | attribute << 8
+    bool valid = false;     // cells hold the screen; else all is drawn
+    int cursor = -1;        // 0 hidden, 1 normal, 2 very visible; -1 unknown
+    TermPen pen;
+    bool pen_known = false;
+    bool acs_on = false;
+    int row = -1, col = -1; // the terminal's cursor, -1 unknown
+};
+
+// The BIOS cursor: position on the page and shape.
+struct TermCursor {
+    int row, col;
+    uint8_t start, end;
+};
+
+// Appends to out the bytes that bring the terminal from what it shows to the
+// page (SCREEN_ROWS x SCREEN_COLS cells, character then attribute) with the
+// cursor; only cells that differ are sent.
+void term_render(TermShown* shown, const uint8_t* page, const TermCursor& cursor,
+                 const TermCaps& caps, const TermView& view, std::string* out);
+
+// Which rows of the page a terminal of `lines` rows shows: all of them when
+// it has room; on one row less, the last row when it holds nothing but
+// blanks and box lines, else the first such row.
+void term_fit_rows(const uint8_t* page, int lines, int* first_row, int* rows);
+
+// The notice for a terminal smaller than the screen, broken into lines of at
+// most cols characters at blanks; a shorter text where the long one would not
+// fit in `lines` rows.
+std::vector<std::string> term_notice(int cols, int lines);
+
+// A capability string without its padding requests ("$<5>"), which no
+// terminal we drive needs and which would show as text.
+void term_append_cap(std::string* out, const char* cap);
+
+// --- The tty (term_tty.cpp) ------------------------------------------------------
+
+// Takes the terminal: raw mode, the signal handlers and the wake-up pipe;
+// reset is what gives the screen back (sent at exit and on a fatal signal).
+bool tty_open(const std::string& reset);
+// Gives the terminal back (once); nothing is written to a terminal gone.
+void tty_close();
+// Writes every byte; false once the terminal is gone.
+bool tty_write(const std::string& bytes);
+// Waits up to ms (negative: for ever) for bytes, a signal or a resize; reads
+// what came into buf. Returns bytes read, 0 for none, -1 when the terminal
+// has hung up.
+int tty_wait(int ms, uint8_t* buf, size_t size);
+int tty_take_signal();       // the signal that asked the program to end, once; 0 none
+bool tty_take_resize();      // the terminal changed size since last asked
+bool tty_size(int* lines, int* cols);

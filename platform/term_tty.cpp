@@ -1,0 +1,187 @@
+// The controlling terminal: raw mode, the signals, and the wait for bytes.
+//
+// Signal handlers only note the signal and wake the wait through a pipe;
+// the program then ends through its normal path, with its report written.
+// Signals the program does not end on of its own give the terminal back and
+// then take their default course; SIGPIPE and SIGXFSZ are ignored, so the
+// writes they would stop fail with an error instead.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/term.h"
+
+namespace {
+
+termios saved_tty;
+bool have_saved_tty = false;
+volatile sig_atomic_t active = 0;     // the terminal is ours
+volatile sig_atomic_t gone = 0;       // the terminal hung up: write nothing more
+volatile sig_atomic_t quit_sig = 0;   // a signal that asks the program to end
+volatile sig_atomic_t resized = 0;
+bool hangup_told = false;
+int wake_pipe[2] = {-1, -1};
+
+// The bytes that give the screen back, ready before any signal can come.
+char reset_seq[512];
+size_t reset_len = 0;
+
+constexpr int kQuitSignals[] = {SIGINT, SIGHUP, SIGTERM, SIGQUIT};
+constexpr int kFatalSignals[] = {
+    SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR, SIGSYS,
+    SIGTRAP, SIGSTKFLT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL,
+};
+
+void WriteAll(const char* s, size_t n) {
+    while (n > 0 && !gone) {
+        ssize_t w = write(STDOUT_FILENO, s, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            gone = 1;
+            return;
+        }
+        s += w;
+        n -= size_t(w);
+    }
+}
+
+// Gives the terminal back: safe inside a signal handler.
+void MinimalReset() {
+    if (!active) return;
+    active = 0;
+    WriteAll(reset_seq, reset_len);
+    if (have_saved_tty && !gone) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_tty);
+}
+
+void Wake() {
+    int saved = errno;
+    if (wake_pipe[1] >= 0) (void)!write(wake_pipe[1], "", 1);
+    errno = saved;
+}
+
+void OnQuit(int sig) {
+    if (!quit_sig) quit_sig = sig;
+    Wake();
+}
+
+void OnResize(int) {
+    resized = 1;
+    Wake();
+}
+
+void OnFatal(int sig) {
+    MinimalReset();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+void Handle(int sig, void (*fn)(int)) {
+    struct sigaction sa {};
+    sa.sa_handler = fn;
+    sigemptyset(&sa.sa_mask);
+    // Restarted, so that a signal never cuts a file write short.
+    sa.sa_flags = SA_RESTART;
+    sigaction(sig, &sa, nullptr);
+}
+
+void InstallSignals() {
+    for (int sig : kQuitSignals) Handle(sig, OnQuit);
+    for (int sig : kFatalSignals) Handle(sig, OnFatal);
+    Handle(SIGWINCH, OnResize);
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void MakeRaw() {
+    have_saved_tty = tcgetattr(STDIN_FILENO, &saved_tty) == 0;
+    if (!have_saved_tty) return;
+    termios raw = saved_tty;
+    raw.c_iflag &= ~tcflag_t(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON);
+    raw.c_lflag &= ~tcflag_t(ECHO | ICANON | ISIG | IEXTEN);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+}
+
+}  // namespace
+
+bool tty_open(const std::string& reset) {
+    if (pipe(wake_pipe) != 0) return false;
+    for (int fd : wake_pipe) {
+        fcntl(fd, F_SETFL, O_NONBLOCK);
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    reset_len = reset.size() < sizeof reset_seq ? reset.size() : sizeof reset_seq;
+    std::memcpy(reset_seq, reset.data(), reset_len);
+    MakeRaw();
+    active = 1;
+    InstallSignals();
+    std::atexit(tty_close);
+    return true;
+}
+
+void tty_close() {
+    MinimalReset();
+}
+
+bool tty_write(const std::string& bytes) {
+    WriteAll(bytes.data(), bytes.size());
+    return !gone;
+}
+
+int tty_wait(int ms, uint8_t* buf, size_t size) {
+    if (gone) return -1;
+    pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    if (quit_sig || resized) ms = 0;   // noted before the wait began
+    int n = poll(p, 2, ms);
+    if (n <= 0) return 0;
+    if (p[1].revents & POLLIN) {
+        char drain[64];
+        while (read(wake_pipe[0], drain, sizeof drain) > 0) {
+        }
+    }
+    if (p[0].revents & POLLIN) {
+        ssize_t got = read(STDIN_FILENO, buf, size);
+        if (got > 0) return int(got);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
+        gone = 1;   // end of file or EIO: the terminal hung up
+        return -1;
+    }
+    if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        gone = 1;
+        return -1;
+    }
+    return 0;
+}
+
+int tty_take_signal() {
+    if (quit_sig) return quit_sig;
+    if (gone && !hangup_told) {
+        hangup_told = true;
+        return SIGHUP;
+    }
+    return 0;
+}
+
+bool tty_take_resize() {
+    if (!resized) return false;
+    resized = 0;
+    return true;
+}
+
+bool tty_size(int* lines, int* cols) {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0)
+        return false;
+    *lines = ws.ws_row;
+    *cols = ws.ws_col;
+    return true;
+}

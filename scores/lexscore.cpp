@@ -1,0 +1,6 @@
+// lexscore: reads score files and prints what a teacher wants to know.
+#include "scores/lexscore.h"
+
+int main(int argc, char** argv) {
+    return LexscoreMain(argc, argv);
+}

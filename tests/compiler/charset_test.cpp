@@ -1,0 +1,95 @@
+// The characters of a definition file: UTF-8 turned into code page 437, any
+// other file taken byte for byte, the limits counted after the conversion,
+// and the report's text shown as the quiz's screen shows it.
+#include <string>
+#include <vector>
+
+#include "compile_fixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+}  // namespace
+
+TEST_F(Compile, UnicodeTextBecomesTheQuizsCharacterSet) {
+    struct {
+        const char* what;
+        std::string head, text, answer;
+        std::string stored_text, stored_answer;
+    } cases[] = {
+        {"ASCII", "", "Capital of France?", "Paris", "Capital of France?", "Paris"},
+        {"code page 437 bytes", "", "\x84pfel?", "caf\x82", "\x84pfel?", "caf\x82"},
+        {"UTF-8 accents", "", "\xC3\x84pfel at 25\xC2\xB0" "C?", "caf\xC3\xA9 \xC2\xBD",
+         "\x8Epfel at 25\xF8" "C?", "caf\x82 \xAB"},
+        {"a byte order mark is dropped", kBom, "\xC3\xBC" "ber", "Stra\xC3\x9F" "e", "\x81" "ber",
+         "Stra\xE1" "e"},
+        {"a byte order mark before ASCII", kBom, "plain", "x", "plain", "x"},
+        {"invalid UTF-8 is code page 437", "", "caf\xC3\xA9 or caf\xE9", "\xE9t\xE9", "caf\xC3\xA9 or caf\xE9",
+         "\xE9t\xE9"},
+        {"typographic quotes, dash and space become plain", "",
+         "\xE2\x80\x9CHi\xE2\x80\x9D \xE2\x80\x93 it\xE2\x80\x99s \xE2\x80\x9E" "da\xE2\x80\x9C",
+         "a\xC2\xA0\xC2\xA0" "b", "\"Hi\" - it's \"da\"", "a b"},
+    };
+    for (auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        RunResult r = Run(k.head + "Q=\n" + k.text + "\nA=\n" + k.answer + "\n");
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        Database db = Load("QUIZ.LXD");
+        ASSERT_EQ(db.questions.size(), 1u);
+        EXPECT_EQ(db.questions[0].text, Lines{k.stored_text});
+        EXPECT_EQ(db.questions[0].answers, Lines{k.stored_answer});
+    }
+}
+
+TEST_F(Compile, ACharacterWithoutACodePage437FormIsRefused) {
+    struct {
+        std::string def, err;
+    } cases[] = {
+        {"Q=\ncaf\xC3\xA9\nA=\n5 \xE2\x82\xAC\n", "Line 4 : Character U+20AC has no form"},
+        {"N=\nA \xE2\x80\x94 B\n", "Line 2 : Character U+2014 has no form"},
+        {"\n\nQ=\nsmile \xF0\x9F\x98\x80\nA=\na\n", "Line 4 : Character U+1F600 has no form"},
+    };
+    for (auto& k : cases) {
+        SCOPED_TRACE(k.err);
+        Write("QUIZ.LXD", "earlier");
+        RunResult r = Run(k.def);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, "File QUIZ.DEF : " + k.err + " in the quiz's character set\n");
+        EXPECT_EQ(Bytes("QUIZ.LXD"), "earlier");
+        EXPECT_EQ(Files(), (std::set<std::string>{"QUIZ.DEF", "QUIZ.LXD"}));
+    }
+}
+
+// "é" is two bytes of UTF-8 and one character on the quiz's screen.
+TEST_F(Compile, LimitsCountTheQuizsCharacters) {
+    std::string e76, title;
+    for (int i = 0; i < 76; i++) e76 += "\xC3\xA9";
+    for (int i = 0; i < 70; i++) title += "\xC3\x89";
+    RunResult r = Run("N=\n" + title + "\nF=\nR\xC3\xA9sultats.txt\nQ=\n" + e76 + "\nA=\nx\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    Database db = Load("QUIZ.LXD");
+    EXPECT_EQ(db.questions[0].text, Lines{std::string(76, '\x82')});
+    EXPECT_EQ(std::string(db.header.Title), std::string(70, '\x90'));
+    EXPECT_EQ(std::string(db.header.ScoreFile), "R\x82sultats.txt");
+    EXPECT_NE(r.out.find("   Name ............... \"" + title + "\"\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("   Score filename ..... \"R\xC3\xA9sultats.txt\"\n"), std::string::npos);
+
+    r = Run("Q=\n" + e76 + "\xC3\xA9\nA=\nx\n");
+    EXPECT_EQ(r.err, "File QUIZ.DEF : Line 2 : Question line exceeds 76 characters\n");
+}
+
+// Control bytes of a definition file reach the author's terminal as the
+// glyphs the quiz's screen shows for them, never raw.
+TEST_F(Compile, TheReportHoldsNoControlBytesFromTheDefinition) {
+    RunResult r = Run("N=\n\x1B]0;owned\x07\nF=\n\x1B[2J\x7F\nM=\n\x1B[31mRED\nred\n\nQ=\nq\nA=\na\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (char c : r.out) EXPECT_TRUE(c == '\n' || (uint8_t(c) >= 0x20 && c != 0x7F)) << int(c);
+    EXPECT_NE(r.out.find("\"\xE2\x86\x90]0;owned\xE2\x80\xA2\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("   \xE2\x86\x90[31mRED\n"), std::string::npos) << r.out;
+    EXPECT_EQ(std::string(Load("QUIZ.LXD").header.Title), "\x1B]0;owned\x07");
+}

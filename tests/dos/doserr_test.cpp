@@ -1,0 +1,140 @@
+// The DOS extended error of failing calls: code, class, suggested action and
+// locus for each host error, the critical-error handler for failing devices,
+// and the errors that real calls leave.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+
+#include "platform/doshost.h"
+#include "tests/dos/dos_fixture.h"
+
+namespace {
+
+// What the critical-error handler heard.
+struct Heard {
+    int calls = 0;
+    unsigned deverror = 0, errcode = 0;
+} heard;
+
+void Listen(unsigned deverror, unsigned errcode, void*) {
+    heard.calls++;
+    heard.deverror = deverror;
+    heard.errcode = errcode;
+}
+
+TEST_F(Dos, EveryHostErrorHasItsCodeClassActionAndLocus) {
+    // Classes: 1 out of resource, 3 permission, 5 hardware, 7 application,
+    // 8 not found, 10 locked, 11 media, 12 already exists. Actions: 2 retry
+    // after a pause, 3 ask the user again, 4 abort, 7 retry after the user
+    // acts. Loci: 1 unknown, 2 a disk, 5 memory.
+    struct {
+        const char* what;
+        int host;
+        DosError error;
+        int critical;   // the device error the handler hears, or -1
+    } cases[] = {
+        {"no such file", ENOENT, {2, 8, 3, 2}, -1},
+        {"no such directory", DOS_PATH_NOT_FOUND, {3, 8, 3, 2}, -1},
+        {"a file used as a directory", ENOTDIR, {3, 8, 3, 2}, -1},
+        {"too many open files", EMFILE, {4, 1, 4, 1}, -1},
+        {"permission", EACCES, {5, 3, 3, 2}, -1},
+        {"a directory opened as a file", EISDIR, {5, 3, 3, 2}, -1},
+        {"bad handle", EBADF, {6, 7, 4, 1}, -1},
+        {"no memory", ENOMEM, {8, 1, 4, 5}, -1},
+        {"a mode fopen does not know", DOS_BAD_ACCESS, {12, 7, 4, 1}, -1},
+        {"no such drive", DOS_BAD_DRIVE, {15, 8, 3, 2}, -1},
+        {"another device", EXDEV, {17, 7, 3, 2}, -1},
+        {"no more files", DOS_NO_MORE_FILES, {18, 8, 3, 2}, -1},
+        {"read-only file system", EROFS, {19, 11, 7, 2}, 0},
+        {"no medium", ENOMEDIUM, {21, 5, 7, 2}, 2},
+        {"seek on a pipe", ESPIPE, {25, 5, 4, 2}, -1},
+        {"disk full", ENOSPC, {29, 1, 4, 2}, -1},
+        {"quota", EDQUOT, {29, 1, 4, 2}, -1},
+        {"device failure", EIO, {31, 5, 4, 2}, 12},
+        {"locked", EAGAIN, {33, 10, 2, 2}, -1},
+        {"exists", EEXIST, {80, 12, 3, 2}, -1},
+        {"anything else", EPROTO, {31, 5, 4, 1}, -1},
+    };
+    dos_harderr(Listen);
+    for (auto& k : cases) {
+        heard = {};
+        dos_fail(k.host);
+        EXPECT_EQ(Got(Error()), k.error) << k.what;
+        EXPECT_EQ(dos_exterr(nullptr), k.error.code) << k.what;
+        EXPECT_EQ(heard.calls, k.critical < 0 ? 0 : 1) << k.what;
+        if (k.critical >= 0) {
+            EXPECT_EQ(heard.errcode, unsigned(k.critical)) << k.what;
+            EXPECT_EQ(heard.deverror, 2u) << k.what;   // a disk (bit 15 clear), drive C
+        }
+    }
+}
+
+TEST_F(Dos, NoErrorBeforeTheFirstFailure) {
+    DOSERROR e{9, 9, 9, 9};
+    EXPECT_EQ(dos_exterr(&e), 0);
+    EXPECT_EQ(Got(e), (DosError{0, 0, 0, 0}));
+}
+
+TEST_F(Dos, WithoutAHandlerADeviceFailureJustFails) {
+    dos_harderr(nullptr);
+    dos_fail(EIO);
+    EXPECT_EQ(dos_exterr(nullptr), 31);
+}
+
+TEST_F(Dos, FailingCallsLeaveTheirExtendedError) {
+    ASSERT_EQ(mkdir("d", 0755), 0);
+    Write("f", "");
+    ASSERT_EQ(symlink("nowhere", "link"), 0);
+    DOSFIND find;
+    struct {
+        const char* what;
+        std::function<bool()> fails;
+        DosError error;
+    } cases[] = {
+        {"open a missing file", [] { return !dos_fopen("missing.txt", "r"); }, {2, 8, 3, 2}},
+        {"open in a missing directory", [] { return !dos_fopen("nodir\\x.txt", "r"); }, {3, 8, 3, 2}},
+        {"create in a missing directory", [] { return !dos_fopen("nodir/x.txt", "w"); }, {3, 8, 3, 2}},
+        {"a file as a directory", [] { return !dos_fopen("f\\x.txt", "r"); }, {3, 8, 3, 2}},
+        {"a directory as a file", [] { return !dos_fopen("d", "r"); }, {5, 3, 3, 2}},
+        {"a mode fopen does not know", [] { return !dos_fopen("f", "q"); }, {12, 7, 4, 1}},
+        {"create new over a file", [] { return !dos_fopen("f", "wx"); }, {80, 12, 3, 2}},
+        {"create new over a link", [] { return !dos_fopen("link", "wbx"); }, {80, 12, 3, 2}},
+        {"remove a missing file", [] { return dos_remove("missing.txt") != 0; }, {2, 8, 3, 2}},
+        {"remove a directory", [] { return dos_remove("d") != 0; }, {5, 3, 3, 2}},
+        {"rename a missing file", [] { return dos_rename("missing.txt", "x") != 0; }, {2, 8, 3, 2}},
+        {"change to a missing directory", [] { return dos_chdir("nodir") != 0; }, {3, 8, 3, 2}},
+        {"search a missing directory", [&] { return dos_findfirst("nodir\\*.*", &find) != 0; }, {3, 8, 3, 2}},
+        {"search past the last file", [&] { return dos_findfirst("*.LXD", &find) != 0; }, {18, 8, 3, 2}},
+        {"another drive", [] { return !dos_fopen("D:f", "r"); }, {15, 8, 3, 2}},
+        {"make another drive current", [] { return dos_setdrive(1) != 0; }, {15, 8, 3, 2}},
+    };
+    for (auto& k : cases) {
+        dos_fail(EPROTO);   // something else, so each call must set its own
+        EXPECT_TRUE(k.fails()) << k.what;
+        EXPECT_EQ(Got(Error()), k.error) << k.what;
+    }
+    EXPECT_EQ(Read("link"), "");
+    EXPECT_FALSE(std::filesystem::exists("nowhere"));
+}
+
+TEST_F(Dos, AFullDiskMakesTheFlushFail) {
+    DOSFILE* fp = dos_fopen("/dev/full", "wb");
+    ASSERT_NE(fp, nullptr);
+    dos_fputs("data", fp);
+    EXPECT_EQ(dos_ferror(fp), 0);   // nothing written out yet
+    EXPECT_EQ(dos_fflush(fp), DOS_EOF);
+    EXPECT_NE(dos_ferror(fp), 0);
+    EXPECT_EQ(Got(Error()), (DosError{29, 1, 4, 2}));
+    dos_fclose(fp);
+
+    // Closing writes out what waits, and says when it could not.
+    fp = dos_fopen("/dev/full", "w");
+    dos_fputs("data\n", fp);
+    dos_fail(EPROTO);
+    EXPECT_EQ(dos_fclose(fp), DOS_EOF);
+    EXPECT_EQ(dos_exterr(nullptr), 29);
+}
+
+}  // namespace

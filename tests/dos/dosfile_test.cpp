@@ -1,0 +1,231 @@
+// The file layer's streams: DOS text mode (CR LF, Ctrl-Z) against binary,
+// and the stream's position and contents as reads, writes and seeks follow
+// one another on one buffer.
+#include <functional>
+#include <vector>
+
+#include "tests/dos/dos_fixture.h"
+
+namespace {
+
+TEST_F(Dos, TextReadDropsCrBeforeLfAndStopsAtCtrlZ) {
+    Write("t.txt", "a\r\nb\rc\r\r\nd\x1A" "after");
+    DOSFILE* fp = dos_fopen("t.txt", "r");
+    ASSERT_NE(fp, nullptr);
+    EXPECT_EQ(ReadAll(fp), "a\nb\rc\r\nd");
+    EXPECT_EQ(dos_getc(fp), DOS_EOF);
+    EXPECT_EQ(dos_ftell(fp), 10);   // in front of the Ctrl-Z
+    EXPECT_EQ(dos_ferror(fp), 0);
+    dos_fclose(fp);
+    fp = dos_fopen("t.txt", "rb");
+    EXPECT_EQ(ReadAll(fp), "a\r\nb\rc\r\r\nd\x1A" "after");
+    dos_fclose(fp);
+}
+
+// Reads lines of at most n - 1 characters, each followed by a '|'.
+std::function<std::string(DOSFILE*)> Lines(int n) {
+    return [n](DOSFILE* fp) {
+        std::string all;
+        std::vector<char> line(static_cast<size_t>(n));
+        while (dos_fgets(line.data(), n, fp)) all += std::string(line.data()) + "|";
+        return all;
+    };
+}
+
+TEST_F(Dos, TextLinesAndBlocksReadAsCharactersDo) {
+    Write("t.txt", "one\r\ntwo\rthree\r\n\x1A" "after\r\n");
+    struct {
+        const char* what;
+        std::function<std::string(DOSFILE*)> read;
+        std::string text;
+    } cases[] = {
+        {"lines", Lines(64), "one\n|two\rthree\n|"},
+        {"short lines", Lines(4), "one|\n|two|\rth|ree|\n|"},
+        {"blocks", [](DOSFILE* fp) {
+             char block[64];
+             return std::string(block, dos_fread(block, 1, sizeof block, fp));
+         }, "one\ntwo\rthree\n"},
+        {"items of 4", [](DOSFILE* fp) {
+             char block[64];
+             return std::to_string(dos_fread(block, 4, 16, fp));   // 14 characters: 3 whole items
+         }, "3"},
+    };
+    for (auto& k : cases) {
+        DOSFILE* fp = dos_fopen("t.txt", "r");
+        EXPECT_EQ(k.read(fp), k.text) << k.what;
+        dos_fclose(fp);
+    }
+}
+
+TEST_F(Dos, TextReadJoinsCrLfAcrossTheBufferEdge) {
+    // Long enough that CR and LF fall into two reads of any buffer size up to 64 KB.
+    std::string expect, bytes;
+    for (int i = 0; i < 20000; i++) {
+        bytes += "abc\r\n";
+        expect += "abc\n";
+    }
+    Write("long.txt", bytes);
+    DOSFILE* fp = dos_fopen("long.txt", "r");
+    EXPECT_EQ(ReadAll(fp), expect);
+    dos_fclose(fp);
+    std::string lines;
+    char line[8];
+    fp = dos_fopen("long.txt", "r");
+    while (dos_fgets(line, sizeof line, fp)) lines += line;
+    dos_fclose(fp);
+    EXPECT_EQ(lines, expect);
+}
+
+TEST_F(Dos, TextWriteTurnsLfIntoCrLfAndAppendWritesAtTheEnd) {
+    DOSFILE* fp = dos_fopen("w.txt", "w");
+    EXPECT_EQ(dos_fputs("one\ntwo", fp), 0);
+    EXPECT_EQ(dos_fprintf(fp, " %d\n", 3), 3);
+    EXPECT_EQ(dos_ftell(fp), 12);   // the file's bytes, CRs counted
+    EXPECT_EQ(dos_fclose(fp), 0);
+    EXPECT_EQ(Read("w.txt"), "one\r\ntwo 3\r\n");
+
+    fp = dos_fopen("w.txt", "a+");
+    ASSERT_NE(fp, nullptr);
+    EXPECT_EQ(dos_ftell(fp), 12);
+    dos_fseek(fp, 0, SEEK_SET);
+    EXPECT_EQ(dos_getc(fp), 'o');
+    EXPECT_EQ(dos_putc('\n', fp), '\n');
+    EXPECT_EQ(dos_fflush(fp), 0);
+    EXPECT_EQ(dos_filelength(fp), 14);
+    dos_fclose(fp);
+    EXPECT_EQ(Read("w.txt"), "one\r\ntwo 3\r\n\r\n");
+}
+
+TEST_F(Dos, LongFormattedTextIsWrittenWhole) {
+    std::string word(2000, 'x');
+    DOSFILE* fp = dos_fopen("f.txt", "wb");
+    EXPECT_EQ(dos_fprintf(fp, "<%s>", word.c_str()), 2002);
+    dos_fclose(fp);
+    EXPECT_EQ(Read("f.txt"), "<" + word + ">");
+}
+
+TEST_F(Dos, TellAndSeekUseFileOffsetsInTextMode) {
+    Write("s.txt", "first\r\nsecond\r\nthird\r\n");
+    DOSFILE* fp = dos_fopen("s.txt", "r");
+    char line[40];
+    dos_fgets(line, sizeof line, fp);
+    EXPECT_STREQ(line, "first\n");
+    int32_t at = dos_ftell(fp);
+    EXPECT_EQ(at, 7);
+    dos_fgets(line, sizeof line, fp);
+    EXPECT_STREQ(line, "second\n");
+    ASSERT_EQ(dos_fseek(fp, at, SEEK_SET), 0);
+    dos_fgets(line, sizeof line, fp);
+    EXPECT_STREQ(line, "second\n");
+    EXPECT_EQ(dos_fseek(fp, -6, SEEK_END), 0);
+    EXPECT_EQ(ReadAll(fp), "hird\n");
+    EXPECT_NE(dos_fseek(fp, -100, SEEK_CUR), 0);
+    EXPECT_EQ(dos_ftell(fp), 22);   // a failed seek moves nothing
+    EXPECT_NE(dos_fseek(fp, 0, 7), 0);
+    dos_fclose(fp);
+}
+
+// One update stream, one step after another: the position after each step
+// and the file at the end, as C's streams give them.
+TEST_F(Dos, PositionFollowsReadsWritesAndSeeks) {
+    Write("u.bin", "0123456789");
+    DOSFILE* fp = dos_fopen("u.bin", "r+b");
+    ASSERT_NE(fp, nullptr);
+    char buf[16] = {};
+    struct {
+        const char* what;
+        std::function<void()> step;
+        int32_t at;
+    } steps[] = {
+        {"read 3", [&] { EXPECT_EQ(dos_fread(buf, 1, 3, fp), 3u); }, 3},
+        {"write after reading", [&] { dos_fwrite("ab", 1, 2, fp); }, 5},
+        {"seek back into the written", [&] { dos_fseek(fp, -1, SEEK_CUR); }, 4},
+        {"read what was written", [&] { EXPECT_EQ(dos_getc(fp), 'b'); }, 5},
+        {"read on", [&] { EXPECT_EQ(dos_getc(fp), '5'); }, 6},
+        {"write at the end", [&] { dos_fseek(fp, 0, SEEK_END); dos_fputs("XY", fp); }, 12},
+        {"seek back over unwritten bytes", [&] { dos_fseek(fp, 10, SEEK_SET); }, 10},
+        {"write over them", [&] { dos_putc('x', fp); }, 11},
+        {"forward within them", [&] { dos_fseek(fp, 1, SEEK_CUR); }, 12},
+        {"flush", [&] { dos_fflush(fp); }, 12},
+        {"write after the flush", [&] { dos_putc('Z', fp); }, 13},
+        {"seek from the end", [&] { dos_fseek(fp, -4, SEEK_END); }, 9},
+        {"read to the end", [&] { EXPECT_EQ(dos_fread(buf, 1, 16, fp), 4u); }, 13},
+        {"at the end", [&] { EXPECT_EQ(dos_getc(fp), DOS_EOF); }, 13},
+        {"write after the end was read", [&] { dos_putc('!', fp); }, 14},
+    };
+    for (auto& s : steps) {
+        s.step();
+        EXPECT_EQ(dos_ftell(fp), s.at) << s.what;
+    }
+    EXPECT_EQ(dos_filelength(fp), 14);
+    EXPECT_EQ(dos_fclose(fp), 0);
+    EXPECT_EQ(Read("u.bin"), "012ab56789xYZ!");
+}
+
+TEST_F(Dos, SeekingBackOverUnwrittenBytesKeepsTheBytesAfter) {
+    DOSFILE* fp = dos_fopen("o.bin", "wb");
+    dos_fwrite("abcdef", 1, 6, fp);
+    ASSERT_EQ(dos_fseek(fp, 2, SEEK_SET), 0);
+    EXPECT_EQ(dos_ftell(fp), 2);
+    dos_putc('X', fp);
+    EXPECT_EQ(dos_ftell(fp), 3);
+    EXPECT_EQ(dos_fclose(fp), 0);
+    EXPECT_EQ(Read("o.bin"), "abXdef");
+
+    // The same across a flush: the offset follows the cursor, not the end.
+    fp = dos_fopen("o.bin", "r+b");
+    dos_fseek(fp, 0, SEEK_END);
+    dos_fputs("gh", fp);
+    dos_fseek(fp, 1, SEEK_SET);
+    dos_fputs("Y", fp);
+    dos_fflush(fp);
+    dos_fputs("Z", fp);
+    dos_fclose(fp);
+    EXPECT_EQ(Read("o.bin"), "aYZdefgh");
+}
+
+TEST_F(Dos, ASeekClearsTheEndOfTheFile) {
+    Write("z.txt", "ab\x1A" "cd");
+    DOSFILE* fp = dos_fopen("z.txt", "r");
+    EXPECT_EQ(ReadAll(fp), "ab");
+    ASSERT_EQ(dos_fseek(fp, 0, SEEK_SET), 0);
+    EXPECT_EQ(ReadAll(fp), "ab");   // the Ctrl-Z still ends the text
+    ASSERT_EQ(dos_fseek(fp, 3, SEEK_SET), 0);
+    EXPECT_EQ(ReadAll(fp), "cd");
+    dos_fclose(fp);
+}
+
+TEST_F(Dos, WritesLargerThanTheBufferArriveWhole) {
+    std::string big;
+    for (int i = 0; i < 50000; i++) big += char('a' + i % 26);
+    DOSFILE* fp = dos_fopen("big.bin", "wb");
+    dos_putc('<', fp);
+    EXPECT_EQ(dos_fwrite(big.data(), 10, 5000, fp), 5000u);
+    dos_putc('>', fp);
+    EXPECT_EQ(dos_ftell(fp), 50002);
+    EXPECT_EQ(dos_fclose(fp), 0);
+    EXPECT_EQ(Read("big.bin"), "<" + big + ">");
+}
+
+TEST_F(Dos, TruncateCutsTheFileAndReadingGoesOn) {
+    DOSFILE* fp = dos_fopen("t.bin", "w+b");
+    dos_fputs("abcdef", fp);
+    ASSERT_EQ(dos_ftruncate(fp, 3), 0);
+    EXPECT_EQ(dos_filelength(fp), 3);
+    dos_fseek(fp, 0, SEEK_SET);
+    char buf[8] = {};
+    EXPECT_EQ(dos_fread(buf, 1, 8, fp), 3u);
+    EXPECT_STREQ(buf, "abc");
+    EXPECT_EQ(dos_fsync(fp), 0);
+    EXPECT_EQ(dos_fclose(fp), 0);
+    EXPECT_EQ(Read("t.bin"), "abc");
+    EXPECT_EQ(dos_fsyncdir("t.bin"), 0);
+}
+
+TEST_F(Dos, LockingAFileSucceeds) {
+    DOSFILE* fp = dos_fopen("lock.txt", "a+");
+    EXPECT_EQ(dos_flock(fp), 0);
+    EXPECT_EQ(dos_fclose(fp), 0);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// Code page 437 against UTF-8: decoding, the test for UTF-8 text, and the
+// conversions both ways.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/cp437.h"
+
+TEST(Utf8, DecodesValidSequencesAndRefusesTheRest) {
+    struct {
+        std::string bytes;
+        size_t len;
+        char32_t c;
+    } cases[] = {
+        {"A", 1, 'A'},
+        {"\x7F", 1, 0x7F},
+        {"\xC3\xA9", 2, 0xE9},
+        {"\xDF\xBF", 2, 0x7FF},
+        {"\xE2\x82\xAC", 3, 0x20AC},
+        {"\xEF\xBB\xBF", 3, 0xFEFF},
+        {"\xF0\x9F\x98\x80", 4, 0x1F600},
+        {"\xF4\x8F\xBF\xBF", 4, 0x10FFFF},
+        {"\xC3\xA9x", 2, 0xE9},              // only the first sequence
+        {"\x80", 0, 0},                      // a continuation byte alone
+        {"\xC0\xAF", 0, 0},                  // overlong '/'
+        {"\xE0\x9F\xBF", 0, 0},              // overlong below U+0800
+        {"\xF0\x8F\xBF\xBF", 0, 0},          // overlong below U+10000
+        {"\xED\xA0\x80", 0, 0},              // a surrogate
+        {"\xF4\x90\x80\x80", 0, 0},          // past U+10FFFF
+        {"\xC3", 0, 0},                      // cut short
+        {"\xE2\x82", 0, 0},
+        {"\xC3(", 0, 0},                     // not a continuation
+        {"\xF8\x88\x80\x80\x80", 0, 0},      // five-byte form
+        {"\xFF", 0, 0},
+    };
+    for (auto& k : cases) {
+        char32_t c = 0xDEAD;
+        EXPECT_EQ(utf8_decode(k.bytes.data(), k.bytes.size(), &c), k.len) << k.bytes;
+        if (k.len) {
+            EXPECT_EQ(c, k.c) << k.bytes;
+        }
+    }
+    char32_t c;
+    EXPECT_EQ(utf8_decode("", 0, &c), 0u);
+}
+
+TEST(Utf8, TextIsUtf8WhenValidAndBeyondAscii) {
+    struct {
+        std::string bytes;
+        bool utf8;
+    } cases[] = {
+        {"", false},
+        {"plain ASCII\n", false},
+        {"caf\xC3\xA9", true},
+        {"\xEF\xBB\xBF" "ASCII after a byte order mark", true},
+        {"caf\xC3\xA9 and caf\xE9", false},   // one Latin-1 byte spoils it
+        {"\x84pfel", false},                  // code page 437
+        {"end cut \xE2\x82", false},
+    };
+    for (auto& k : cases) EXPECT_EQ(utf8_has_multibyte(k.bytes.data(), k.bytes.size()), k.utf8) << k.bytes;
+}
+
+TEST(Cp437, CharactersToBytes) {
+    struct {
+        char32_t c;
+        int byte;
+    } cases[] = {
+        {'A', 'A'},    {0x09, 0x09},   {0x7F, 0x7F},   {0xC7, 0x80},  {0xE9, 0x82},
+        {0xC4, 0x8E},  {0xDF, 0xE1},   {0xB0, 0xF8},   {0xBD, 0xAB},  {0x2592, 0xB1},
+        {0x25A0, 0xFE}, {0xA0, 0xFF},  {0x20AC, -1},   {0x2014, -1},  {0x1F600, -1},
+        {0xFEFF, -1},
+    };
+    for (auto& k : cases) EXPECT_EQ(cp437_from_char(k.c), k.byte) << std::hex << uint32_t(k.c);
+}
+
+TEST(Cp437, BytesToUtf8WithOrWithoutControlGlyphs) {
+    struct {
+        std::string text;
+        bool glyphs;
+        std::string utf8;
+    } cases[] = {
+        {"Paris", true, "Paris"},
+        {"caf\x82", false, "caf\xC3\xA9"},
+        {"\xB0\xDB\xFE", false, "\xE2\x96\x91\xE2\x96\x88\xE2\x96\xA0"},
+        {"a\x1B[2Jb\x07", false, "a\x1B[2Jb\x07"},
+        {"a\x1B[2Jb\x07", true, "a\xE2\x86\x90[2Jb\xE2\x80\xA2"},
+        {"\x7F\x01", true, "\xE2\x8C\x82\xE2\x98\xBA"},
+        {std::string("\0", 1), true, " "},
+    };
+    for (auto& k : cases) EXPECT_EQ(cp437_to_utf8(k.text, k.glyphs), k.utf8) << k.text;
+}
+
+TEST(Cp437, Utf8ToBytesNamesWhatItCannotHold) {
+    struct {
+        std::string utf8;
+        bool ok;
+        std::string text;
+        char32_t bad;
+    } cases[] = {
+        {"caf\xC3\xA9 \xC2\xBD", true, "caf\x82 \xAB", 0},
+        {"", true, "", 0},
+        {"5 \xE2\x82\xAC", false, "", 0x20AC},
+        {"x\xE9y", false, "", 0xFFFD},
+    };
+    for (auto& k : cases) {
+        std::string out;
+        char32_t bad = 0;
+        EXPECT_EQ(utf8_to_cp437(k.utf8, &out, &bad), k.ok) << k.utf8;
+        if (k.ok) {
+            EXPECT_EQ(out, k.text);
+        }
+        EXPECT_EQ(bad, k.bad) << k.utf8;
+    }
+}
+
+// Every byte from 0x80 up has a glyph of its own, so it comes back as itself.
+TEST(Cp437, TheUpperHalfSurvivesTheRoundTrip) {
+    for (int b = 0x80; b <= 0xFF; b++) {
+        std::string out;
+        ASSERT_TRUE(utf8_to_cp437(cp437_to_utf8(std::string(1, char(b)), false), &out, nullptr)) << b;
+        EXPECT_EQ(out, std::string(1, char(b))) << b;
+    }
+}

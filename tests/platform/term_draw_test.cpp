@@ -1,0 +1,252 @@
+// The renderer: the page as terminal bytes, only where it changed, with the
+// cursor and its shape; the rows a short terminal shows; the notice for a
+// terminal too small.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/term.h"
+
+namespace {
+
+TermCaps Xterm() {
+    TermCaps c;
+    c.cup = "\033[%i%p1%d;%p2%dH";
+    c.sgr0 = "\033[m";
+    c.setaf = "\033[3%p1%dm";
+    c.setab = "\033[4%p1%dm";
+    c.bold = "\033[1m";
+    c.blink = "\033[5m";
+    c.rev = "\033[7m";
+    c.smul = "\033[4m";
+    c.smacs = "\033(0";
+    c.rmacs = "\033(B";
+    c.acsc = "qqxxllkkmmjj";
+    c.civis = "\033[?25l";
+    c.cnorm = "\033[?12l\033[?25h";
+    c.cvvis = "\033[?12;25h";
+    c.clear = "\033[H\033[2J";
+    return c;
+}
+
+struct Page {
+    uint8_t cells[SCREEN_ROWS * SCREEN_COLS * 2];
+    Page() {
+        for (int i = 0; i < SCREEN_ROWS * SCREEN_COLS; i++) {
+            cells[i * 2] = ' ';
+            cells[i * 2 + 1] = 7;
+        }
+    }
+    void Put(int row, int col, const std::string& text, uint8_t attr = 7) {
+        for (size_t i = 0; i < text.size(); i++) {
+            cells[(row * SCREEN_COLS + col + int(i)) * 2] = uint8_t(text[i]);
+            cells[(row * SCREEN_COLS + col + int(i)) * 2 + 1] = attr;
+        }
+    }
+};
+
+constexpr TermCursor kHidden{25, 80, 12, 13};
+
+std::string Render(TermShown* shown, const Page& page, const TermView& view = {},
+                   TermCursor cursor = kHidden, const TermCaps& caps = Xterm()) {
+    std::string out;
+    term_render(shown, page.cells, cursor, caps, view, &out);
+    return out;
+}
+
+TEST(Renderer, SendsOnlyTheCellsThatChanged) {
+    TermShown shown;
+    Page page;
+    page.Put(5, 10, "Hi", 0x1E);
+    std::string first = Render(&shown, page);
+    EXPECT_NE(first.find("\033[H\033[2J"), std::string::npos) << "a first draw clears";
+    EXPECT_NE(first.find("\033[1m\033[33m\033[44mHi"), std::string::npos) << first;
+    EXPECT_EQ(Render(&shown, page), "") << "an unchanged screen is sent again";
+    page.Put(5, 11, "o", 0x1E);
+    EXPECT_EQ(Render(&shown, page), "\033[6;12H\033[1m\033[33m\033[44mo");
+    page.Put(0, 0, "X", 0x0F);   // bright white: bold on an 8-colour terminal
+    EXPECT_EQ(Render(&shown, page), "\033[1;1H\033[37m\033[40mX");
+    page.Put(0, 1, "y", 0x07);   // bold off: only a reset does it
+    EXPECT_EQ(Render(&shown, page), "\033[m\033[37m\033[40my");
+}
+
+TEST(Renderer, CursorFollowsTheBiosCursorAndShape) {
+    struct Case {
+        const char* what;
+        TermCursor cursor;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"normal line", {3, 5, 12, 13}, "\033[4;6H\033[?12l\033[?25h"},
+        {"tall insert cursor", {3, 6, 10, 13}, "\033[4;7H\033[?12l\033[?25h\033[?12;25h"},
+        {"off bit in the shape", {3, 6, 0x20 | 12, 13}, "\033[?25l"},
+        {"back to the line", {3, 6, 12, 13}, "\033[?12l\033[?25h"},
+        {"unchanged", {3, 6, 12, 13}, ""},
+        {"last column is off the screen", {0, 80, 12, 13}, "\033[?25l"},
+        {"on the bottom row", {24, 79, 12, 13}, "\033[25;80H\033[?12l\033[?25h"},
+        {"off the bottom", {25, 0, 12, 13}, "\033[?25l"},
+    };
+    TermShown shown;
+    Page page;
+    Render(&shown, page);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Render(&shown, page, {}, c.cursor), c.want);
+    }
+}
+
+// On a larger terminal the screen sits in the middle; on one of 24 rows the
+// row left out moves everything, the cursor too, and hides a cursor there.
+TEST(Renderer, ViewPlacesTheScreenAndTheCursor) {
+    Page page;
+    page.Put(0, 0, "A");
+    TermView centred;
+    centred.lines = 31;
+    centred.cols = 100;
+    centred.top = 3;
+    centred.left = 10;
+    TermShown shown;
+    std::string out = Render(&shown, page, centred, {2, 4, 12, 13});
+    EXPECT_NE(out.find("\033[4;11H\033[37m\033[40mA"), std::string::npos) << out;
+    EXPECT_NE(out.find("\033[6;15H"), std::string::npos) << out;
+
+    TermView short_view;
+    short_view.lines = 24;
+    short_view.first_row = 1;
+    short_view.rows = 24;
+    TermShown shown2;
+    page.Put(24, 0, "Z");
+    out = Render(&shown2, page, short_view, {0, 0, 12, 13});
+    EXPECT_EQ(out.find('A'), std::string::npos) << "the row left out was drawn";
+    EXPECT_NE(out.find("\033[24;1HZ"), std::string::npos) << out;
+    EXPECT_NE(out.find("\033[?25l"), std::string::npos) << "a cursor on the row left out shows";
+}
+
+TEST(Renderer, GlyphsAtTheEdgesOfThePrintableRange) {
+    struct Case {
+        uint8_t byte;
+        const char* utf8;
+        const char* narrow;
+    };
+    const Case cases[] = {
+        {0x00, " ", " "},         {0x1B, "\u2190", "?"},   {0x1F, "\u25bc", "?"},
+        {0x21, "!", "!"},         {0x7E, "~", "~"},        {0x7F, "\u2302", "?"},
+        {0x80, "\u00c7", "C"},    {0xC4, "\u2500", "\033(0q"}, {0xFF, "\u00a0", " "},
+    };
+    for (bool utf8 : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << (utf8 ? "utf8 " : "narrow ") << int(c.byte));
+            TermView view;
+            view.utf8 = utf8;
+            TermShown shown;
+            Page page;
+            Render(&shown, page, view);
+            page.cells[0] = c.byte;
+            std::string want = std::string("\033[1;1H") + (utf8 ? c.utf8 : c.narrow);
+            EXPECT_EQ(Render(&shown, page, view), want);
+        }
+    }
+}
+
+TEST(Renderer, MonochromeShowsAttributesAsTheMonoAdapter) {
+    struct Case {
+        uint8_t attr;
+        const char* want;
+    };
+    const Case cases[] = {
+        {0x70, "\033[7mx"},            // reverse
+        {0x01, "\033[4mx"},            // underline
+        {0x0F, "\033[1mx"},            // bright
+        {0x00, "\033[1;2H "},          // invisible: a blank
+        {0x87, "\033[5mx"},            // blink
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.attr));
+        TermView view;
+        view.mono = true;
+        TermShown shown;
+        Page page;
+        Render(&shown, page, view);
+        page.Put(0, 1, "x", c.attr);
+        std::string out = Render(&shown, page, view);
+        EXPECT_NE(out.find(c.want), std::string::npos) << out;
+        EXPECT_EQ(out.find("\033[3"), std::string::npos) << "a colour on a mono screen";
+    }
+}
+
+TEST(Renderer, BottomRightCellNeverScrollsTheTerminal) {
+    TermCaps caps = Xterm();
+    caps.last_cell_scrolls = true;
+    Page page;
+    TermShown shown;
+    Render(&shown, page, {}, kHidden, caps);
+    page.Put(24, 79, "E");
+    EXPECT_EQ(Render(&shown, page, {}, kHidden, caps), "") << "sent without rmam";
+    caps.rmam = "\033[?7l";
+    caps.smam = "\033[?7h";
+    TermShown shown2;
+    std::string out = Render(&shown2, page, {}, kHidden, caps);
+    EXPECT_NE(out.find("\033[?7lE\033[?7h"), std::string::npos) << out;
+}
+
+TEST(ShortTerminal, LeavesOutARowThatHoldsOnlyBoxLines) {
+    struct Case {
+        const char* what;
+        int lines;
+        const char* top;
+        const char* bottom;
+        int first, rows;
+    };
+    const Case cases[] = {
+        {"room for all", 25, "text", "text", 0, 25},
+        {"bottom border", 24, "\xc9\xcd\xbb", "\xc8\xcd\xbc", 0, 24},
+        {"text at the bottom, border on top", 24, "\xda\xc4\xbf", "Press", 1, 24},
+        {"text on both", 24, "Menu", "Press", 0, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Page page;
+        page.Put(0, 3, c.top);
+        page.Put(24, 3, c.bottom);
+        int first = -1, rows = -1;
+        term_fit_rows(page.cells, c.lines, &first, &rows);
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
+TEST(SmallTerminal, NoticeFitsInWholeWords) {
+    const std::string words =
+        "This terminal is 60 x 20. Lexora needs at least 80 x 24: please enlarge it, "
+        "or press Ctrl-C to quit.";
+    struct Case {
+        int cols, lines;
+        bool whole;   // the full text, else the short one
+    };
+    for (Case c : {Case{79, 24, true}, Case{60, 20, true}, Case{30, 10, true},
+                   Case{20, 3, false}, Case{12, 5, false}}) {
+        SCOPED_TRACE(testing::Message() << c.cols << " x " << c.lines);
+        std::vector<std::string> notice = term_notice(c.cols, c.lines);
+        ASSERT_FALSE(notice.empty());
+        EXPECT_LE(int(notice.size()), c.lines);
+        std::string joined;
+        for (const std::string& l : notice) {
+            EXPECT_LE(int(l.size()), c.cols) << l;
+            joined += (joined.empty() ? "" : " ") + l;
+        }
+        if (c.whole) {
+            char size[16];
+            std::snprintf(size, sizeof size, "%d x %d", c.cols, c.lines);
+            std::string want = words;
+            want.replace(want.find("60 x 20"), 7, size);
+            EXPECT_EQ(joined, want);
+        } else {
+            EXPECT_EQ(joined, "Needs 80 x 24. Ctrl-C quits.");
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// lexscore as a teacher runs it: a class's score file of two databases with
+// damaged reports of every kind gives its table, summary, item analysis and
+// CSV byte for byte, and the options and exit codes of a program of today.
+#include <fstream>
+#include <sstream>
+
+#include "tests/scores/score_fixture.h"
+
+namespace {
+
+std::string Golden(const std::string& name) {
+    std::ifstream in(std::string(LEXORA_SOURCE_DIR) + "/tests/scores/golden/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Lexscore : public ScratchTest {
+protected:
+    void SetUp() override {
+        ScratchTest::SetUp();
+        scratch.Write("SCORES.TXT", Golden("SCORES.TXT"));
+    }
+};
+
+// One intact report of a database of n questions, all answered right.
+std::string Report(const std::string& student, int n = 2) {
+    SCOREREPORT r;
+    r.student = student;
+    r.title = "Small";
+    r.dbfile = "SMALL.LXD";
+    r.questions = uint16_t(n);
+    r.possible = uint32_t(n);
+    r.awarded = uint32_t(n);
+    r.score = 10000;
+    r.cells.assign(size_t(n), int32_t(10000 / n));
+    return Dos(scoreformat::ReportText(r));
+}
+
+}  // namespace
+
+TEST_F(Lexscore, ClassFileGivesTheTableSummaryAndItemAnalysis) {
+    Ran ran = RunLexscore({"SCORES.TXT"});
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.out, Golden("table.out"));
+    EXPECT_EQ(ran.err, Golden("table.err"));
+}
+
+TEST_F(Lexscore, CsvHasARowPerIntactReport) {
+    Ran ran = RunLexscore({"--csv", "SCORES.TXT"});
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.out, Golden("csv.out"));
+    EXPECT_EQ(ran.err, Golden("table.err"));
+}
+
+// Ann Lee's cleared attempt is left out; her name is matched in any case.
+TEST_F(Lexscore, LastKeepsEachStudentsLastReportOfEachDatabase) {
+    Ran ran = RunLexscore({"--last", "--student", "ann LEE", "SCORES.TXT"});
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.out, Golden("last-student.out"));
+}
+
+TEST_F(Lexscore, StudentTypedInUtf8MatchesTheCodePageName) {
+    Ran ran = RunLexscore({"--csv", "--student=zo\u00eb QUIST", "SCORES.TXT"});
+    EXPECT_NE(ran.out.find("\r\nZo\u00eb Quist,Fractions \u00bd,38.46,TIME LIMIT,"), std::string::npos) << ran.out;
+    EXPECT_EQ(ran.out.find("Ann Lee"), std::string::npos);
+}
+
+TEST_F(Lexscore, CsvQuotesFieldsAsRfc4180Says) {
+    scratch.Write("Q.TXT", Report("Lee, \"Ann\""));
+    Ran ran = RunLexscore({"--csv", "Q.TXT"});
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_NE(ran.out.find("\r\n\"Lee, \"\"Ann\"\"\",Small,100.00,"), std::string::npos) << ran.out;
+}
+
+TEST_F(Lexscore, ExitStatusTellsWhatWasRead) {
+    scratch.Write("GOOD.TXT", Report("Ann") + Report("Ben"));
+    EXPECT_EQ(RunLexscore({"GOOD.TXT"}).status, 0);
+    Ran ran = RunLexscore({"GOOD.TXT", "MISSING.TXT"});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err, "lexscore: MISSING.TXT: cannot be read\n");
+    EXPECT_NE(ran.out.find("Summary: 2 reports: 2 Completed"), std::string::npos) << ran.out;
+    EXPECT_EQ(RunLexscore({"GOOD.TXT", "SCORES.TXT"}).status, 2);
+}
+
+// Reports of two files count as one class; a database's rows follow it.
+TEST_F(Lexscore, ReportsOfSeveralFilesAreSummedUpTogether) {
+    scratch.Write("A.TXT", Report("Ann") + Report("Ben", 3));
+    scratch.Write("B.TXT", Report("Cid"));
+    Ran ran = RunLexscore({"A.TXT", "B.TXT"});
+    EXPECT_EQ(ran.status, 0);
+    size_t first = ran.out.find("Database: Small (SMALL.LXD, 2 questions, 2 points)");
+    size_t second = ran.out.find("Database: Small (SMALL.LXD, 3 questions, 3 points)");
+    ASSERT_NE(second, std::string::npos) << ran.out;
+    EXPECT_LT(first, ran.out.find("Ann "));
+    EXPECT_LT(ran.out.find("Cid "), ran.out.find("Summary: 2 reports"));
+    EXPECT_LT(ran.out.find("Summary: 2 reports"), second);
+    EXPECT_LT(second, ran.out.find("Ben "));
+}
+
+TEST_F(Lexscore, EmptyFileHasNoReports) {
+    scratch.Write("EMPTY.TXT", "");
+    Ran ran = RunLexscore({"EMPTY.TXT"});
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(ran.out, "No reports found.\n");
+}
+
+TEST_F(Lexscore, HelpVersionAndUsageErrors) {
+    Ran ran = RunLexscore({"--help"});
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(ran.out.find("Usage: lexscore [OPTION]... FILE...\n"), 0u);
+    ran = RunLexscore({"--version"});
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(ran.out.find("lexscore "), 0u);
+    struct Case {
+        std::vector<std::string> args;
+        const char* err;
+    };
+    for (const Case& c : {Case{{}, "lexscore: no score file named\n"},
+                          Case{{"--bogus", "SCORES.TXT"}, "lexscore: unknown option '--bogus'\n"},
+                          Case{{"SCORES.TXT", "--student"}, "lexscore: option needs a name: '--student'\n"}}) {
+        ran = RunLexscore(c.args);
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_EQ(ran.err, std::string(c.err) + "Try 'lexscore --help' for more information.\n");
+        EXPECT_EQ(ran.out, "");
+    }
+}

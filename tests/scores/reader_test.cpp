@@ -1,0 +1,193 @@
+// Reading score reports back: whole reports to the same figures, damaged
+// ones skipped with the line where the damage shows, the rest still used.
+#include <functional>
+#include <sstream>
+
+#include "platform/pcdefs.h"
+#include "tests/scores/score_fixture.h"
+
+namespace {
+
+// Twelve questions: two matrix rows, every kind of cell.
+SCOREREPORT Sample() {
+    SCOREREPORT r;
+    r.student = "Ann Lee";
+    r.title = "Capitals";
+    r.score = 5833;
+    r.end = END_TIME_LIMIT;
+    r.started = {1989, 9, 20, 14, 5, 9, 3};
+    r.completed = {1989, 9, 20, 15, 7, 14, 3};
+    r.elapsed = 3724;
+    r.dbfile = "CAPITALS.LXD";
+    r.questions = 12;
+    r.possible = 12;
+    r.awarded = 7;
+    r.cells = {833, 833, CELL_WRONG, 833, 833, CELL_UNANSWERED, 833, 833, CELL_WRONG, 833, CELL_UNANSWERED, 833};
+    return r;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+void ExpectSameReport(const SCOREREPORT& a, const SCOREREPORT& b) {
+    EXPECT_EQ(a.student, b.student);
+    EXPECT_EQ(a.title, b.title);
+    EXPECT_EQ(a.score, b.score);
+    EXPECT_EQ(a.end, b.end);
+    EXPECT_EQ(IsoDate(a.started), IsoDate(b.started));
+    EXPECT_EQ(a.started.weekday, b.started.weekday);
+    EXPECT_EQ(IsoDate(a.completed), IsoDate(b.completed));
+    EXPECT_EQ(a.elapsed, b.elapsed);
+    EXPECT_EQ(a.dbfile, b.dbfile);
+    EXPECT_EQ(a.questions, b.questions);
+    EXPECT_EQ(a.possible, b.possible);
+    EXPECT_EQ(a.awarded, b.awarded);
+    EXPECT_EQ(a.cells, b.cells);
+}
+
+}  // namespace
+
+TEST(ScoreReport, ReadsBackToTheFiguresItWasWrittenFrom) {
+    const std::string text = scoreformat::ReportText(Sample());
+    EXPECT_NE(text.find("0011-0020    ???  8.33\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Started:              Wednesday, September 20, 1989, 2:05:09 pm\n"), std::string::npos);
+    // CR LF or LF, whole or a byte at a time, a Ctrl-Z and what follows it.
+    for (const std::string& bytes : {text, Dos(text), Dos(text + text) + "\x1a" + "junk\r\n"}) {
+        for (size_t piece : {size_t(0), size_t(1), size_t(7)}) {
+            ReadBack back = ReadReports(bytes, piece);
+            ASSERT_GE(back.reports.size(), 1u);
+            EXPECT_TRUE(back.skipped.empty()) << back.skipped[0];
+            ExpectSameReport(Sample(), back.reports[0]);
+        }
+    }
+    EXPECT_EQ(ReadReports(Dos(text + text)).lines, (std::vector<int32_t>{1, 22}));
+}
+
+TEST(ScoreReport, WritesControlBytesOfTheTextsAsQuestionMarks) {
+    SCOREREPORT r = Sample();
+    r.student = "Eve\x1b[2J\x7f";
+    r.title = "Quiz\nStudent Name:         Mallory";
+    r.dbfile = "A\rB.LXD";
+    std::string text = scoreformat::ReportText(r);
+    EXPECT_EQ(text.find("Student Name:         Eve?[2J?\nDatabase Name:        Quiz?Student Name:"), 0u) << text;
+    EXPECT_NE(text.find("Database File:        A?B.LXD\n"), std::string::npos);
+    ReadBack back = ReadReports(text);
+    ASSERT_EQ(back.reports.size(), 1u);
+    EXPECT_EQ(back.reports[0].student, "Eve?[2J?");
+}
+
+TEST(ScoreReport, MayBeAppendedOnlyToAnEmptyFileOrOneOfReports) {
+    EXPECT_TRUE(scoreformat::MayAppend("", 0));
+    EXPECT_TRUE(scoreformat::MayAppend("Student Name:", 13));
+    EXPECT_FALSE(scoreformat::MayAppend("Student Name", 12));
+    EXPECT_FALSE(scoreformat::MayAppend("export PATH=", 12));
+    EXPECT_FALSE(scoreformat::MayAppend("student name:", 13));
+}
+
+struct Damage {
+    const char* what;
+    std::function<void(std::vector<std::string>&)> edit;   // on the lines of Sample()
+    const char* skipped;                                   // the warnings, one per line
+};
+
+class DamagedReport : public ::testing::TestWithParam<Damage> {};
+
+// The damaged report comes first; the intact one after it is still read.
+TEST_P(DamagedReport, IsSkippedWithItsLineAndTheNextIsRead) {
+    std::vector<std::string> lines = Lines(scoreformat::ReportText(Sample()));
+    GetParam().edit(lines);
+    const int32_t next = int32_t(lines.size()) + 1;
+    ReadBack back = ReadReports(Dos(Joined(lines) + scoreformat::ReportText(Sample())));
+    std::string skipped;
+    for (const std::string& s : back.skipped) skipped += s + "\n";
+    EXPECT_EQ(skipped, GetParam().skipped);
+    ASSERT_EQ(back.reports.size(), 1u);
+    EXPECT_EQ(back.lines[0], next);
+    ExpectSameReport(Sample(), back.reports[0]);
+}
+
+void Set(std::vector<std::string>& lines, size_t i, const std::string& value) {
+    lines[i] = lines[i].substr(0, SCORE_LABEL_WIDTH) + value;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DamagedReport,
+    ::testing::Values(
+        Damage{"cut short", [](auto& l) { l.resize(9); }, "1: report incomplete, skipped\n"},
+        Damage{"cut in its matrix", [](auto& l) { l.resize(17); }, "1: report incomplete, skipped\n"},
+        Damage{"label edited", [](auto& l) { l[2] = "Final score:          58.33%"; },
+               "3: no Final Score line, report skipped\n"},
+        Damage{"value edited", [](auto& l) { Set(l, 2, "58%"); }, "3: Final Score unreadable, report skipped\n"},
+        Damage{"termination", [](auto& l) { Set(l, 3, "FINISHED"); },
+               "4: unknown termination word, report skipped\n"},
+        Damage{"date", [](auto& l) { Set(l, 5, "Funday, September 20, 1989, 2:05:09 pm"); },
+               "6: Started unreadable, report skipped\n"},
+        Damage{"five-digit year", [](auto& l) { Set(l, 5, "Wednesday, September 20, 19890, 2:05:09 pm"); },
+               "6: Started unreadable, report skipped\n"},
+        Damage{"hour", [](auto& l) { Set(l, 6, "Wednesday, September 20, 1989, 13:07:14 pm"); },
+               "7: Completed unreadable, report skipped\n"},
+        Damage{"minutes", [](auto& l) { Set(l, 7, "01:60:00"); }, "8: Elapsed Time out of range, report skipped\n"},
+        Damage{"no questions", [](auto& l) { Set(l, 10, "0"); },
+               "11: Total Questions out of range, report skipped\n"},
+        Damage{"too many questions", [](auto& l) { Set(l, 10, "4671"); },
+               "11: Total Questions out of range, report skipped\n"},
+        Damage{"huge number", [](auto& l) { Set(l, 10, "99999999999"); },
+               "11: Total Questions unreadable, report skipped\n"},
+        Damage{"fewer points than questions", [](auto& l) { Set(l, 11, "11"); },
+               "12: Possible Points out of range, report skipped\n"},
+        Damage{"more awarded than possible", [](auto& l) { Set(l, 12, "13"); },
+               "13: Points Awarded out of range, report skipped\n"},
+        Damage{"score above 100", [](auto& l) { Set(l, 2, "100.01%"); },
+               "3: Final Score out of range, report skipped\n"},
+        Damage{"row short", [](auto& l) { l[16].resize(l[16].size() - 6); },
+               "17: matrix row with 9 cells, 10 expected, report skipped\n"},
+        Damage{"row long", [](auto& l) { l[17] += "   ---"; },
+               "18: matrix row with 3 cells, 2 expected, report skipped\n"},
+        Damage{"row cut in a cell", [](auto& l) { l[17].pop_back(); },
+               "18: matrix row unreadable, report skipped\n"},
+        Damage{"row missing", [](auto& l) { l.erase(l.begin() + 17); },
+               "18: no matrix row 0011-0020, report skipped\n"},
+        Damage{"cell", [](auto& l) { l[16].replace(16, 6, "  8,33"); },
+               "17: matrix cell unreadable, report skipped\n"},
+        Damage{"cell above 100", [](auto& l) { l[16].replace(16, 6, "100.01"); },
+               "17: matrix cell out of range, report skipped\n"},
+        Damage{"rule missing", [](auto& l) { l.erase(l.begin() + 19); },
+               "20: no \"**********************************************************************\" line, "
+               "report skipped\n"},
+        Damage{"empty line missing", [](auto& l) { l.erase(l.begin() + 4); },
+               "5: line out of place, report skipped\n"},
+        Damage{"line too long", [](auto& l) { l[1] += std::string(300, 'x'); },
+               "2: line too long, report skipped\n"},
+        Damage{"first line too long", [](auto& l) { l[0] += std::string(300, 'x'); },
+               "1: line too long, report skipped\n"},
+        Damage{"a note between reports", [](auto& l) { l = {"called in sick", "", "x"}; },
+               "1: not part of a report, skipped\n"}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (!ascii_isalnum(uint8_t(c))) c = '_';
+        return name;
+    });
+
+// A file cut off in the middle of its last line, as a machine switched off
+// while writing leaves it.
+TEST(ScoreReport, LastLineWithoutItsEndLeavesTheReportIncomplete) {
+    std::string text = scoreformat::ReportText(Sample());
+    ReadBack back = ReadReports(text + text.substr(0, text.find("0011-0020") + 12));
+    EXPECT_EQ(back.reports.size(), 1u);
+    EXPECT_EQ(back.skipped, (std::vector<std::string>{"22: report incomplete, skipped"}));
+    // The last report's final empty line may be missing: the rule ends it.
+    back = ReadReports(text.substr(0, text.size() - 1));
+    EXPECT_EQ(back.reports.size(), 1u);
+    EXPECT_TRUE(back.skipped.empty());
+}

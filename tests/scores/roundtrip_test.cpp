@@ -1,0 +1,130 @@
+// Reports written by the quiz's own AppendScore read back to the figures of
+// the quiz that wrote them.
+#include <fstream>
+#include <sstream>
+
+#include "platform/scripted.h"
+#include "quiz/lexor.h"
+#include "tests/scores/score_fixture.h"
+
+namespace {
+
+struct Quiz {
+    int questions;
+    int16_t end;
+    std::vector<int16_t> weights;   // repeated over the questions
+};
+
+// Question q is right when q % 3 == 0, wrong when 1, not answered when 2;
+// a completed quiz answered all, the last third right too.
+int32_t Cell(const Quiz& quiz, int q, int32_t total) {
+    int kind = q % 3;
+    if (kind == 2 && quiz.end != END_COMPLETED) return CELL_UNANSWERED;
+    if (kind == 1) return CELL_WRONG;
+    return percent(total, quiz.weights[size_t(q) % quiz.weights.size()]);
+}
+
+// Sets up the quiz as the quiz program holds it when it ends, appends its
+// report and returns the figures the report should hold.
+SCOREREPORT AppendQuiz(const Quiz& quiz, const char* student, int32_t start) {
+    std::vector<INDEXENTRY> index(size_t(quiz.questions));
+    int32_t total = 0;
+    for (int q = 0; q < quiz.questions; q++) {
+        index[size_t(q)].Weight = quiz.weights[size_t(q) % quiz.weights.size()];
+        total += index[size_t(q)].Weight;
+    }
+    Header = DBHEADER{};
+    std::snprintf(Header.Title, sizeof Header.Title, "Quiz of %d", quiz.questions);
+    std::snprintf(Header.ScoreFile, sizeof Header.ScoreFile, "SCORES.TXT");
+    Header.QuestionCount = int16_t(quiz.questions);
+    Header.TotalWeight = total;
+    std::snprintf(lxfp_name, sizeof lxfp_name, "C:\\QUIZZES\\Q%d.LXD", quiz.questions);
+    std::snprintf(StudentName, sizeof StudentName, "%s", student);
+    Index = index.data();
+    Answered = SetCreate(int16_t(quiz.questions));
+    Correct = SetCreate(int16_t(quiz.questions));
+    SCOREREPORT want;
+    CurWeight = 0;
+    for (int q = 0; q < quiz.questions; q++) {
+        int32_t cell = Cell(quiz, q, total);
+        want.cells.push_back(cell);
+        if (cell != CELL_UNANSWERED) SetPut(Answered, int16_t(q), 1);
+        if (cell >= 0) {
+            SetPut(Correct, int16_t(q), 1);
+            CurWeight += index[size_t(q)].Weight;
+        }
+    }
+    Score = percent(total, CurWeight);
+    StartTime = start;
+    StopTime = start + 3726;
+    ElapsedTime = 3725;
+    int status = pc_run_scripted([&] { AppendScore(quiz.end); });
+    EXPECT_EQ(status, -1);
+    SetKill(Answered);
+    SetKill(Correct);
+    Answered = Correct = nullptr;
+    Index = nullptr;
+
+    want.student = student;
+    want.title = Header.Title;
+    want.score = Score;
+    want.end = quiz.end;
+    want.elapsed = 3725;
+    want.dbfile = "Q" + std::to_string(quiz.questions) + ".LXD";
+    want.questions = uint16_t(quiz.questions);
+    want.possible = uint32_t(total);
+    want.awarded = uint32_t(CurWeight);
+    return want;
+}
+
+std::string FileBytes(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class RoundTrip : public ScratchTest, public ::testing::WithParamInterface<Quiz> {};
+
+}  // namespace
+
+// Each quiz twice into one file, the second after an earlier one: both read
+// back whole, with the dates that FormatDate wrote.
+TEST_P(RoundTrip, ReportsReadBackToTheQuizFigures) {
+    pc_start_script(Script{});
+    SCOREREPORT first = AppendQuiz(GetParam(), "Ann Lee", 622303509);
+    SCOREREPORT second = AppendQuiz(GetParam(), "Zo\x89 Quist", 622332309);
+    ReadBack back = ReadReports(FileBytes("SCORES.TXT"));
+    ASSERT_TRUE(back.skipped.empty()) << back.skipped[0];
+    ASSERT_EQ(back.reports.size(), 2u);
+    for (int i = 0; i < 2; i++) {
+        const SCOREREPORT& want = i == 0 ? first : second;
+        const SCOREREPORT& got = back.reports[size_t(i)];
+        EXPECT_EQ(got.student, want.student);
+        EXPECT_EQ(got.title, want.title);
+        EXPECT_EQ(got.score, want.score);
+        EXPECT_EQ(got.end, want.end);
+        EXPECT_EQ(got.elapsed, want.elapsed);
+        EXPECT_EQ(got.dbfile, want.dbfile);
+        EXPECT_EQ(got.questions, want.questions);
+        EXPECT_EQ(got.possible, want.possible);
+        EXPECT_EQ(got.awarded, want.awarded);
+        EXPECT_EQ(got.cells, want.cells);
+        char text[SCORE_DATE_CHARS + 1];
+        scoreformat::DateText(got.started, text);
+        EXPECT_STREQ(text, i == 0 ? "Wednesday, September 20, 1989, 2:05:09 pm"
+                                  : "Wednesday, September 20, 1989, 10:05:09 pm");
+        scoreformat::DateText(got.completed, text);
+        EXPECT_STREQ(text, FormatDate((i == 0 ? 622303509 : 622332309) + 3726));
+    }
+}
+
+// Weights 1, 2, 3 and 7 leave points that are not whole hundredths of 100.
+INSTANTIATE_TEST_SUITE_P(Quizzes, RoundTrip,
+                         ::testing::Values(Quiz{4, END_COMPLETED, {1}}, Quiz{10, END_TIME_LIMIT, {1, 2}},
+                                           Quiz{25, END_ABORTED, {3, 1, 7}}, Quiz{4670, END_CLEARED, {1, 2, 3}},
+                                           Quiz{7, END_RELOADED, {7}}, Quiz{4670, END_COMPLETED, {32767, 1}}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.questions) + "_" +
+                                    std::to_string(info.param.end) + "_" + std::to_string(info.index);
+                         });
