@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,7 +22,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kQuizzes = 100;
+int kQuizzes = 100;
 constexpr int kMeasureSeconds = 10;
 
 struct Quiz {
@@ -52,6 +51,7 @@ bool WaitFor(Quiz& q, const char* text, int ms = 10000) {
         pollfd p{q.master, POLLIN, 0};
         poll(&p, 1, 20);
     }
+    std::fprintf(stderr, "term_idle: '%s' never appeared\n", text);
     return false;
 }
 
@@ -77,26 +77,16 @@ Quiz Start(const std::string& build, const std::string& dir) {
     return q;
 }
 
-// Fields of /proc/PID/stat and /proc/PID/status.
-long CpuTicks(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(in, line);
-    size_t close = line.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream rest(line.substr(close + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int i = 3; rest >> field; i++) {
-        if (i == 14) utime = std::atol(field.c_str());
-        if (i == 15) {
-            stime = std::atol(field.c_str());
-            break;
-        }
-    }
-    return utime + stime;
+// Processor time in nanoseconds (/proc/PID/schedstat: exact, where the
+// tick counts of /proc/PID/stat round an idle process down to nothing).
+long long CpuNs(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+    long long ns = 0;
+    in >> ns;
+    return ns;
 }
 
+// A field of /proc/PID/status.
 long StatusField(pid_t pid, const char* name) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -114,6 +104,7 @@ long WakeUps(pid_t pid) {
 
 int main(int argc, char** argv) {
     std::string build = argc > 1 ? argv[1] : ".";
+    if (argc > 2) kQuizzes = std::atoi(argv[2]);   // fewer, to try it out
     char tmpl[] = "/tmp/term-idle-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     std::string dir = tmpl;
@@ -134,7 +125,7 @@ int main(int argc, char** argv) {
         if (ok) Send(q, "\r");
         ok = ok && WaitFor(q, "Enter Your Name");
         if (ok) Send(q, "Ann\r");
-        ok = ok && WaitFor(q, "Your answer");
+        ok = ok && WaitFor(q, "answer?");
         ready += ok;
         quizzes.push_back(q);
     }
@@ -142,9 +133,10 @@ int main(int argc, char** argv) {
     auto settle = Clock::now() + std::chrono::seconds(1);
     while (Clock::now() < settle)
         for (Quiz& q : quizzes) Drain(q);
-    std::vector<long> cpu0, wake0;
+    std::vector<long long> cpu0;
+    std::vector<long> wake0;
     for (Quiz& q : quizzes) {
-        cpu0.push_back(CpuTicks(q.pid));
+        cpu0.push_back(CpuNs(q.pid));
         wake0.push_back(WakeUps(q.pid));
     }
     auto start = Clock::now();
@@ -156,17 +148,18 @@ int main(int argc, char** argv) {
         for (Quiz& q : quizzes) Drain(q);
     }
     double secs = std::chrono::duration<double>(Clock::now() - start).count();
-    long cpu = 0, wakes = 0, peak = 0, peak_sum = 0;
+    long long cpu = 0;
+    long wakes = 0, peak = 0, peak_sum = 0;
     for (size_t i = 0; i < quizzes.size(); i++) {
-        cpu += CpuTicks(quizzes[i].pid) - cpu0[i];
+        cpu += CpuNs(quizzes[i].pid) - cpu0[i];
         wakes += WakeUps(quizzes[i].pid) - wake0[i];
         long hwm = StatusField(quizzes[i].pid, "VmHWM");
         peak_sum += hwm;
         if (hwm > peak) peak = hwm;
     }
-    double cpu_secs = double(cpu) / double(sysconf(_SC_CLK_TCK));
+    double cpu_secs = double(cpu) / 1e9;
     std::printf("idle quizzes at the answer prompt:  %d of %d\n", ready, kQuizzes);
-    std::printf("processor time of all, %d s:       %.2f s (%.2f%% of one core; target under 1%%)\n",
+    std::printf("processor time of all, %d s:       %.3f s (%.3f%% of one core; target under 1%%)\n",
                 kMeasureSeconds, cpu_secs, 100.0 * cpu_secs / secs);
     std::printf("wake-ups a second, one quiz:        %.2f (target at most 2)\n",
                 double(wakes) / secs / double(quizzes.size()));

@@ -90,7 +90,8 @@ int CommandLine(int argc, char** argv) {
         if (std::strcmp(argv[1], "--version") == 0) return 0;
     }
     if (argc != 2 || !argv[1] || argv[1][0] == '-') return Message(kUsage);
-    if (std::strlen(argv[1]) > size_t(NAME_CHARS)) return Message("Illegal definition filename: %s\n", argv[1]);
+    if (std::strlen(argv[1]) > size_t(NAME_CHARS))
+        return Message("Illegal definition filename: %s\n", argv[1]);
     return -1;
 }
 

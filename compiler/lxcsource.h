@@ -7,7 +7,8 @@
 #include "platform/pcdefs.h"
 
 // Reads the whole definition file, turning UTF-8 text into code page 437;
-// 0 after the message of a character that code page 437 cannot hold.
+// 0 after the message of a read that failed or of a character that code
+// page 437 cannot hold.
 int SourceLoad(DOSFILE* fp);
 void SourceFree();                               // gives the text back
 char* GetLine();                                 // next line, tabs expanded, or null at the end

@@ -123,17 +123,33 @@ constexpr char kCtrlZ = 0x1A;
 // field; the others must read exactly as written.
 constexpr int kRows = -2;   // the matrix rows
 struct Step {
-    int field;          // a ScoreField, -1 for a fixed text, kRows
-    const char* text;
-    size_t len = text ? std::char_traits<char>::length(text) : 0;
+    int field;                 // a ScoreField, -1 for a fixed text, kRows
+    const char* text = "";     // the fixed text
+    const char* missing = "";  // the warning when it is not there
+    size_t len = std::char_traits<char>::length(text);
 };
+constexpr const char* kOutOfPlace = "line out of place, report skipped";
 constexpr Step steps[] = {
-    {-1, nullptr},   // outside a report
-    {SF_STUDENT, nullptr},   {SF_DATABASE, nullptr},  {SF_SCORE, nullptr},  {SF_TERMINATION, nullptr},
-    {-1, ""},                {SF_STARTED, nullptr},   {SF_COMPLETED, nullptr}, {SF_ELAPSED, nullptr},
-    {-1, ""},                {SF_DBFILE, nullptr},    {SF_QUESTIONS, nullptr}, {SF_POSSIBLE, nullptr},
-    {SF_AWARDED, nullptr},   {-1, ""},                {-1, MATRIX_TITLE},  {-1, MATRIX_HEADING},
-    {kRows, nullptr},        {-1, ""},                {-1, REPORT_RULE},
+    {-1},   // outside a report
+    {SF_STUDENT},
+    {SF_DATABASE},
+    {SF_SCORE},
+    {SF_TERMINATION},
+    {-1, "", kOutOfPlace},
+    {SF_STARTED},
+    {SF_COMPLETED},
+    {SF_ELAPSED},
+    {-1, "", kOutOfPlace},
+    {SF_DBFILE},
+    {SF_QUESTIONS},
+    {SF_POSSIBLE},
+    {SF_AWARDED},
+    {-1, "", kOutOfPlace},
+    {-1, MATRIX_TITLE, "no Point Matrix line, report skipped"},
+    {-1, MATRIX_HEADING, "no matrix heading, report skipped"},
+    {kRows},
+    {-1, "", kOutOfPlace},
+    {-1, REPORT_RULE, "no closing line of asterisks, report skipped"},
 };
 constexpr int kLastStep = int(sizeof steps / sizeof steps[0]) - 1;
 
@@ -293,8 +309,7 @@ void Reader::Line(const char* s, size_t n) {
     } else if (step.field >= 0) {
         if (!Field(s, n)) return;
     } else if (n != step.len || std::memcmp(s, step.text, n) != 0) {
-        Fail(*step.text ? std::string("no \"") + step.text + "\" line, report skipped"
-                        : std::string("line out of place, report skipped"));
+        Fail(step.missing);
         return;
     }
     if (step_ == kLastStep) {

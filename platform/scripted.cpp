@@ -156,9 +156,9 @@ Snapshot pc_snapshot(int page) {
     Snapshot s{};
     uint16_t seg = pc_video_segment();
     uint32_t base = static_cast<uint32_t>(page & 7) * VIDEO_PAGE_BYTES;
-    for (int r = 0; r < 25; r++) {
-        for (int c = 0; c < 80; c++) {
-            uint32_t off = base + static_cast<uint32_t>(r * 80 + c) * 2;
+    for (int r = 0; r < SCREEN_ROWS; r++) {
+        for (int c = 0; c < SCREEN_COLS; c++) {
+            uint32_t off = base + static_cast<uint32_t>(r * SCREEN_COLS + c) * 2;
             s.chars[r][c] = pc_peek(seg, off);
             s.attrs[r][c] = pc_peek(seg, off + 1);
             s.text[r] += cp437_utf8(s.chars[r][c]);
@@ -168,21 +168,21 @@ Snapshot pc_snapshot(int page) {
     bios_get_cursor(static_cast<uint8_t>(page), &row, &col);
     s.cursor_row = row;
     s.cursor_col = col;
-    s.cursor_visible = row < 25 && col < 80;
+    s.cursor_visible = row < SCREEN_ROWS && col < SCREEN_COLS;
     bios_get_cursor_shape(&s.shape_start, &s.shape_end);
     return s;
 }
 
 std::string Snapshot::At(int r, int c, int n) const {
     std::string out;
-    if (r < 0 || r >= 25) return out;
-    for (int i = c < 0 ? 0 : c; i < c + n && i < 80; i++) out += cp437_utf8(chars[r][i]);
+    if (r < 0 || r >= SCREEN_ROWS) return out;
+    for (int i = c < 0 ? 0 : c; i < c + n && i < SCREEN_COLS; i++) out += cp437_utf8(chars[r][i]);
     return out;
 }
 
 std::string Snapshot::Dump() const {
     std::string out;
-    for (int r = 0; r < 25; r++) {
+    for (int r = 0; r < SCREEN_ROWS; r++) {
         if (r) out += '\n';
         out += text[r];
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "platform/pcdefs.h"
 
 // A script is consumed in order while the program asks for keys.
 //   Key(code)   one key code (1..255, or 256 + scan code; 0 is not a key)
@@ -53,11 +54,11 @@ int pc_run_scripted(const std::function<void()>& body);
 
 // A picture of one video page.
 struct Snapshot {
-    std::string text[25];       // each row as UTF-8, the code page 437 glyphs
-    uint8_t chars[25][80];      // raw character bytes
-    uint8_t attrs[25][80];
+    std::string text[SCREEN_ROWS];            // each row as UTF-8, the code page 437 glyphs
+    uint8_t chars[SCREEN_ROWS][SCREEN_COLS];  // raw character bytes
+    uint8_t attrs[SCREEN_ROWS][SCREEN_COLS];
     int cursor_row, cursor_col; // BIOS cursor of the page
-    bool cursor_visible;        // on the screen (row < 25, column < 80)
+    bool cursor_visible;        // on the screen
     uint8_t shape_start, shape_end;
     // The text of row r from column c, n cells long (UTF-8).
     std::string At(int r, int c, int n) const;

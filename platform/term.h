@@ -61,8 +61,8 @@ private:
     int utf8_left_ = 0;      // continuation bytes still to come
 };
 
-// The key code of one character typed (Unicode), or KEY_NONE-like 0 when it
-// has no key: Enter, Backspace and the control keys as the PC gives them.
+// The key code of one character typed (Unicode), 0 when it has none: Enter,
+// Backspace and the control keys as the PC gives them.
 int16_t term_char_key(char32_t c);
 
 // --- Drawing (term_draw.cpp) -------------------------------------------------
@@ -144,6 +144,6 @@ bool tty_write(const std::string& bytes);
 // what came into buf. Returns bytes read, 0 for none, -1 when the terminal
 // has hung up.
 int tty_wait(int ms, uint8_t* buf, size_t size);
-int tty_take_signal();       // the signal that asked the program to end, once; 0 none
+int tty_take_signal();       // the signal that asks the program to end (SIGHUP once the terminal is gone); 0 none
 bool tty_take_resize();      // the terminal changed size since last asked
 bool tty_size(int* lines, int* cols);

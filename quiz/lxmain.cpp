@@ -6,9 +6,11 @@
 #include "platform/pc.h"
 #include "platform/pcdefs.h"
 #include "quiz/lxmain.h"
+#include "quiz/lxanswer.h"
 #include "quiz/lxdir.h"
 #include "quiz/lxerr.h"
 #include "quiz/lxops.h"
+#include "quiz/lxorder.h"
 #include "quiz/lxprc.h"
 #include "quiz/lxscore.h"
 #include "quiz/lxselect.h"
@@ -69,33 +71,30 @@ void restore_screen() {
 }
 
 void set_state() {
-    reset_quiz();
-    QuizMode = 1;
-    StudentName[0] = 0;
-    lxfp_name[0] = 0;
+    quiz_defaults();
     WnSbit = 0;
     WnBoxset(WnGetBoxset(1));
 }
 
 // The database named on the command line: its extension becomes .LXD, the
 // whole name upper case. Only the last path component is looked at, so a
-// path through ".." keeps its directories. A name that does not fit
-// lxfp_name is refused with the load error box.
+// path through ".." keeps its directories. A name that does not fit the
+// database name is refused with the load error box.
 void load_named(const char* arg) {
     size_t base = 0;
     for (size_t i = 0; arg[i]; i++)
         if (arg[i] == '\\' || arg[i] == '/' || arg[i] == ':') base = i + 1;
     const char* dot = std::strchr(arg + base, '.');
     size_t stem = dot ? size_t(dot - arg) : std::strlen(arg);
-    if (stem + 4 > sizeof lxfp_name - 1) {
+    char name[sizeof lxfp_name];
+    if (stem + 4 >= sizeof name) {
         const char* lines[] = {"Unable to load database file", arg, nullptr};
         WnError(lines);
-        WnKeyMpx(CheckTime);
         return;
     }
-    std::memcpy(lxfp_name, arg, stem);
-    std::strcpy(lxfp_name + stem, ".LXD");
-    ascii_strupr(lxfp_name);
+    std::memcpy(name, arg, stem);
+    std::strcpy(name + stem, ".LXD");
+    set_database_name(ascii_strupr(name));
     get_database(1);
 }
 
@@ -103,7 +102,7 @@ void load_named(const char* arg) {
 // so that no quiz is ever reported twice.
 void end_quiz(int16_t code) {
     if (lxfp && !QuizDone) {
-        QuizDone = 1;
+        mark_reported();
         SaveScore(code);
     }
 }
@@ -206,7 +205,7 @@ int LexorMain(int argc, char** argv) {
             if (QuizDone) {
                 key = WnKeyHelp("~~Quiz Completed");
             } else {
-                QuizDone = 1;
+                mark_reported();
                 SaveScore(TimeOut ? END_TIME_LIMIT : END_COMPLETED);
                 key = 0;   // SaveScore has handed its own key to the menu
             }
@@ -218,7 +217,7 @@ int LexorMain(int argc, char** argv) {
             if (key == K_ENTER) {
                 if (asked && !TimeOut) judge();
             } else if (key == K_ESC) {
-                SeqNo++;
+                skip_question();
             }
         }
         int16_t command = MenuSelect(key, MainMenu, "~~Using the Menu System");
@@ -247,10 +246,7 @@ void cmdprocess(int16_t command) {
         pc_exit(0);
     case CMD_SEQUENTIAL:
     case CMD_RANDOM:
-        if (Header.ModeLock == 0) {
-            QuizMode = command == CMD_SEQUENTIAL ? 1 : 2;
-            put_status();
-        }
+        if (choose_mode(command == CMD_SEQUENTIAL ? 1 : 2)) put_status();
         break;
     case CMD_CLEAR:
         if (Header.NoClear == 0) clear_quiz();

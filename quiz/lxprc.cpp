@@ -1,7 +1,6 @@
-// The quiz engine: loading a database, showing a question and loading its
-// answers, the name prompt, answer entry and judging, and the question order.
+// The quiz state; loading a database, showing a question and loading its
+// answers, and the name prompt.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/pc.h"
@@ -33,18 +32,6 @@ int32_t CurWeight;
 int16_t SeqNo;
 
 namespace {
-
-constexpr int LINE_CHARS = 192;        // characters kept of a question or answer line
-constexpr int16_t INNER_COLS = SCREEN_COLS - 2;   // interior width of a full-width window
-const char prompt[] = " Your answer? ";
-const char* const answer_title = "Incorrect. The correct answer is";
-
-// The answer row holds the prompt, the field and the points ("%3u.%02u
-// points ", 14 characters for every 16-bit value): the field is what is left.
-constexpr int16_t PROMPT_CHARS = sizeof prompt - 1;
-constexpr int16_t POINTS_CHARS = 14;
-constexpr int16_t FIELD_CHARS = INNER_COLS - PROMPT_CHARS - POINTS_CHARS;
-static_assert(FIELD_CHARS == ANSWER_FIELD_CHARS, "the answer row must leave the answer field its width");
 
 int16_t name_unavailable = 0;          // the last GetStudent could not open its window
 const char* refusal = nullptr;         // why the last load_database failed
@@ -86,7 +73,7 @@ int16_t load_no_memory(const char* why) {
 // within the text area, and at least one byte per answer line left. Null,
 // or why the entry is refused.
 const char* entry_fault(const INDEXENTRY& e, int64_t text_start, int64_t size) {
-    // The question window shows at most QUESTION_LINES lines of a question.
+    // The compiler writes at most QUESTION_LINES lines a question.
     if (e.QuestionLines < 0 || e.QuestionLines > QUESTION_LINES) return "question line count out of range";
     // Question text is read from the text area, which follows the index.
     if (e.QuestionOffset < text_start || e.QuestionOffset > size) return "question text outside the file";
@@ -102,16 +89,6 @@ const char* entry_fault(const INDEXENTRY& e, int64_t text_start, int64_t size) {
 // 16-bit allocation can give.
 INDEXENTRY* index_alloc(int16_t count) {
     return static_cast<INDEXENTRY*>(WnCalloc(size_t(count), sizeof(INDEXENTRY)));
-}
-
-// Case-insensitive comparison that folds the ASCII letters only, as strcmpi
-// does: accented letters of code page 437 must match exactly.
-bool same_answer(const char* a, const char* b) {
-    return ascii_casecmp(a, b) == 0;
-}
-
-bool is_space(char c) {
-    return ascii_isspace(uint8_t(c));
 }
 
 }  // namespace
@@ -179,6 +156,20 @@ int16_t load_database() {
     return 1;
 }
 
+void quiz_defaults() {
+    reset_quiz();
+    QuizMode = 1;
+    StudentName[0] = 0;
+    lxfp_name[0] = 0;
+}
+
+int16_t set_database_name(const char* name) {
+    size_t n = std::strlen(name);
+    if (n > sizeof lxfp_name - 1) return 0;
+    std::memcpy(lxfp_name, name, n + 1);
+    return 1;
+}
+
 const char* LoadRefusal() {
     return refusal;
 }
@@ -204,6 +195,17 @@ void reset_quiz() {
     release_database();
     refusal = nullptr;
     new_attempt();
+}
+
+void mark_reported() {
+    QuizDone = 1;
+}
+
+// Before a database is loaded the header is all zeros: no lock.
+int16_t choose_mode(int16_t mode) {
+    if (Header.ModeLock) return 0;
+    QuizMode = mode;
+    return 1;
 }
 
 int16_t ask(int16_t question) {
@@ -275,7 +277,7 @@ void KillAnswer() {
 
 char* strtsp(char* s) {
     size_t n = std::strlen(s);
-    while (n > 0 && is_space(s[n - 1])) n--;
+    while (n > 0 && ascii_isspace(uint8_t(s[n - 1]))) n--;
     s[n] = 0;
     return s;
 }
@@ -300,7 +302,7 @@ uint16_t percent(int32_t total, int32_t part) {
 
 int16_t GetStudent() {
     constexpr int16_t width = 40;   // wider than the title, so the title fits
-    WINDOW* w = WnOpen(0, 14, (INNER_COLS - width) / 2, width, 1, 7, 15);
+    WINDOW* w = WnOpen(0, 14, (SCREEN_COLS - 2 - width) / 2, width, 1, 7, 15);
     name_unavailable = !w;
     if (!w) return K_ESC;
     WnTitle(w, "Please Enter Your Name");
@@ -308,132 +310,4 @@ int16_t GetStudent() {
     int16_t key = WnGetStr(w, 0, 0, StudentName, width, "~~Entering Your Name", nullptr);
     WnClose(w);
     return key;
-}
-
-int16_t respond() {
-    WINDOW* w = WnOpen(WN_NOBORDER, 18, 1, INNER_COLS, 1, 7, 7);
-    if (!w) return 0;
-    WnWrap(w, 0);
-    WnCursor(w, 1);
-    WnPuts(w, 0, 0, prompt);
-    WnPuts(w, 0, INNER_COLS - POINTS_CHARS, PointsText);
-
-    int16_t key;
-    do {
-        Response[0] = 0;
-        key = WnGetStr(w, 0, PROMPT_CHARS, Response, FIELD_CHARS, "~~Answering", "/");
-    } while (key == K_ENTER && !Response[0]);
-    if (key == K_ENTER) fmtresp(Response);
-    WnClose(w);
-    return key;
-}
-
-// Leading blanks go, each inner run of white space becomes one blank, and at
-// most 192 characters are kept, the form the compiler gives answer lines.
-void fmtresp(char* s) {
-    size_t n = std::strlen(s);
-    if (n >= 0xFFFF) return;
-    auto* copy = static_cast<char*>(WnMalloc(uint16_t(n + 1)));
-    if (!copy) return;
-    std::memcpy(copy, s, n + 1);
-    strtsp(copy);
-
-    int written = 0;
-    bool started = false, in_run = false;
-    for (const char* p = copy; *p && written < LINE_CHARS; p++) {
-        if (is_space(*p)) {
-            if (started && !in_run) s[written++] = ' ';
-            in_run = true;
-        } else {
-            s[written++] = *p;
-            started = true;
-            in_run = false;
-        }
-    }
-    s[written] = 0;
-    WnFree(copy);
-}
-
-int16_t chkans() {
-    if (!AnswerList) return 0;
-    for (LISTNODE* node = AnswerList->head; node; node = node->next)
-        if (same_answer(static_cast<const char*>(node->item), Response)) return 1;
-    return 0;
-}
-
-// The box is centred one column right of the middle, as it always was, but
-// never wider than the screen's interior columns nor past its right edge.
-void ShowAnswer() {
-    if (!AnswerList || !AnswerList->head) return;
-    const char* answer = static_cast<const char*>(AnswerList->head->item);
-    int width = int(std::strlen(answer_title)) + 2;
-    int len = int(std::strlen(answer));
-    if (len > width) width = len;
-    width += 2;
-    if (width > INNER_COLS) width = INNER_COLS;
-    int col = (SCREEN_COLS - width) / 2;
-    if (col > INNER_COLS - width) col = INNER_COLS - width;
-
-    char shown[INNER_COLS + 1];
-    std::snprintf(shown, sizeof shown, "%.*s", width, answer);
-
-    int16_t row, column;
-    v_rcpos(0, &row, &column);
-    const uint8_t* boxset = WnGetBoxset(0);
-    WnBoxset(WnGetBoxset(2));
-    WINDOW* w = WnOpen(0, 15, int16_t(col), int16_t(width), 3, 15, 15);
-    if (w) {
-        WnTitle(w, answer_title);
-        WnCursor(w, 0);
-        WnCputs(w, 0, shown);
-        WnCputsa(w, 2, " Press any key to continue ", 0x70);
-        WnKeyGet();
-        WnClose(w);
-    }
-    v_locate(0, row, column);
-    WnBoxset(boxset);
-}
-
-int16_t GetWeight(int16_t question) {
-    if (!Index || question < 0 || question >= Header.QuestionCount) return 0;
-    return Index[question].Weight;
-}
-
-// Runs after respond ended with Enter. A late answer (time ran out) or a
-// question whose answers could not be loaded is not judged.
-void judge() {
-    if (TimeOut || !AnswerList || !Answered) return;
-    if (chkans()) {
-        SetPut(Correct, SeqNo, 1);
-        CurWeight += int32_t(GetWeight(SeqNo));
-    } else if (!Header.NoAnswerDisplay) {
-        ShowAnswer();
-    }
-    SetPut(Answered, SeqNo, 1);
-    SeqNo++;
-}
-
-int16_t GetNextSeqNo() {
-    if (!Answered || Header.QuestionCount < 1) return 0;
-    if (QuizMode == 1) {
-        SeqNo = SetFind(Answered, SeqNo, 0);
-        if (SeqNo < 0) SeqNo = SetFind(Answered, 0, 0);
-        return SeqNo >= 0;
-    }
-    int16_t left = int16_t(Header.QuestionCount - SetTrue(Answered));
-    if (left <= 0) return 0;
-    if (left == 1) {
-        SeqNo = SetFind(Answered, 0, 0);
-        return 1;
-    }
-    // The question just answered or skipped is not drawn again at once.
-    int16_t previous = int16_t(SeqNo - 1);
-    do {
-        SeqNo = int16_t((std::rand() & 0x7FFF) % Header.QuestionCount);
-    } while (SeqNo == previous || SetGet(Answered, SeqNo));
-    return 1;
-}
-
-void seed() {
-    std::srand(unsigned(bios_ticks() % 65535));
 }

@@ -1,11 +1,13 @@
-// lxprc: the quiz state; loading a database, asking, answering, judging and
-// the question order.
+// lxprc: the quiz state; loading a database, showing a question and loading
+// its answers, and the name prompt.
 #pragma once
 #include <cstdint>
 
 #include "formats/dbformat.h"
 #include "platform/dos.h"
 #include "winlib/winlib.h"
+
+constexpr int LINE_CHARS = 192;   // characters kept of a question or answer line
 
 extern char lxfp_name[65];     // database file name (a path is allowed)
 extern DOSFILE* lxfp;          // the open database, or null
@@ -30,21 +32,17 @@ extern char Response[198];
 extern int32_t CurWeight;      // points awarded
 extern int16_t SeqNo;          // the question asked or due next
 
+void quiz_defaults();   // the start-up state: no database, sequential order, no name
+int16_t set_database_name(const char* name);            // lxfp_name = name; 0 when it does not fit
 int16_t load_database();                                // 1 loaded, 0 after an error box
 const char* LoadRefusal();                              // why the last load failed, or null
 void new_attempt();     // a fresh attempt: nothing answered or reported; with a database its clock starts
 void reset_quiz();      // no database, and the state of a fresh attempt
+void mark_reported();   // the attempt's report is made: the quiz is over
+int16_t choose_mode(int16_t mode);   // QuizMode = mode (1, 2) unless the database locks it; 1 if set
 int16_t ask(int16_t question);                          // show it, load its answers
 char* GetLine(char* buf, int16_t max, DOSFILE* fp);     // one unscrambled line
 void KillAnswer();                                      // free the answer list
 char* strtsp(char* s);                                  // drop trailing white space
 uint16_t percent(int32_t total, int32_t part);          // hundredths of a percent
 int16_t GetStudent();                                   // the name prompt; its ending key
-int16_t respond();                                      // the answer entry; its ending key
-void fmtresp(char* s);                                  // normal form of a typed answer
-int16_t chkans();                                       // 1 if Response is accepted
-void ShowAnswer();                                      // the correct-answer box
-int16_t GetWeight(int16_t question);                    // its weight, 0 for no such question
-void judge();                                           // score the answer to SeqNo, move on
-int16_t GetNextSeqNo();                                 // 1 when SeqNo names the next question
-void seed();                                            // seed rand from the BIOS clock

@@ -151,6 +151,8 @@ void AppendScore(int16_t code) {
     ok = ok && dos_fsync(fp) == 0 && dos_ferror(fp) == 0;
     if (!ok && dos_ftruncate(fp, before) == 0) dos_fsync(fp);
     ok = dos_fclose(fp) == 0 && ok;
+    // A file the report has just made needs its directory entry on the disk too.
+    if (ok && before == 0) dos_fsyncdir(Header.ScoreFile);
     if (!ok) score_file_error();
 }
 

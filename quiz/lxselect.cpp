@@ -12,20 +12,15 @@ char lxpath[132];
 
 namespace {
 
-// The picked name with the database directory; 0 after the load error box
-// when the two together do not fit lxfp_name.
+// The picked name with the database directory becomes the database name;
+// 0 after the load error box when the two together do not fit it.
 int16_t name_picked() {
-    size_t dir = std::strlen(lxpath), name = std::strlen(SelectedFile);
-    if (dir + name > sizeof lxfp_name - 1) {
-        char shown[sizeof lxpath + sizeof SelectedFile];
-        std::snprintf(shown, sizeof shown, "%s%s", lxpath, SelectedFile);
-        const char* lines[] = {"Unable to load database file", shown, nullptr};
-        WnError(lines);
-        return 0;
-    }
-    std::memcpy(lxfp_name, lxpath, dir);
-    std::memcpy(lxfp_name + dir, SelectedFile, name + 1);
-    return 1;
+    char path[sizeof lxpath + sizeof SelectedFile];
+    std::snprintf(path, sizeof path, "%s%s", lxpath, SelectedFile);
+    if (set_database_name(path)) return 1;
+    const char* lines[] = {"Unable to load database file", path, nullptr};
+    WnError(lines);
+    return 0;
 }
 
 }  // namespace

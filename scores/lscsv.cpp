@@ -1,6 +1,7 @@
 // The reports as CSV (RFC 4180): a header of the report's own labels and
 // Q1..Qn, then one row per report, in UTF-8 with CR LF line ends.
-#include "scores/lexscore.h"
+#include "scores/lscsv.h"
+#include "scores/lsprint.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
-#include "scores/lexscore.h"
+#include "scores/lsprint.h"
 
 namespace {
 

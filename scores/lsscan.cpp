@@ -1,6 +1,6 @@
 // Reading a score file: its bytes in large pieces through the platform's
 // streams, each piece handed to the report reader.
-#include "scores/lexscore.h"
+#include "scores/lsscan.h"
 
 #include <vector>
 

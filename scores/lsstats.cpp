@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "scores/lexscore.h"
+#include "scores/lsstats.h"
 
 std::string DatabaseKey(const SCOREREPORT& r) {
     return r.title + '\0' + r.dbfile + '\0' + std::to_string(r.questions) + '\0' + std::to_string(r.possible);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/dos.h"
@@ -44,6 +45,7 @@ void DrawRows(WINDOW* w, LIST* list, int16_t top, int16_t height) {
 const char EmptyText[] = "[ empty ]";
 constexpr char CutMark = '~';        // where a name too wide for its column was cut
 constexpr int16_t TitleFrame = 6;    // the borders and margins beside the title
+constexpr size_t PathRoom = 4096;    // any folder of the host
 
 // An item of the picker is one block: the name as shown, then the whole name.
 const char* FullName(const void* item) {
@@ -90,35 +92,29 @@ void Shorten(const char* name, size_t column, char* out) {
     out[column] = 0;
 }
 
-// The title with the folder that pattern lists, as the host spells it. When
-// the window would not fit the screen, the folder's start is left out:
-// "Select Database: ...ada/Class_7b"; the title alone when even that is wide.
+// The title with the folder that pattern lists, as the host spells it, in
+// out of SCREEN_COLS + 1 bytes. When the window would not fit the screen,
+// the folder's start is left out: "Select Database: ...ada/Class_7b"; the
+// title alone when even that is too wide.
 void FolderTitle(const char* title, const char* pattern, int16_t col, char* out) {
-    std::strcpy(out, title);
+    std::snprintf(out, SCREEN_COLS + 1, "%s", title);
     size_t room = size_t(std::max(SCREEN_COLS - col - TitleFrame, 0));
-    size_t head = std::strlen(title) + 2;
+    size_t head = std::strlen(out) + 2;
     if (head + 4 > room) return;
 
-    char dir[DOS_NAME_MAX + 1] = ".";
     const char* cut = std::strrchr(pattern, '\\');
     if (const char* slash = std::strrchr(pattern, '/'); slash && (!cut || slash > cut)) cut = slash;
     if (!cut && pattern[0] && pattern[1] == ':') cut = pattern + 1;
-    if (cut) {
-        size_t n = size_t(cut - pattern) + 1;
-        if (n > DOS_NAME_MAX) return;
-        std::memcpy(dir, pattern, n);
-        dir[n] = 0;
-    }
-    char folder[4096];
+    char dir[PathRoom] = ".";
+    if (cut && std::snprintf(dir, sizeof dir, "%.*s", int(cut - pattern) + 1, pattern) >= int(sizeof dir))
+        return;
+    char folder[PathRoom];
     if (!dos_fullpath(dir, folder, sizeof folder)) return;
     size_t n = std::strlen(folder);
-    std::strcat(out, ": ");
-    if (head + n <= room) {
-        std::strcat(out, folder);
-    } else {
-        std::strcat(out, "...");
-        std::strcat(out, folder + n - (room - head - 3));
-    }
+    if (head + n <= room)
+        std::snprintf(out + head - 2, room - head + 3, ": %s", folder);
+    else
+        std::snprintf(out + head - 2, room - head + 3, ": ...%s", folder + n - (room - head - 3));
 }
 
 // The selection list's window and keys; on Enter the chosen item's index

@@ -115,6 +115,15 @@ TEST_F(Compile, QuestionAndAnswerText) {
          "M=\nX\nbody\n\nQ=\nbefore X   after\n  X\nA=\na\n", {"before body", "after", "  body"}, {"a"}},
         {"the first of two macros of one name", "M=\nx\nfirst\n\nM=\nX\nsecond\n\nQ=\nX\nA=\na\n",
          {"first"}, {"a"}},
+        {"the first of a name among hundreds", "M=\ndup\nfirst\n\n" + [] {
+             std::string d;
+             for (int i = 0; i < 300; i++) {
+                 std::string n = std::to_string(i);
+                 d += "M=\nM" + n + "\nbody" + n + "\n\n";
+             }
+             return d;
+         }() + "M=\nDUP\nsecond\n\nQ=\nDup M7 M299\nA=\na\n",
+         {"first", "body7", "body299"}, {"a"}},
         {"a macro defined after its use", "Q=\nLATER\nA=\na\nM=\nLATER\nbody\n", {"LATER"}, {"a"}},
         {"a macro inside a macro, defined between the two",
          "M=\nOUTER\nINNER and more\n\nM=\nINNER\ndeep\n\nQ=\nOUTER\nA=\na\n", {"deep", "and more"},
@@ -174,7 +183,7 @@ TEST_F(Compile, TheFormatsLimitOfQuestionsIsAcceptedAndOneMoreRefused) {
 // The shipped examples compile without a message, and no comment line has
 // slipped into an answer block: that shows as an empty accepted answer.
 TEST_F(Compile, TheExampleQuizzesCompileCleanly) {
-    for (const char* name : {"QUIZ", "LOCKED"}) {
+    for (const char* name : {"QUIZ", "LOCKED", "FRANCAIS"}) {
         SCOPED_TRACE(name);
         std::string file = std::string(name) + ".DEF";
         Write(file, Bytes(std::string(LEXORA_SOURCE_DIR) + "/examples/" + file));
@@ -188,4 +197,6 @@ TEST_F(Compile, TheExampleQuizzesCompileCleanly) {
             for (const std::string& a : q.answers) EXPECT_FALSE(a.empty()) << q.text[0];
         }
     }
+    // The UTF-8 example's accents stand in the quiz's character set.
+    EXPECT_EQ(Load("FRANCAIS.LXD").questions[0].answers, Lines{"le caf\x82"});
 }

@@ -325,8 +325,9 @@ TEST_F(Picker, UnderscoreSortsBeforeLetters) {
 }
 
 // A name wider than the column is shown cut, with a mark before its
-// extension; choosing it, or a name with blanks, gives the whole name, which
-// opens that very file. The cut keeps the sort of the whole names.
+// extension; choosing it, a name with blanks or one in UTF-8 on the disk
+// gives the whole name, which opens that very file. The sort is that of the
+// whole names.
 TEST_F(Picker, LongNamesAndNamesWithBlanksAreListedAndOpen) {
     const std::string longest = "THE_CAPITALS_OF_EUROPE_AND_THEIR_RIVERS_FROM_NORTH_TO_SOUTH.LXD";
     struct {
@@ -335,12 +336,14 @@ TEST_F(Picker, LongNamesAndNamesWithBlanksAreListedAndOpen) {
     } cases[] = {
         {{}, "CAPITALS_OF_EUROPE.LXD"},
         {{K_DOWN}, "My Quiz.LXD"},
-        {{K_END}, longest},
+        {{K_DOWN, K_DOWN}, longest},
+        {{K_END}, "\x90T\x90.LXD"},   // ÉTÉ.LXD, in code page 437
     };
-    for (auto& k : cases) {
-        touch(k.name, "content of " + k.name);
-        touch(k.name.substr(0, 3) + ".txt");
-    }
+    for (auto& k : cases) touch(k.name.substr(0, 3) + ".txt");
+    touch("CAPITALS_OF_EUROPE.LXD", "content of CAPITALS_OF_EUROPE.LXD");
+    touch("My Quiz.LXD", "content of My Quiz.LXD");
+    touch(longest, "content of " + longest);
+    touch("ÉTÉ.LXD", "content of \x90T\x90.LXD");
     for (auto& k : cases) {
         Script s;
         for (int key : k.keys) s.Key(key);
@@ -350,6 +353,7 @@ TEST_F(Picker, LongNamesAndNamesWithBlanksAreListedAndOpen) {
             EXPECT_EQ(shown(v, 1), "My Quiz.LXD");
             // The column is as wide as the title and its margins.
             EXPECT_EQ(shown(v, 2), longest.substr(0, heading().size() + 2 - 5) + "~.LXD");
+            EXPECT_EQ(shown(v, 3), "ÉTÉ.LXD");
         });
         s.Key(K_ENTER);
         Chosen c = pick(s);

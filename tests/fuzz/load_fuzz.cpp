@@ -19,12 +19,19 @@ namespace {
 
 const char* const kFile = "FUZZ.LXD";
 
-// The fuzzer writes its database into a folder of its own.
+char scratch[] = "/tmp/lexora-load-fuzz-XXXXXX";
+
+void leave_scratch() {
+    std::remove(kFile);
+    rmdir(scratch);
+}
+
+// The fuzzer writes its database into a folder of its own, gone at the end.
 bool enter_scratch() {
     static bool entered = false;
     if (entered) return true;
-    char dir[] = "/tmp/lexora-load-fuzz-XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) return false;
+    if (!mkdtemp(scratch) || chdir(scratch) != 0) return false;
+    std::atexit(leave_scratch);
     entered = true;
     return true;
 }

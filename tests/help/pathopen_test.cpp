@@ -117,6 +117,21 @@ TEST_F(PathSearch, HelpFileOnThePathLoadsWithoutAPrompt) {
     });
 }
 
+TEST_F(PathSearch, HelpFileNameIsTheShortNameInUpperCaseUpToEightCharacters) {
+    // A short name of up to eight characters, any extension replaced; a
+    // longer one, or one with a directory in it, names no help file.
+    for (const char* file : {"ABCDEFGH.HLP", "LEXOR.HLP"})
+        scratch.Write(std::string("cwd/") + file, helpimage(OneTopic));
+    const struct {
+        const char* name;
+        int16_t loaded;
+    } names[] = {{"abcdefgh", 1}, {"Lexor.exe", 1}, {"abcdefghi", 0}, {".hlp", 0}, {"sub\\lexor", 0}};
+    for (auto [name, loaded] : names) {
+        pc_start_script(Script());
+        pc_run_scripted([&] { EXPECT_EQ(WnHelpInit(name, 17), loaded) << name; });
+    }
+}
+
 TEST_F(PathSearch, PromptAsksUntilTheDirectoryHoldsTheFile) {
     scratch.Write("p2/LEXOR.HLP", helpimage(OneTopic));
     std::string wrong = scratch.path + "/p1";

@@ -50,6 +50,7 @@ cp "$src/examples/QUIZ.DEF" "$scratch/b/"
 (cd "$scratch/b" && "$build/lexcomp" QUIZ >/dev/null 2>&1)
 cmp -s "$scratch/a/QUIZ.LXD" "$scratch/b/QUIZ.LXD" || fail "the packaged lexcomp wrote another database"
 "$root/usr/bin/lexor" --version | grep -q lexor || fail "the packaged lexor does not start"
+grep -q /usr/share/lexora "$root/usr/bin/lexor" || fail "the packaged lexor does not look in /usr/share/lexora"
 
 if [ "$failures" -gt 0 ]; then
   echo "package: $failures failures"

@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/hostclock.h"
 #include "platform/pc.h"
+#include "platform/pcdefs.h"
 
 namespace {
 
@@ -77,7 +79,7 @@ public:
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
-        close(master_);
+        if (master_ >= 0) close(master_);
         close(report_);
         close(go_);
     }
@@ -114,6 +116,12 @@ public:
 
     void Signal(int sig) { kill(pid_, sig); }
 
+    // The terminal goes away, as when its window is closed.
+    void Hangup() {
+        close(master_);
+        master_ = -1;
+    }
+
     void Resize(int cols, int rows) {
         winsize ws{};
         ws.ws_col = static_cast<unsigned short>(cols);
@@ -139,6 +147,7 @@ public:
 
 private:
     void ReadTerminal() {
+        if (master_ < 0) return;
         char buf[4096];
         ssize_t n;
         while ((n = read(master_, buf, sizeof buf)) > 0) output.append(buf, size_t(n));
@@ -167,38 +176,38 @@ TEST(TerminalFront, TerminalKeysArriveAsPcKeyCodes) {
         std::vector<int> codes;
     };
     const Case cases[] = {
-        {"Enter", "\r", {13}},
-        {"Ctrl-J as Enter", "\n", {13}},
-        {"Backspace (DEL)", "\x7f", {8}},
-        {"Backspace (BS)", "\b", {8}},
-        {"Tab", "\t", {9}},
+        {"Enter", "\r", {K_ENTER}},
+        {"Ctrl-J as Enter", "\n", {K_ENTER}},
+        {"Backspace (DEL)", "\x7f", {K_BS}},
+        {"Backspace (BS)", "\b", {K_BS}},
+        {"Tab", "\t", {K_TAB}},
         {"Ctrl-C", "\x03", {3}},
         {"letter", "A", {65}},
         {"UTF-8 e acute", "\xc3\xa9", {130}},
         {"no code page form, dropped", "\xe2\x82\xac" "a", {97}},
-        {"Shift-Tab", "\033[Z", {271}},
-        {"F1", "\033OP", {315}},
-        {"F10", "\033[21~", {324}},
-        {"Up", "\033OA", {328}},
-        {"Up, normal cursor mode", "\033[A", {328}},
-        {"Down", "\033OB", {336}},
-        {"Left", "\033OD", {331}},
-        {"Right", "\033OC", {333}},
-        {"Home", "\033OH", {327}},
-        {"End", "\033OF", {335}},
-        {"Home, other form", "\033[1~", {327}},
-        {"PgUp", "\033[5~", {329}},
-        {"PgDn", "\033[6~", {337}},
-        {"Ins", "\033[2~", {338}},
-        {"Del", "\033[3~", {339}},
-        {"Ctrl-End", "\033[1;5F", {373}},
-        {"Alt-A", "\033a", {256 + 0x1E}},
-        {"Alt-X, capital", "\033X", {256 + 0x2D}},
-        {"Alt-O, not a key sequence", "\033O", {256 + 0x18}},
+        {"Shift-Tab", "\033[Z", {K_STAB}},
+        {"F1", "\033OP", {K_F1}},
+        {"F10", "\033[21~", {K_F10}},
+        {"Up", "\033OA", {K_UP}},
+        {"Up, normal cursor mode", "\033[A", {K_UP}},
+        {"Down", "\033OB", {K_DOWN}},
+        {"Left", "\033OD", {K_LEFT}},
+        {"Right", "\033OC", {K_RIGHT}},
+        {"Home", "\033OH", {K_HOME}},
+        {"End", "\033OF", {K_END}},
+        {"Home, other form", "\033[1~", {K_HOME}},
+        {"PgUp", "\033[5~", {K_PGUP}},
+        {"PgDn", "\033[6~", {K_PGDN}},
+        {"Ins", "\033[2~", {K_INS}},
+        {"Del", "\033[3~", {K_DEL}},
+        {"Ctrl-End", "\033[1;5F", {K_CTRLEND}},
+        {"Alt-A", "\033a", {pc_altkey('A')}},
+        {"Alt-X, capital", "\033X", {pc_altkey('X')}},
+        {"Alt-O, not a key sequence", "\033O", {pc_altkey('O')}},
         {"unknown sequence dropped whole", "\033[99~" "b", {'b'}},
         {"unknown SS3 sequence dropped whole", "\033Oz" "b", {'b'}},
-        {"Esc then a digit", "\0331", {27, '1'}},
-        {"Esc twice", "\033\033", {27, 27}},
+        {"Esc then a digit", "\0331", {K_ESC, '1'}},
+        {"Esc twice", "\033\033", {K_ESC, K_ESC}},
     };
     PtyChild child(80, 25, {}, EchoKeys);
     for (const Case& c : cases) {
@@ -231,30 +240,30 @@ TEST(TerminalFront, KeysArriveUnderOtherTerminalsAndLocales) {
     };
     const Group groups[] = {
         {{{"TERM", "vt100"}},
-         {{"F1", "\033OP", {315}},
-          {"its own F5", "\033Ot", {319}},
-          {"xterm F5", "\033[15~", {319}},
-          {"xterm F10", "\033[21~", {324}},
-          {"PgUp", "\033[5~", {329}},
-          {"PgDn", "\033[6~", {337}},
-          {"Ins", "\033[2~", {338}},
-          {"Del", "\033[3~", {339}},
-          {"Shift-Tab", "\033[Z", {271}}}},
+         {{"F1", "\033OP", {K_F1}},
+          {"its own F5", "\033Ot", {K_F5}},
+          {"xterm F5", "\033[15~", {K_F5}},
+          {"xterm F10", "\033[21~", {K_F10}},
+          {"PgUp", "\033[5~", {K_PGUP}},
+          {"PgDn", "\033[6~", {K_PGDN}},
+          {"Ins", "\033[2~", {K_INS}},
+          {"Del", "\033[3~", {K_DEL}},
+          {"Shift-Tab", "\033[Z", {K_STAB}}}},
         {{{"TERM", "ansi"}},
-         {{"its own Ins", "\033[L", {338}},
-          {"xterm F1", "\033OP", {315}},
-          {"xterm Del", "\033[3~", {339}}}},
+         {{"its own Ins", "\033[L", {K_INS}},
+          {"xterm F1", "\033OP", {K_F1}},
+          {"xterm Del", "\033[3~", {K_DEL}}}},
         {{{"TERM", "linux"}},
-         {{"its own F1", "\033[[A", {315}},
-          {"xterm F1", "\033OP", {315}},
-          {"xterm Shift-Tab", "\033[Z", {271}}}},
+         {{"its own F1", "\033[[A", {K_F1}},
+          {"xterm F1", "\033OP", {K_F1}},
+          {"xterm Shift-Tab", "\033[Z", {K_STAB}}}},
         {{{"TERM", "rxvt"}},
-         {{"its own F1", "\033[11~", {315}},
-          {"xterm F1", "\033OP", {315}}}},
+         {{"its own F1", "\033[11~", {K_F1}},
+          {"xterm F1", "\033OP", {K_F1}}}},
         {{{"LANG", "C"}, {"LC_ALL", "C"}},
          {{"UTF-8 bytes dropped", "\xc3\xa9" "a", {'a'}},
           {"a Latin-1 byte dropped", "\xe9" "b", {'b'}},
-          {"Esc then such a byte", "\033\xe9", {27}},
+          {"Esc then such a byte", "\033\xe9", {K_ESC}},
           {"Ctrl-C after them", "\x03", {3}}}},
     };
     for (const Group& g : groups) {
@@ -286,6 +295,99 @@ TEST(TerminalFront, EscAloneArrivesAtOnce) {
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
     EXPECT_EQ(got, 27);
     EXPECT_LT(took.count(), 150);
+}
+
+// Esc waits ESCDELAY for the rest of a key; a sequence whose pieces come
+// apart, as over a slow link, is still one key.
+TEST(TerminalFront, EscDelayAndSequencesInPieces) {
+    PtyChild child(80, 25, {{"ESCDELAY", "400"}}, EchoKeys);
+    child.Drain(200);
+    auto sent = Clock::now();
+    child.Send("\033");
+    int got = -2;
+    ASSERT_TRUE(child.Report(&got));
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
+    EXPECT_EQ(got, 27);
+    EXPECT_GE(took.count(), 350);
+    child.Send("\033[1");
+    child.Drain(600);
+    child.Send("5~");
+    ASSERT_TRUE(child.Report(&got));
+    EXPECT_EQ(got, K_F5);
+    child.Send("q");
+    ASSERT_TRUE(child.Report(&got));
+    EXPECT_EQ(child.Finish(), 0);
+}
+
+// The quit routine that a program installs: it reports the signal, and
+// takes a while, as writing a report may.
+Link quit_link;
+void SlowQuit(int sig) {
+    Tell(quit_link, sig);
+    host_sleep_ms(400);
+    Tell(quit_link, -sig);
+}
+
+// A signal, Ctrl-C or a terminal that hangs up ends the key wait; the quit
+// routine runs once, whole, even when another signal comes meanwhile; the
+// program ends with 128 + the signal and the terminal given back.
+TEST(TerminalFront, SignalsEndTheProgramThroughItsQuitRoutine) {
+    struct Case {
+        const char* what;
+        int sig;          // sent with kill; 0 for the way below
+        bool ctrl_c, hang_up;
+        int status;
+    };
+    const Case cases[] = {
+        {"SIGTERM", SIGTERM, false, false, 143},
+        {"SIGHUP", SIGHUP, false, false, 129},
+        {"SIGQUIT", SIGQUIT, false, false, 131},
+        {"SIGINT", SIGINT, false, false, 130},
+        {"Ctrl-C typed", 0, true, false, 130},
+        {"terminal hung up", 0, false, true, 129},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PtyChild child(80, 25, {}, [](PcFront*, const Link& link) {
+            quit_link = link;
+            pc_set_quit_routine(SlowQuit);
+            Tell(link, 0);
+            for (;;) dos_getch();
+        });
+        int value = -1;
+        ASSERT_TRUE(child.Report(&value));
+        child.Drain(100);
+        child.output.clear();
+        if (c.sig) child.Signal(c.sig);
+        if (c.ctrl_c) child.Send("\x03");
+        if (c.hang_up) child.Hangup();
+        ASSERT_TRUE(child.Report(&value));
+        EXPECT_EQ(value, c.status - 128);
+        child.Signal(SIGTERM);   // a second signal while the routine runs
+        ASSERT_TRUE(child.Report(&value));
+        EXPECT_EQ(value, -(c.status - 128)) << "the routine was cut short";
+        EXPECT_EQ(child.Finish(), c.status);
+        if (c.hang_up) continue;
+        EXPECT_NE(child.output.find("\033[?1049l"), std::string::npos) << child.output;
+    }
+}
+
+// Signals the program does not end on of its own give the terminal back and
+// take their course; SIGPIPE and SIGXFSZ are ignored.
+TEST(TerminalFront, OtherSignalsGiveTheTerminalBack) {
+    PtyChild child(80, 25, {}, [](PcFront* front, const Link& link) {
+        raise(SIGPIPE);
+        raise(SIGXFSZ);
+        Tell(link, 1);
+        front->ReadKey(-1);
+    });
+    int value = -1;
+    ASSERT_TRUE(child.Report(&value)) << "SIGPIPE or SIGXFSZ ended the program";
+    child.Drain(100);
+    child.output.clear();
+    child.Signal(SIGUSR1);
+    EXPECT_EQ(child.Finish(), 128 + SIGUSR1);
+    EXPECT_NE(child.output.find("\033[?1049l"), std::string::npos) << child.output;
 }
 
 TEST(TerminalFront, ScreenGoesOutAsGlyphsAndOnlyWhereChanged) {

@@ -44,11 +44,11 @@ Script& Menu(Script& s, char bar, char item) {
 }
 
 Script& Exit(Script& s) {
-    return Menu(s, 'F', 'X').Key(13);
+    return Menu(s, 'F', 'X').Key(K_ENTER);
 }
 
 Script& Answer(Script& s, const std::string& text) {
-    return s.Text(text).Key(13);
+    return s.Text(text).Key(K_ENTER);
 }
 
 std::string Row(const Snapshot& shot, int r) {
@@ -78,7 +78,7 @@ void QuizTest::TearDown() {
 
 int QuizTest::Run(const std::vector<std::string>& args, Script script, ScriptClock clock) {
     Script full;
-    if (pass_opening) full.Key(13);
+    if (pass_opening) full.Key(K_ENTER);
     for (Script::Step& step : script.steps) full.steps.push_back(step);
     pc_start_script(full, clock);
     if (before) before();

@@ -44,12 +44,12 @@ protected:
     void Request(Script& s) {
         const QuitCase& c = GetParam();
         if (c.by_key) {
-            s.Key(3);
+            s.Key(3);   // Ctrl-C
         } else {
             int sig = c.sig;
             // A key follows, for a wait that reads before it looks for the
             // request; the program must end before it takes that key.
-            s.Check([sig] { pc_request_quit(sig); }).Key(27);
+            s.Check([sig] { pc_request_quit(sig); }).Key(K_ESC);
         }
     }
     void SetUp() override {
@@ -86,7 +86,7 @@ TEST_P(QuitRequest, AfterTheReportWritesNothingMore) {
     Script s;
     Answer(s, "Ann");
     for (int q = 0; q < 3; q++) Answer(s, "yes");
-    s.Key(13);   // the final screen
+    s.Key(K_ENTER);   // the final screen
     Request(s);
     EXPECT_EQ(Run({"quiz"}, s), 128 + GetParam().sig);
     std::string scores = ReadFile("SCORES.TXT");

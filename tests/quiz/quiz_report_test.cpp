@@ -38,7 +38,7 @@ TEST_F(QuizTest, ExitDuringAQuizAppendsTheWholeReport) {
     Answer(s, "Ann Lee");
     Answer(s, "yes");
     Answer(s, "no");
-    s.Key(13);   // closes the correct-answer box
+    s.Key(K_ENTER);   // closes the correct-answer box
     s.Wait(3'726'000);
     Menu(s, 'F', 'X');
     s.Check([] {
@@ -48,7 +48,7 @@ TEST_F(QuizTest, ExitDuringAQuizAppendsTheWholeReport) {
         EXPECT_NE(Row(shot, 11).find("Elapsed time 01:02:05"), std::string::npos);
         EXPECT_NE(Row(shot, 13).find("Press any key to continue"), std::string::npos);
     });
-    s.Key(13);
+    s.Key(K_ENTER);
     ASSERT_EQ(Run({"quiz"}, s), 0);
     EXPECT_EQ(ReadFile("SCORES.TXT"),
               Dos(std::string("Student Name:         Ann Lee\n"
@@ -81,13 +81,13 @@ TEST_F(QuizTest, CompletedQuizReportHasAMatrixRowPerTenQuestions) {
     Answer(s, "Max");
     for (int q = 1; q <= 25; q++) {
         Answer(s, q == 3 ? "no" : "yes");
-        if (q == 3) s.Key(13);
+        if (q == 3) s.Key(K_ENTER);
     }
     s.Check([] {
         Snapshot shot = pc_snapshot();
         EXPECT_NE(Row(shot, 11).find("Elapsed time 00:00:00"), std::string::npos) << shot.Dump();
     });
-    s.Key(13);
+    s.Key(K_ENTER);
     s.Check([] { EXPECT_NE(Row(pc_snapshot(), 3).find("No Database"), std::string::npos); });
     Exit(s);
     ASSERT_EQ(Run({"quiz"}, s), 0);
@@ -114,7 +114,7 @@ TEST_F(QuizTest, DatabaseWithoutScoreFileWritesNoReport) {
     Script s;
     Answer(s, "yes");
     s.Check([] { EXPECT_NE(Row(pc_snapshot(), 13).find("Press any key"), std::string::npos); });
-    s.Key(13);
+    s.Key(K_ENTER);
     Exit(s);
     ASSERT_EQ(Run({"quiz"}, s), 0);
     EXPECT_FALSE(FileExists("SCORES.TXT"));
@@ -137,9 +137,9 @@ TEST_P(ScoreFileFailure, IsReportedInTheErrorBox) {
         EXPECT_NE(all.find(GetParam()), std::string::npos) << all;
         EXPECT_NE(all.find("Please report score manually"), std::string::npos) << all;
     });
-    s.Key(13);
+    s.Key(K_ENTER);
     s.Check([] { EXPECT_NE(Row(pc_snapshot(), 13).find("Press any key"), std::string::npos); });
-    s.Key(13);
+    s.Key(K_ENTER);
     Exit(s);
     EXPECT_EQ(Run({"quiz"}, s), 0);
 }
@@ -173,8 +173,8 @@ TEST_F(QuizTest, QuizReportedBySelectDatabaseStaysOverAfterThePickerIsLeft) {
     Answer(s, "Ann");
     Answer(s, "yes");
     Menu(s, 'F', 'S');   // Select Database: RELOADED, then the picker
-    s.Key(13);           // the RELOADED final screen
-    s.Key(27);           // leaves the picker
+    s.Key(K_ENTER);           // the RELOADED final screen
+    s.Key(K_ESC);           // leaves the picker
     s.Check([] {
         EXPECT_EQ(Shown(), "");
         EXPECT_NE(Row(pc_snapshot(), 23).find("       2         1        1"), std::string::npos)
@@ -237,10 +237,10 @@ TEST_P(ScoreFileKind, TakesReportsOnlyWhenItHoldsReports) {
             EXPECT_NE(all.find("Unable to update score file"), std::string::npos) << all;
             EXPECT_NE(all.find("Please report score manually"), std::string::npos) << all;
         });
-        s.Key(13);
+        s.Key(K_ENTER);
     }
     s.Check([] { EXPECT_NE(Row(pc_snapshot(), 13).find("Press any key"), std::string::npos) << pc_snapshot().Dump(); });
-    s.Key(13);
+    s.Key(K_ENTER);
     Exit(s);
     EXPECT_EQ(Run({"quiz"}, s), 0);
     std::string after = ReadFile("TARGET");
@@ -269,7 +269,7 @@ TEST_F(QuizTest, ControlBytesOfTheTitleAreWrittenAsQuestionMarks) {
     Script s;
     Answer(s, "Ann");
     Answer(s, "yes");
-    s.Key(13);
+    s.Key(K_ENTER);
     Exit(s);
     EXPECT_EQ(Run({"quiz"}, s), 0);
     std::string scores = ReadFile("SCORES.TXT");
@@ -304,12 +304,12 @@ TEST_F(QuizTest, ReportThatCannotBeWrittenWholeLeavesTheFileAsItWas) {
         EXPECT_NE(all.find("Unable to update score file"), std::string::npos) << all;
         EXPECT_NE(all.find("SCORES.TXT"), std::string::npos) << all;
     });
-    s.Key(13);
+    s.Key(K_ENTER);
     s.Check([] {
         EXPECT_NE(Row(pc_snapshot(), 10).find("Your final score is 100.00%"), std::string::npos);
         EXPECT_NE(Row(pc_snapshot(), 13).find("Press any key"), std::string::npos) << pc_snapshot().Dump();
     });
-    s.Key(13);
+    s.Key(K_ENTER);
     Exit(s);
     EXPECT_EQ(Run({"quiz"}, s), 0);
     EXPECT_EQ(ReadFile("SCORES.TXT"), earlier);

@@ -33,7 +33,7 @@ TEST_F(QuizTest, SequentialOrderAsksASkippedQuestionAgainAfterTheLast) {
     for (const char* key : {"a", "a", "skip", "a", "a", "a"}) {
         s.Check(record);
         if (std::string(key) == "skip")
-            s.Key(27);
+            s.Key(K_ESC);
         else
             Answer(s, "yes");
     }
@@ -42,7 +42,7 @@ TEST_F(QuizTest, SequentialOrderAsksASkippedQuestionAgainAfterTheLast) {
         EXPECT_NE(Row(shot, 10).find("Your final score is 100.00%"), std::string::npos) << shot.Dump();
         EXPECT_EQ(AnsweredField(shot), "      5");
     });
-    s.Key(13);
+    s.Key(K_ENTER);
     Exit(s);
     EXPECT_EQ(Run({"quiz"}, s), 0);
     EXPECT_EQ(asked, (std::vector<std::string>{"Question 1", "Question 2", "Question 3", "Question 4",
@@ -61,13 +61,13 @@ TEST_F(QuizTest, RandomOrderNeverRepeatsAnsweredOrJustSkippedQuestions) {
     for (bool skip : {false, true, false, false, false, true, false, true, false}) {
         s.Check([&asked] { asked.push_back(Shown()); });
         if (skip)
-            s.Key(27);
+            s.Key(K_ESC);
         else
             Answer(s, "yes");
         skipped.push_back(skip);
     }
     s.Check([] { EXPECT_NE(pc_snapshot().At(13, 1, 78).find("Press any key to continue"), std::string::npos); });
-    s.Key(13);
+    s.Key(K_ENTER);
     Exit(s);
     ASSERT_EQ(Run({"quiz"}, s), 0);
     ASSERT_EQ(asked.size(), skipped.size());
@@ -101,7 +101,7 @@ TEST_F(QuizTest, AnswersAreJudgedAgainstEveryAcceptedAnswer) {
         EXPECT_NE(Row(shot, 15).find("Incorrect. The correct answer is"), std::string::npos) << shot.Dump();
         EXPECT_NE(Row(shot, 16).find("Paris"), std::string::npos) << shot.Dump();
     });
-    s.Key(13);
+    s.Key(K_ENTER);
     Answer(s, "new    york");
     s.Check([] {
         Snapshot shot = pc_snapshot();
@@ -112,9 +112,9 @@ TEST_F(QuizTest, AnswersAreJudgedAgainstEveryAcceptedAnswer) {
     });
     Answer(s, "NewYork");
     s.Check([] { EXPECT_NE(Row(pc_snapshot(), 16).find("4"), std::string::npos); });   // the first answer
-    s.Key(13);
+    s.Key(K_ENTER);
     s.Check([] { EXPECT_EQ(CorrectField(pc_snapshot()), "      2"); });
-    s.Key(13);
+    s.Key(K_ENTER);
     Exit(s);
     EXPECT_EQ(Run({"quiz"}, s), 0);
 }
@@ -143,7 +143,7 @@ TEST_F(QuizTest, StatusLineShowsTheHeadingAndTheValuesInTheirColumns) {
     Answer(s, "yes");
     Answer(s, "yes");
     s.Check([] { EXPECT_EQ(ScoreField(pc_snapshot()), "100.00%"); });
-    s.Key(13);
+    s.Key(K_ENTER);
     Exit(s);
     EXPECT_EQ(Run({"quiz"}, s), 0);
 }
@@ -170,7 +170,7 @@ TEST_F(QuizTest, TimeLimitRunningOutAbandonsTheAnswerBeingTyped) {
         EXPECT_EQ(TimeField(shot), "Time Out");
         EXPECT_EQ(AnsweredField(shot), "      0");
     });
-    s.Key(13);
+    s.Key(K_ENTER);
     s.Wait(5'000);
     s.Check([] { EXPECT_EQ(TimeField(pc_snapshot()), "Time Out"); });
     Exit(s);
@@ -194,7 +194,7 @@ TEST_F(QuizTest, TimeLimitAndElapsedTimeSurviveTheClockWrap) {
     s.Check([] { EXPECT_EQ(TimeField(pc_snapshot()), "00:09:40"); });
     Answer(s, "yes");
     Answer(s, "yes");
-    s.Key(13);
+    s.Key(K_ENTER);
     Exit(s);
     ScriptClock clock;
     clock.calendar = 2147483647 - 5;
@@ -211,7 +211,7 @@ TEST_F(QuizTest, ClearAfterTheTimeLimitStartsAFreshClock) {
     Script s;
     s.Wait(11'200);
     s.Check([] { EXPECT_EQ(TimeField(pc_snapshot()), "Time Out"); });
-    s.Key(13);
+    s.Key(K_ENTER);
     Menu(s, 'M', 'C');
     s.Wait(100);
     s.Check([] {
@@ -242,7 +242,7 @@ TEST_F(QuizTest, ClearReportsTheQuizAndStartsOver) {
     Answer(s, "yes");
     Menu(s, 'M', 'C');
     s.Check([] { EXPECT_NE(Row(pc_snapshot(), 13).find("Press any key"), std::string::npos); });
-    s.Key(13);
+    s.Key(K_ENTER);
     s.Check([] {
         EXPECT_EQ(Shown(), "Question 1");
         EXPECT_EQ(AnsweredField(pc_snapshot()), "      0");
@@ -284,10 +284,10 @@ TEST_F(QuizTest, ClearWithoutADatabaseStartsNoClock) {
     std::string before;
     Script s;
     Menu(s, 'F', 'S');
-    s.Key(13);         // the RELOADED final screen
-    s.Key(13);         // pick BAD.LXD
-    s.Key(13);         // its load error box
-    s.Key(27);         // leave the picker: no database now
+    s.Key(K_ENTER);         // the RELOADED final screen
+    s.Key(K_ENTER);         // pick BAD.LXD
+    s.Key(K_ENTER);         // its load error box
+    s.Key(K_ESC);         // leave the picker: no database now
     s.Check([&] { before = TimeField(pc_snapshot()); });
     Menu(s, 'M', 'C');
     s.Wait(12'000);
@@ -331,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(Locks, ModeCommand,
 TEST_F(QuizTest, ModeCommandsWorkBeforeAnyDatabaseIsLoaded) {
     Script s;
     s.Check([] { EXPECT_EQ(ModeField(pc_snapshot()), "Sequential"); });
-    s.Key('/').Key('M').Key(0x150).Key(0x150).Key(13);   // bar mode: Mode, Down to Random, Enter
+    s.Key('/').Key('M').Key(0x150).Key(0x150).Key(K_ENTER);   // bar mode: Mode, Down to Random, Enter
     s.Check([] { EXPECT_EQ(ModeField(pc_snapshot()), "    Random"); });
     Exit(s);
     EXPECT_EQ(Run({}, s), 0);
@@ -348,16 +348,16 @@ TEST_F(QuizTest, NamePromptAndNameCommand) {
         EXPECT_NE(Row(shot, 14).find("Please Enter Your Name"), std::string::npos) << shot.Dump();
     };
     Script s;
-    s.Check(prompt).Key(27);
-    s.Check(prompt).Key(13);
+    s.Check(prompt).Key(K_ESC);
+    s.Check(prompt).Key(K_ENTER);
     s.Check(prompt);
     Answer(s, "Ann");
     s.Check([] { EXPECT_EQ(Shown(), "Question 1"); });
     Menu(s, 'N');
-    s.Check(prompt).Text("xyz").Key(27);
+    s.Check(prompt).Text("xyz").Key(K_ESC);
     Menu(s, 'F', 'X');
     s.Check([] { EXPECT_NE(Row(pc_snapshot(), 9).find("Ann"), std::string::npos); });
-    s.Key(13);
+    s.Key(K_ENTER);
     EXPECT_EQ(Run({"quiz"}, s), 0);
     EXPECT_NE(ReadFile("SCORES.TXT").find("Student Name:         Ann\r\n"), std::string::npos);
 }
@@ -384,11 +384,11 @@ TEST_F(QuizTest, F1AtTheAnswerPromptShowsHelpOnAnswering) {
         Snapshot shot = pc_snapshot();
         EXPECT_NE(shot.Dump().find("Answering a Question"), std::string::npos) << shot.Dump();
     });
-    s.Key(27);
+    s.Key(K_ESC);
     s.Check([] { EXPECT_EQ(Shown(), "Question 1"); });
     Answer(s, "yes");
     s.Check([] { EXPECT_EQ(CorrectField(pc_snapshot()), "      1"); });
-    s.Key(13);
+    s.Key(K_ENTER);
     Exit(s);
     EXPECT_EQ(Run({"quiz"}, s), 0);
 }
@@ -400,7 +400,7 @@ TEST_F(QuizTest, MenuKeyAtTheAnswerPromptLeavesTheQuestionUnanswered) {
     Script s;
     s.Text("yes/");
     s.Check([] { EXPECT_NE(Row(pc_snapshot(), 1).find("MENU"), std::string::npos); });
-    s.Key(27);
+    s.Key(K_ESC);
     s.Check([] {
         EXPECT_EQ(Shown(), "Question 1");
         EXPECT_EQ(AnsweredField(pc_snapshot()), "      0");

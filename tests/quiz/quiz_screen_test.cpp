@@ -70,13 +70,13 @@ TEST_F(QuizTest, QuizWindowsHaveTheirAttributes) {
         EXPECT_EQ(shot.attrs[16][39], 15);
         EXPECT_EQ(shot.attrs[16][23], 15);
     });
-    s.Key(13);
+    s.Key(K_ENTER);
     s.Check([] {
         Snapshot shot = pc_snapshot();
         EXPECT_EQ(shot.At(10, 27, 26), "Your final score is 50.00%") << shot.Dump();
         for (int c = 27; c < 53; c++) EXPECT_EQ(shot.attrs[10][c], 7) << "col " << c;
     });
-    s.Key(13);
+    s.Key(K_ENTER);
     Exit(s);
     EXPECT_EQ(Run({"quiz"}, s), 0);
 }
@@ -94,7 +94,7 @@ TEST_F(QuizTest, ClearRedrawsAndTheNextReportHoldsTheNewAttemptOnly) {
     Answer(s, "yes");
     Answer(s, "yes");
     Menu(s, 'M', 'C');
-    s.Key(13);   // the CLEARED final screen
+    s.Key(K_ENTER);   // the CLEARED final screen
     s.Check([] {
         Snapshot shot = pc_snapshot();
         EXPECT_EQ(shot.At(3, 36, 7), " Again ") << shot.Dump();
@@ -102,7 +102,7 @@ TEST_F(QuizTest, ClearRedrawsAndTheNextReportHoldsTheNewAttemptOnly) {
         EXPECT_EQ(Shown(), "Question 1");
     });
     Answer(s, "no");
-    s.Key(13);   // the correct-answer box
+    s.Key(K_ENTER);   // the correct-answer box
     s.Check([] { EXPECT_EQ(Counts(pc_snapshot()), "      3         1        0    0.00%"); });
     Exit(s);
     ASSERT_EQ(Run({"quiz"}, s), 0);
@@ -132,8 +132,8 @@ TEST_F(QuizTest, ReloadRedrawsForTheNewDatabase) {
     Script s;
     Answer(s, "yes");
     Menu(s, 'F', 'S');
-    s.Key(13);                 // the RELOADED final screen
-    s.Keys({K_DOWN, 13});      // B.LXD
+    s.Key(K_ENTER);                 // the RELOADED final screen
+    s.Keys({K_DOWN, K_ENTER});      // B.LXD
     s.Wait(100);
     s.Check([] {
         Snapshot shot = pc_snapshot();

@@ -67,7 +67,7 @@ TEST_F(QuizTest, EscOnTheOpeningScreenEndsWithStatusOne) {
     pass_opening = false;
     Script s;
     s.Check([] { EXPECT_TRUE(Contains(pc_snapshot().Dump(), "Press Any Key To Continue")); });
-    s.Key(27);
+    s.Key(K_ESC);
     ASSERT_EQ(Run({"quiz"}, s), 1);
     ExpectSameScreen(pc_snapshot(), dos);
 }
@@ -97,7 +97,7 @@ TEST_P(CommandLineName, LoadsTheDatabaseItNames) {
     Script s;
     if (fails) {
         s.Check([] { EXPECT_TRUE(Contains(pc_snapshot().Dump(), "Unable to load database file")); });
-        s.Key(13);
+        s.Key(K_ENTER);
     }
     s.Check([c] {
         Snapshot shot = pc_snapshot();
@@ -122,7 +122,7 @@ TEST_F(QuizTest, MissingDatabaseNamesTheFileInTheErrorBox) {
         EXPECT_TRUE(Contains(all, "Unable to load database file")) << all;
         EXPECT_TRUE(Contains(all, "MISSING.LXD")) << all;
     });
-    s.Key(13);
+    s.Key(K_ENTER);
     s.Check([] { EXPECT_EQ(pc_snapshot().At(23, 27, 7), "      0"); });
     Exit(s);
     EXPECT_EQ(Run({"missing"}, s), 0);
@@ -149,10 +149,10 @@ TEST_F(QuizTest, SelectDatabasePicksAFileFromTheDirectory) {
     Script s;
     s.Check([] { EXPECT_TRUE(Contains(Row(pc_snapshot(), 3), "No Database")); });
     Menu(s, 'F', 'S');
-    s.Check(listed).Keys({K_DOWN, 13});
+    s.Check(listed).Keys({K_DOWN, K_ENTER});
     s.Check([] { EXPECT_TRUE(Contains(pc_snapshot().Dump(), "Unable to load database file")); });
-    s.Key(13);
-    s.Check(listed).Keys({K_DOWN, K_DOWN, 13});
+    s.Key(K_ENTER);
+    s.Check(listed).Keys({K_DOWN, K_DOWN, K_ENTER});
     s.Check([] {
         Snapshot shot = pc_snapshot();
         EXPECT_TRUE(Contains(Row(shot, 3), "Beta")) << shot.Dump();
@@ -161,8 +161,8 @@ TEST_F(QuizTest, SelectDatabasePicksAFileFromTheDirectory) {
     Answer(s, "b");
     Menu(s, 'F', 'S');
     s.Check([] { EXPECT_TRUE(Contains(pc_snapshot().Dump(), "Press any key to continue")); });
-    s.Key(13);   // the RELOADED final screen
-    s.Key(27);   // leave the picker
+    s.Key(K_ENTER);   // the RELOADED final screen
+    s.Key(K_ESC);   // leave the picker
     s.Check([] {
         Snapshot shot = pc_snapshot();
         EXPECT_EQ(shot.At(23, 27, 7), "      2");
@@ -192,7 +192,7 @@ TEST_F(QuizTest, DirectoryCommandChecksTheDirectory) {
         std::string all = pc_snapshot().Dump();
         EXPECT_TRUE(Contains(all, "not found")) << all;
     });
-    s.Key(13);
+    s.Key(K_ENTER);
     s.Check([] { EXPECT_EQ(pc_snapshot().At(11, 3, 7), "nosuch "); });
     s.Keys({K_CTRLEND, K_CTRLEND});
     Answer(s, "sub");
@@ -203,7 +203,7 @@ TEST_F(QuizTest, DirectoryCommandChecksTheDirectory) {
         EXPECT_EQ(shot.At(5, 12, 10), "INSIDE.LXD") << shot.Dump();
         EXPECT_FALSE(Contains(shot.Dump(), "OUTSIDE"));
     });
-    s.Key(13);
+    s.Key(K_ENTER);
     s.Check([] { EXPECT_EQ(Shown(), "Question 1"); });
     Exit(s);
     EXPECT_EQ(Run({}, s), 0);
@@ -218,13 +218,13 @@ TEST_F(QuizTest, MissingHelpFileIsAskedForAndHelpStaysOff) {
         std::string all = pc_snapshot().Dump();
         EXPECT_TRUE(Contains(all, "Cannot find help file")) << all;
     });
-    s.Key(27);
+    s.Key(K_ESC);
     s.Key(K_F1);
     s.Check([] {
         std::string all = pc_snapshot().Dump();
         EXPECT_TRUE(Contains(all, "No help available")) << all;
     });
-    s.Key(13);
+    s.Key(K_ENTER);
     Exit(s);
     EXPECT_EQ(Run({}, s), 0);
 }
@@ -248,7 +248,7 @@ TEST_F(QuizTest, StartWithoutMemoryEndsCleanlyOrRunsOn) {
                 WnMallocFailAt(n);
             };
             Script s;
-            s.Keys({27, 27, 27, 27});
+            s.Keys({K_ESC, K_ESC, K_ESC, K_ESC});
             Exit(s);
             Exit(s);
             int status = Run({}, s);
@@ -284,13 +284,13 @@ TEST_F(QuizTest, PickedNameTooLongForItsDirectoryIsRefused) {
     Script s;
     Menu(s, 'F', 'D').Keys({K_CTRLEND, K_CTRLEND});
     Answer(s, deep);
-    Menu(s, 'F', 'S').Keys({K_DOWN, 13});
+    Menu(s, 'F', 'S').Keys({K_DOWN, K_ENTER});
     s.Check([] {
         std::string all = pc_snapshot().Dump();
         EXPECT_TRUE(Contains(all, "Unable to load database file")) << all;
         EXPECT_TRUE(Contains(all, "QUIZ1234.LXD")) << all;
     });
-    s.Key(13).Key(13);
+    s.Key(K_ENTER).Key(K_ENTER);
     s.Check([] { EXPECT_TRUE(Contains(Row(pc_snapshot(), 3), "Short Name")); });
     Exit(s);
     EXPECT_EQ(Run({}, s), 0);

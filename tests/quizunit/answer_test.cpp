@@ -169,12 +169,12 @@ std::vector<int> Typed(const std::string& s, std::vector<int> after) {
 INSTANTIATE_TEST_SUITE_P(
     AnswerKeys, AnswerField,
     ::testing::Values(
-        RespondCase{"EmptyEnterIsNoAnswer", Typed("", {13, 'P', 'a', 'r', 'i', 's', 13}), 13,
+        RespondCase{"EmptyEnterIsNoAnswer", Typed("", {K_ENTER, 'P', 'a', 'r', 'i', 's', K_ENTER}), K_ENTER,
                     "Paris"},
-        RespondCase{"AnswerInNormalForm", Typed("  new   york ", {13}), 13, "new york"},
-        RespondCase{"BlanksOnlyAreNoAnswer", Typed("   ", {13, 'x', 13}), 13, "x"},
+        RespondCase{"AnswerInNormalForm", Typed("  new   york ", {K_ENTER}), K_ENTER, "new york"},
+        RespondCase{"BlanksOnlyAreNoAnswer", Typed("   ", {K_ENTER, 'x', K_ENTER}), K_ENTER, "x"},
         RespondCase{"SlashOpensTheMenu", Typed("Par/", {}), '/', nullptr},
-        RespondCase{"EscSkips", Typed("Par", {27}), 27, nullptr},
+        RespondCase{"EscSkips", Typed("Par", {K_ESC}), K_ESC, nullptr},
         RespondCase{"FunctionKeyEnds", Typed("", {K_F2}), K_F2, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -196,7 +196,7 @@ TEST_P(Judging, ScoresMarksAndMovesOn) {
     const JudgeStep& c = GetParam();
     Script script;
     if (c.box)
-        script.Check([] { EXPECT_TRUE(OnScreen("Incorrect. The correct answer is")); }).Key(13);
+        script.Check([] { EXPECT_TRUE(OnScreen("Incorrect. The correct answer is")); }).Key(K_ENTER);
     pc_start_script(script);
     AskOne(c.no_answer_display);
     std::strcpy(Response, c.typed);

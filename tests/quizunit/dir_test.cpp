@@ -92,13 +92,13 @@ TEST_P(DirectoryCommand, StoresAnExistingDirectoryOrExplainsTheRefusal) {
         EXPECT_EQ(s.At(11, 3, 5), "/OLD ");   // as the host spells it
         EXPECT_TRUE(OnScreen(" Enter Database File Directory "));
     });
-    script.Keys({K_CTRLEND, K_CTRLEND}).Text(typed).Key(13);
+    script.Keys({K_CTRLEND, K_CTRLEND}).Text(typed).Key(K_ENTER);
     if (!c.box.empty()) {
         script.Check([&] {
             for (const char* line : c.box) EXPECT_TRUE(OnScreen(line)) << line;
             EXPECT_FALSE(OnScreen("Drive"));
         });
-        script.Key(13).Check([&] { EXPECT_TRUE(OnScreen(typed)); }).Key(27);
+        script.Key(K_ENTER).Check([&] { EXPECT_TRUE(OnScreen(typed)); }).Key(K_ESC);
     }
     pc_start_script(script);
     err_setup();
@@ -131,12 +131,12 @@ TEST_F(DosError, DriveLineOnlyAfterACriticalError) {
                             EXPECT_TRUE(OnScreen("Path not found"));
                             EXPECT_TRUE(OnScreen("Drive C"));
                         })
-                        .Key(13)
+                        .Key(K_ENTER)
                         .Check([] {
                             EXPECT_TRUE(OnScreen("Path not found"));
                             EXPECT_FALSE(OnScreen("Drive"));
                         })
-                        .Key(13));
+                        .Key(K_ENTER));
     err_setup();
     EXPECT_NE(dos_chdir("nosuch"), 0);
     dk_error(2, 2, nullptr);   // drive C, as the host layer reports a failing disk
@@ -147,7 +147,7 @@ TEST_F(DosError, DriveLineOnlyAfterACriticalError) {
 }
 
 TEST_F(DosError, DeviceOtherThanADiskNamesNoDrive) {
-    pc_start_script(Script{}.Check([] { EXPECT_FALSE(OnScreen("Drive")); }).Key(13));
+    pc_start_script(Script{}.Check([] { EXPECT_FALSE(OnScreen("Drive")); }).Key(K_ENTER));
     dk_error(0x8000, 9, nullptr);
     WnExtError();
 }

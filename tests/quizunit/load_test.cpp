@@ -108,7 +108,7 @@ TEST_P(DamagedDatabase, IsRefusedAndLeavesNoDatabase) {
                             EXPECT_TRUE(OnScreen("Unable to load database file"));
                             EXPECT_TRUE(OnScreen("BAD.LXD"));
                         })
-                        .Key(13));
+                        .Key(K_ENTER));
     OpenMainWindow();
     WriteBytes("GOOD.LXD", QuizBytes(TwoQuestions()));
     Name("GOOD.LXD");
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A missing file is a failed open rather than an empty database.
 TEST_F(Loader, MissingDatabaseShowsTheLoadBox) {
-    pc_start_script(Script{}.Check([] { EXPECT_TRUE(OnScreen("NOSUCH.LXD")); }).Key(13));
+    pc_start_script(Script{}.Check([] { EXPECT_TRUE(OnScreen("NOSUCH.LXD")); }).Key(K_ENTER));
     OpenMainWindow();
     Name("NOSUCH.LXD");
     EXPECT_EQ(load_database(), 0);
@@ -224,13 +224,13 @@ TEST_F(Loader, ScoreFileAsksForANameUntilOneIsGivenThenStartsTheClock) {
     ScriptClock clock;
     pc_start_script(Script{}
                         .Check(prompt)
-                        .Key(27)
+                        .Key(K_ESC)
                         .Check(prompt)
-                        .Key(13)
+                        .Key(K_ENTER)
                         .Check(prompt)
                         .Wait(5000)
                         .Text("Ann")
-                        .Key(13),
+                        .Key(K_ENTER),
                     clock);
     OpenMainWindow();
     UnitQuiz quiz = TwoQuestions();
@@ -252,9 +252,9 @@ TEST_F(Loader, NameWindowThatCannotOpenFailsTheLoad) {
     pc_start_script(Script{}
                         .Check([&] { at_prompt = WnMallocCount(); })
                         .Text("Ann")
-                        .Key(13)
+                        .Key(K_ENTER)
                         .Check([] { EXPECT_TRUE(OnScreen("Insufficient memory")); })
-                        .Key(13));
+                        .Key(K_ENTER));
     OpenMainWindow();
     UnitQuiz quiz = TwoQuestions();
     quiz.score_file = "SCORES.TXT";
@@ -339,9 +339,9 @@ TEST_F(Question, NoMemoryForTheAnswersFailsTheQuestion) {
         SCOPED_TRACE(n);
         if (mainwindow) WnClose(mainwindow);
         pc_start_script(Script{}
-                            .Key(13)
+                            .Key(K_ENTER)
                             .Check([] { EXPECT_TRUE(OnScreen("Insufficient memory for answer")); })
-                            .Key(13));
+                            .Key(K_ENTER));
         OpenMainWindow();
         WriteBytes("QUIZ.LXD", QuizBytes(TwoQuestions()));
         Name("QUIZ.LXD");
@@ -371,7 +371,7 @@ TEST_F(Loader, NoMemoryForIndexOrSetsKeepsNoDatabase) {
     UnitQuiz quiz = TwoQuestions();
     for (long n = 1;; n++) {
         SCOPED_TRACE(n);
-        pc_start_script(Script{}.Check([] { EXPECT_TRUE(OnScreen("Insufficient memory")); }).Key(13));
+        pc_start_script(Script{}.Check([] { EXPECT_TRUE(OnScreen("Insufficient memory")); }).Key(K_ENTER));
         WriteBytes("QUIZ.LXD", QuizBytes(quiz));
         Name("QUIZ.LXD");
         long before = WnMallocCount();

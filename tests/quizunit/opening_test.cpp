@@ -32,7 +32,7 @@ TEST_P(OpeningKey, EscQuitsAnyOtherKeyGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OpeningKeys, OpeningKey,
-                         ::testing::Values(KeyCase{27, 0}, KeyCase{13, 1}, KeyCase{'a', 1},
+                         ::testing::Values(KeyCase{K_ESC, 0}, KeyCase{K_ENTER, 1}, KeyCase{'a', 1},
                                            KeyCase{K_F2, 1}));
 
 bool Shade(uint8_t c) {
@@ -66,7 +66,7 @@ TEST(OpeningScreen, FrameTitleAndShadedLettersWhileItWaits) {
                                 for (int c = 14; c < 66; c++)
                                     EXPECT_NE(s.chars[r][c], '#') << r << ", " << c;
                         })
-                        .Key(13));
+                        .Key(K_ENTER));
     EXPECT_EQ(OpeningScreen(), 1);
 }
 

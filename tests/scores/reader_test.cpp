@@ -162,8 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"cell above 100", [](auto& l) { l[16].replace(16, 6, "100.01"); },
                "17: matrix cell out of range, report skipped\n"},
         Damage{"rule missing", [](auto& l) { l.erase(l.begin() + 19); },
-               "20: no \"**********************************************************************\" line, "
-               "report skipped\n"},
+               "20: no closing line of asterisks, report skipped\n"},
+        Damage{"heading edited", [](auto& l) { l[15].pop_back(); }, "16: no matrix heading, report skipped\n"},
         Damage{"empty line missing", [](auto& l) { l.erase(l.begin() + 4); },
                "5: line out of place, report skipped\n"},
         Damage{"line too long", [](auto& l) { l[1] += std::string(300, 'x'); },

@@ -100,6 +100,73 @@ TEST(Keys, BackgroundKeepsRunningUntilAKeyArrives) {
     WnKeyMpx(nullptr);
 }
 
+// When the routine says when it next has work, the wait sleeps until then
+// and the routine catches up on the ticks that passed: a clock wakes once a
+// second, on the second; a routine with nothing to show wakes for keys only.
+std::vector<uint32_t> run_times;
+int16_t hint = WN_WAKE_TICK;
+int16_t Hinting() {
+    WnKeyMpxWake(hint);
+    run_times.push_back(pc_script_millis());
+    return 1;
+}
+
+// How many times the routine woke: its runs at distinct moments.
+size_t WakeUps() {
+    size_t n = 0;
+    for (size_t i = 0; i < run_times.size(); i++) n += i == 0 || run_times[i] != run_times[i - 1];
+    return n;
+}
+
+TEST(Keys, IdleWaitSleepsUntilTheRoutineHasWork) {
+    struct Case {
+        const char* what;
+        int16_t hint;
+        size_t min_wakes, max_wakes;
+        size_t min_runs, max_runs;
+    };
+    const Case cases[] = {
+        {"every tick", WN_WAKE_TICK, 90, 92, 90, 92},
+        // The key comes at the fifth second, before that second's runs.
+        {"once a second", WN_WAKE_SECOND, 5, 6, 72, 75},
+        {"keys only", WN_WAKE_KEY, 1, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pc_start_script(Script{}.Wait(5000).Key('z'));
+        run_times.clear();
+        hint = c.hint;
+        WnKeyMpx(Hinting);
+        EXPECT_EQ(WnKeyGet(), 'z');
+        EXPECT_GE(WakeUps(), c.min_wakes);
+        EXPECT_LE(WakeUps(), c.max_wakes);
+        EXPECT_GE(run_times.size(), c.min_runs);
+        EXPECT_LE(run_times.size(), c.max_runs);
+        if (c.hint == WN_WAKE_SECOND)
+            for (size_t i = 1; i < run_times.size(); i++) {
+                if (run_times[i] == run_times[0]) continue;
+                EXPECT_EQ(run_times[i] % 1000, 0u) << i;
+            }
+        WnKeyMpx(nullptr);
+    }
+}
+
+// A new routine starts from every tick, whatever the last one said; and each
+// wait runs the routine after its first tick, so what changed meanwhile shows.
+TEST(Keys, NewRoutineAndNewWaitRunSoon) {
+    pc_start_script(Script{}.Wait(1000).Key('a').Wait(300).Key('b'));
+    run_times.clear();
+    hint = WN_WAKE_KEY;
+    WnKeyMpx(Hinting);
+    EXPECT_EQ(WnKeyGet(), 'a');
+    EXPECT_EQ(run_times.size(), 1u);
+    WnKeyMpx(Hinting);   // reinstalled: every tick again until it says otherwise
+    hint = WN_WAKE_TICK;
+    EXPECT_EQ(WnKeyGet(), 'b');
+    EXPECT_GE(run_times.size(), 6u);
+    WnKeyMpx(nullptr);
+}
+
 TEST(Keys, FlushDropsTypeAheadPushedKeyAndRedirect) {
     pc_start_script(Script{}.Keys({'a', 'b', K_UP}).Wait(200).Key('c'));
     WnKeyUnGet('p');

@@ -1,0 +1,136 @@
+// Answer entry, the normal form of a typed answer, judging and the
+// correct-answer box.
+#include <cstdio>
+#include <cstring>
+
+#include "platform/pcdefs.h"
+#include "quiz/lxanswer.h"
+#include "quiz/lxprc.h"
+
+namespace {
+
+constexpr int16_t INNER_COLS = SCREEN_COLS - 2;   // interior width of a full-width window
+const char prompt[] = " Your answer? ";
+const char* const answer_title = "Incorrect. The correct answer is";
+
+// The answer row holds the prompt, the field and the points ("%3u.%02u
+// points ", 14 characters for every 16-bit value): the field is what is left.
+constexpr int16_t PROMPT_CHARS = sizeof prompt - 1;
+constexpr int16_t POINTS_CHARS = 14;
+constexpr int16_t FIELD_CHARS = INNER_COLS - PROMPT_CHARS - POINTS_CHARS;
+static_assert(FIELD_CHARS == ANSWER_FIELD_CHARS, "the answer row must leave the answer field its width");
+
+// Case-insensitive comparison that folds the ASCII letters only, as strcmpi
+// does: accented letters of code page 437 must match exactly.
+bool same_answer(const char* a, const char* b) {
+    return ascii_casecmp(a, b) == 0;
+}
+
+bool is_space(char c) {
+    return ascii_isspace(uint8_t(c));
+}
+
+}  // namespace
+
+int16_t respond() {
+    WINDOW* w = WnOpen(WN_NOBORDER, 18, 1, INNER_COLS, 1, 7, 7);
+    if (!w) return 0;
+    WnWrap(w, 0);
+    WnCursor(w, 1);
+    WnPuts(w, 0, 0, prompt);
+    WnPuts(w, 0, INNER_COLS - POINTS_CHARS, PointsText);
+
+    int16_t key;
+    do {
+        Response[0] = 0;
+        key = WnGetStr(w, 0, PROMPT_CHARS, Response, FIELD_CHARS, "~~Answering", "/");
+    } while (key == K_ENTER && !Response[0]);
+    if (key == K_ENTER) fmtresp(Response);
+    WnClose(w);
+    return key;
+}
+
+// Leading blanks go, each inner run of white space becomes one blank, and at
+// most 192 characters are kept, the form the compiler gives answer lines.
+void fmtresp(char* s) {
+    size_t n = std::strlen(s);
+    if (n >= 0xFFFF) return;
+    auto* copy = static_cast<char*>(WnMalloc(uint16_t(n + 1)));
+    if (!copy) return;
+    std::memcpy(copy, s, n + 1);
+    strtsp(copy);
+
+    int written = 0;
+    bool started = false, in_run = false;
+    for (const char* p = copy; *p && written < LINE_CHARS; p++) {
+        if (is_space(*p)) {
+            if (started && !in_run) s[written++] = ' ';
+            in_run = true;
+        } else {
+            s[written++] = *p;
+            started = true;
+            in_run = false;
+        }
+    }
+    s[written] = 0;
+    WnFree(copy);
+}
+
+int16_t chkans() {
+    if (!AnswerList) return 0;
+    for (LISTNODE* node = AnswerList->head; node; node = node->next)
+        if (same_answer(static_cast<const char*>(node->item), Response)) return 1;
+    return 0;
+}
+
+// The box is centred one column right of the middle, as it always was, but
+// never wider than the screen's interior columns nor past its right edge.
+void ShowAnswer() {
+    if (!AnswerList || !AnswerList->head) return;
+    const char* answer = static_cast<const char*>(AnswerList->head->item);
+    int width = int(std::strlen(answer_title)) + 2;
+    int len = int(std::strlen(answer));
+    if (len > width) width = len;
+    width += 2;
+    if (width > INNER_COLS) width = INNER_COLS;
+    int col = (SCREEN_COLS - width) / 2;
+    if (col > INNER_COLS - width) col = INNER_COLS - width;
+
+    char shown[INNER_COLS + 1];
+    std::snprintf(shown, sizeof shown, "%.*s", width, answer);
+
+    int16_t row, column;
+    v_rcpos(0, &row, &column);
+    const uint8_t* boxset = WnGetBoxset(0);
+    WnBoxset(WnGetBoxset(2));
+    WINDOW* w = WnOpen(0, 15, int16_t(col), int16_t(width), 3, 15, 15);
+    if (w) {
+        WnTitle(w, answer_title);
+        WnCursor(w, 0);
+        WnCputs(w, 0, shown);
+        WnCputsa(w, 2, " Press any key to continue ", 0x70);
+        WnKeyGet();
+        WnClose(w);
+    }
+    v_locate(0, row, column);
+    WnBoxset(boxset);
+}
+
+int16_t GetWeight(int16_t question) {
+    if (!Index || question < 0 || question >= Header.QuestionCount) return 0;
+    return Index[question].Weight;
+}
+
+// Runs after respond ended with Enter. A late answer (time ran out) or a
+// question whose answers could not be loaded is not judged.
+void judge() {
+    if (TimeOut || !AnswerList || !Answered) return;
+    if (chkans()) {
+        SetPut(Correct, SeqNo, 1);
+        CurWeight += int32_t(GetWeight(SeqNo));
+    } else if (!Header.NoAnswerDisplay) {
+        ShowAnswer();
+    }
+    SetPut(Answered, SeqNo, 1);
+    SeqNo++;
+}

@@ -1,0 +1,67 @@
+// The class figures: median, mean and histogram of completed reports, the
+// item counts of every report, and the discrimination index.
+#include "tests/scores/score_fixture.h"
+
+namespace {
+
+SCOREREPORT Completed(uint16_t score, std::vector<int32_t> cells = {}) {
+    SCOREREPORT r;
+    r.score = score;
+    r.cells = std::move(cells);
+    r.questions = uint16_t(r.cells.size());
+    return r;
+}
+
+}  // namespace
+
+TEST(ClassFigures, MedianMeanAndExtremesOfCompletedReports) {
+    struct Case {
+        std::vector<uint16_t> scores;
+        uint32_t median, mean;
+    };
+    for (const Case& c : {Case{{5000}, 5000, 5000}, Case{{2500, 7500}, 5000, 5000},
+                          Case{{1000, 1001}, 1001, 1001},      // halves round up
+                          Case{{0, 10000, 10000}, 10000, 6667}, Case{{3333, 3333, 3334, 9999}, 3334, 5000}}) {
+        DBSTATS db;
+        for (uint16_t s : c.scores) StatsAdd(db, Completed(s));
+        SCOREREPORT aborted = Completed(10000);
+        aborted.end = END_ABORTED;
+        StatsAdd(db, aborted);   // counted, but not in the scores
+        EXPECT_EQ(db.reports, c.scores.size() + 1);
+        EXPECT_EQ(db.completed, c.scores.size());
+        EXPECT_EQ(StatsMedian(db), c.median);
+        EXPECT_EQ(StatsMean(db), c.mean);
+        EXPECT_EQ(StatsLowest(db), *std::min_element(c.scores.begin(), c.scores.end()));
+        EXPECT_EQ(StatsHighest(db), *std::max_element(c.scores.begin(), c.scores.end()));
+    }
+}
+
+TEST(ClassFigures, HistogramHasTenthsWithTheTopOneClosed) {
+    DBSTATS db;
+    for (uint16_t s : {0, 999, 1000, 8999, 9000, 9999, 10000}) StatsAdd(db, Completed(s));
+    const uint32_t want[10] = {2, 1, 0, 0, 0, 0, 0, 0, 1, 3};
+    for (int t = 0; t < 10; t++) EXPECT_EQ(db.tenths[t], want[t]) << t;
+}
+
+// The strong students get Q1 and Q4 to Q6 right, the weak ones Q3; all get Q2.
+TEST(ClassFigures, DiscriminationFollowsTheRestOfTheScore) {
+    DBSTATS db;
+    const int32_t R = 1000, W = CELL_WRONG, U = CELL_UNANSWERED;
+    for (int i = 0; i < 10; i++) {
+        if (i < 5)
+            StatsAdd(db, Completed(0, {R, R, W, R, R, R}));
+        else
+            StatsAdd(db, Completed(0, {W, R, R, i % 2 ? W : U, W, W}));
+    }
+    double r;
+    ASSERT_TRUE(StatsDiscrimination(db, 0, &r));
+    EXPECT_NEAR(r, 1.0, 1e-9);
+    EXPECT_FALSE(StatsDiscrimination(db, 1, &r));   // everybody right: no spread
+    ASSERT_TRUE(StatsDiscrimination(db, 2, &r));
+    EXPECT_NEAR(r, -1.0, 1e-9);
+    EXPECT_EQ(db.items[3].answered, 8u);
+    EXPECT_EQ(db.items[3].right, 5u);
+    EXPECT_EQ(db.items[3].points, R);
+    EXPECT_EQ(StatsMostMissed(db, 5), (std::vector<size_t>{0, 2, 4, 5, 3}));
+    EXPECT_EQ(StatsMostMissed(db, 2), (std::vector<size_t>{0, 2}));
+}
