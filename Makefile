@@ -38,7 +38,7 @@ run: $(BUILD)/CMakeCache.txt
 	mkdir -p $(BUILD)/run
 	cp examples/QUIZ.DEF $(BUILD)/run/QUIZ.DEF
 	cd $(BUILD)/run && ../lexcomp QUIZ
-	@cd $(BUILD)/run && status=0 && PATH="$(CURDIR)/$(BUILD):$$PATH" ../lexor QUIZ || status=$$?; \
+	@cd $(BUILD)/run && status=0 && PATH="$(abspath $(BUILD)):$$PATH" ../lexor QUIZ || status=$$?; \
 	case $$status in 0|1|129|130|131|143) ;; *) echo "lexor ended with status $$status" >&2; exit $$status;; esac
 
 # The fuzz build needs clang; without it `make test` says so and goes on.
@@ -56,7 +56,7 @@ test: $(BUILD)/CMakeCache.txt $(SAN)/CMakeCache.txt
 	cd $(SAN) && ctest --output-on-failure -j $(JOBS)
 
 # Each fuzz target for FUZZ_SECONDS, all at once, growing its corpus in
-# build-fuzz/corpus/.
+# build-fuzz/tests/fuzz/corpus/ (crashes in .../crashes/).
 fuzz: $(FUZZ)/CMakeCache.txt
 	cmake -S . -B $(FUZZ) -DLEXORA_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
 	cmake --build $(FUZZ) --target fuzzers -j $(JOBS)

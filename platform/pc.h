@@ -99,7 +99,8 @@ public:
     // Bring the display up to date with the active page, cursor and shape.
     virtual void Show() = 0;
     // One key code, waiting up to wait_ms (negative: for ever); KEY_NONE if
-    // none came. Shows the screen before it waits.
+    // none came, or when a signal or a hang-up asked the program to end (the
+    // front has called pc_request_quit). Shows the screen before it waits.
     virtual int ReadKey(int wait_ms) = 0;
     // Milliseconds since midnight, and the calendar time.
     virtual uint32_t DayMillis() = 0;
@@ -121,5 +122,9 @@ PcFront* pc_front();
 void pc_reset();
 
 // Fronts provided by the platform layer.
-PcFront* pc_terminal_front();   // ncursesw on the controlling terminal; null if there is none
+// The controlling terminal, through its terminfo description; null when
+// standard input or output is no terminal. A terminal type that cannot show
+// a full screen (none set, unknown, or dumb) ends the program with a message
+// and status 1.
+PcFront* pc_terminal_front();
 PcFront* pc_console_front();    // the compiler's: never takes over the terminal

@@ -96,6 +96,22 @@ TEST_F(Compile, MacrosThatExpandTooFarAreStopped) {
     EXPECT_EQ(Files(), std::set<std::string>{"QUIZ.DEF"});
 }
 
+// One source line may expand as many macro names as the limit says, and
+// not one more: here a macro and the empty ones its line names.
+TEST_F(Compile, TheExpansionCountStopsJustPastItsLimit) {
+    for (int names : {32766, 32767}) {
+        std::string line;
+        for (int i = 0; i < names; i++) line += "E ";
+        RunResult r = Run("M=\nE\n\nM=\nX\n" + line + "\n\nQ=\nX\nA=\na\n");
+        if (names + 1 <= MACRO_EXPANSIONS) {
+            EXPECT_EQ(r.code, 0) << r.err;
+            EXPECT_EQ(Load("QUIZ.LXD").questions[0].entry.QuestionLines, 0);
+        } else {
+            EXPECT_EQ(r.err, "File QUIZ.DEF : Line 9 : Macros expanded more than 32767 times\n");
+        }
+    }
+}
+
 // Each warning names its line, and the database is written all the same;
 // the report counts them.
 TEST_F(Compile, WarningsForWhatNoStudentCanSeeOrAnswer) {

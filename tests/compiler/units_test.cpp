@@ -17,7 +17,7 @@ TEST(TimeLimits, FieldsOfAtMostFiftyNineInFewerThanTenCharacters) {
         {"", 0},           {":15", 15},      {"::", 0},         {" 2 : 05", 125},
         {"+1:-0", 60},     {"1:-1", -1},     {"59:60", -1},     {"0:0:0:0:1", 1},
         {"0:00:00:01", -1}, {"1x:2y", 62},   {"abc", 0},        {"9:06:08", -1},
-        {"99999999", -1},
+        {"99999999", -1},  {"59:59", 3599},  {"0:59:0", 3540},
     };
     for (auto& k : cases) EXPECT_EQ(TimeConvert(k.text), k.seconds) << '"' << k.text << '"';
 }

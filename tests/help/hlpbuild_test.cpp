@@ -158,6 +158,16 @@ TEST_F(Builder, RefusesFaultsNamingTheLine) {
     EXPECT_EQ(build("@topic A\n" + std::string(76, 'x') + "\n", &errors), 0) << errors;
 }
 
+TEST_F(Builder, OutputThatCannotBeWrittenFails) {
+    scratch.Write("in.txt", "@topic A\nx\n");
+    std::string cmd = std::string(LEXORA_BINARY_DIR) + "/hlpbuild " + scratch.path + "/in.txt " +
+                      scratch.path + "/missing/out.hlp 2>" + scratch.path + "/err.txt";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(scratch.Read("err.txt").find("hlpbuild: cannot write"), std::string::npos);
+}
+
 // --- The quiz program's help ------------------------------------------------
 
 const char* const QuizTopics[] = {

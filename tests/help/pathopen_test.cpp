@@ -142,7 +142,13 @@ TEST_F(PathSearch, PromptAsksUntilTheDirectoryHoldsTheFile) {
         EXPECT_NE(v.text[12].find(" Cannot find help file. Enter directory containing help file. "),
                   std::string::npos);
         EXPECT_EQ(v.chars[12][7], 0xC9);
+        EXPECT_EQ(v.chars[14][7], 0xC8);   // one row inside the frame
+        EXPECT_EQ(v.chars[14][72], 0xBC);  // 64 columns
         EXPECT_EQ(v.At(13, 8, 4), "    ");
+        EXPECT_EQ(v.attrs[13][8], 0x70);   // the field being edited
+        EXPECT_TRUE(v.cursor_visible);
+        EXPECT_EQ(v.cursor_row, 13);
+        EXPECT_EQ(v.cursor_col, 8);
     });
     s.Text(wrong).Key(K_ENTER);
     s.Check([&] {
@@ -171,6 +177,24 @@ TEST_F(PathSearch, PromptLeftWithEscOrNothingGivesNoHelp) {
             EXPECT_EQ(pc_snapshot().Dump(), before.Dump());
         });
     }
+}
+
+TEST_F(PathSearch, NoWindowForThePromptNamesTheFile) {
+    Script s;
+    s.Key(K_ENTER);   // "Insufficient memory"
+    s.Check([] {
+        std::string screen = pc_snapshot().Dump();
+        EXPECT_NE(screen.find("Cannot find help file"), std::string::npos) << screen;
+        EXPECT_NE(screen.find("LEXOR.HLP"), std::string::npos) << screen;
+    });
+    s.Key(K_ENTER);
+    pc_start_script(s);
+    pc_run_scripted([] {
+        WnMallocFailAt(1);
+        EXPECT_EQ(WnHelpInit("LEXOR", 17), 0);
+        WnMallocFailAt(0);
+        EXPECT_EQ(HelpIndexBlock, nullptr);
+    });
 }
 
 }  // namespace

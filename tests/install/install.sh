@@ -47,7 +47,9 @@ expected() {
 
 listing() { (cd "$1" && find . ! -type d | sed 's|^\./||' | sort); }
 
-# Into a DESTDIR: every file below the prefix inside it, nothing else.
+# Into a DESTDIR: every file below the prefix inside it, nothing else. A
+# folder that was there before (share/man) stays after the uninstall.
+mkdir -p "$stage$prefix/share/man"
 mk install DESTDIR="$stage"
 got=$(listing "$stage")
 want=$(expected | sed "s|^|${prefix#/}/|" | sort)
@@ -58,7 +60,8 @@ for p in lexcomp lexor; do
 done
 cmp -s "$stage$prefix/share/lexora/LEXOR.HLP" "$build/LEXOR.HLP" || fail "LEXOR.HLP differs from the one built"
 mk uninstall DESTDIR="$stage"
-[ ! -e "$stage" ] || fail "uninstall left: $(cd "$stage" && find . | sed 1d | tr '\n' ' ')"
+left=$(cd "$stage$prefix" && find . -mindepth 1 | sort | tr '\n' ' ')
+[ "$left" = "./share ./share/man " ] || fail "uninstall left: $left"
 
 # Installed under the prefix itself, where lexor looks for its help file.
 mk install
