@@ -161,7 +161,6 @@ std::string Shown(const char* text) {
 
 int LexcompMain(int argc, char** argv) {
     LineNo = 0;
-    std::memset(&DbHeader, 0, sizeof DbHeader);
     std::clearerr(stdout);
     std::printf("\nLexora Database Compiler V%u.%u\n\n", LEXCOMP_VERSION / 10, LEXCOMP_VERSION % 10);
     int code = CommandLine(argc, argv);

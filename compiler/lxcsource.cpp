@@ -70,7 +70,6 @@ int SourceLoad(DOSFILE* fp) {
     while ((got = dos_fread(block, 1, sizeof block, fp)) > 0) raw.append(block, got);
     Pos = 0;
     LineBuf = nullptr;
-    Text.clear();
     if (dos_ferror(fp))
         return Message("Cannot read database definition file %s\n", Shown(DefName).c_str()) - 1;
     if (!HasHighBytes(raw) || !utf8_has_multibyte(raw.data(), raw.size())) {

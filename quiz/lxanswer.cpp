@@ -125,12 +125,15 @@ int16_t GetWeight(int16_t question) {
 // question whose answers could not be loaded is not judged.
 void judge() {
     if (TimeOut || !AnswerList || !Answered) return;
+    // Marked answered before the correct-answer box waits for its key, so
+    // that a report made during that wait (the program told to end) counts
+    // the answer.
+    SetPut(Answered, SeqNo, 1);
     if (chkans()) {
         SetPut(Correct, SeqNo, 1);
         CurWeight += int32_t(GetWeight(SeqNo));
     } else if (!Header.NoAnswerDisplay) {
         ShowAnswer();
     }
-    SetPut(Answered, SeqNo, 1);
     SeqNo++;
 }

@@ -92,8 +92,10 @@ int16_t FooterText(char* buf, size_t size, int16_t kind) {
     static const char* const lead[] = {" F1 = Help Index ", " F1 = Select ", " F1 = Exit "};
     bool back = kind == HINT_LAST || kind == HINT_MIDDLE;
     bool on = kind == HINT_FIRST || kind == HINT_MIDDLE;
-    return int16_t(std::snprintf(buf, size, "%s\xB3 Esc %s%s", lead[std::clamp<int16_t>(HelpLevel, 0, 2)],
-                                 back ? "\xB3 PgUp \xB3 Home " : "", on ? "\xB3 PgDn \xB3 End " : ""));
+    return int16_t(std::snprintf(buf, size, "%s\xB3 Esc %s%s",
+                                 lead[std::clamp<int16_t>(HelpLevel, 0, 2)],
+                                 back ? "\xB3 PgUp \xB3 Home " : "",
+                                 on ? "\xB3 PgDn \xB3 End " : ""));
 }
 
 // Centred on the last row; never longer than the row, so it cannot spill
@@ -184,7 +186,8 @@ void HelpIndex() {
     int16_t need = int16_t((HelpCount + g.cols - 1) / g.cols);
     int16_t pages = int16_t((need + HelpPage - 1) / HelpPage);
     g.rows = int16_t((need + pages - 1) / pages);
-    int16_t width = int16_t(std::max<int>({g.cell * g.cols + 1, 51, int(std::strlen("Help Index")) + 2}));
+    int16_t width =
+        int16_t(std::max<int>({g.cell * g.cols + 1, 51, int(std::strlen("Help Index")) + 2}));
 
     // Centred on the screen, border included.
     g.w = WnOpen(0, int16_t((SCREEN_ROWS - (g.rows + 3 + 2)) / 2),

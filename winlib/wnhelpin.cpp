@@ -105,7 +105,8 @@ bool BuildIndex(uint16_t size, int64_t filesize) {
 bool ReadHeader(int64_t filesize, uint16_t& size, int16_t& count) {
     uint8_t head[HELP_HEADER_BYTES];
     // The two words are there.
-    if (filesize < HELP_HEADER_BYTES || dos_fread(head, 1, HELP_HEADER_BYTES, HelpFile) != HELP_HEADER_BYTES)
+    if (filesize < HELP_HEADER_BYTES ||
+        dos_fread(head, 1, HELP_HEADER_BYTES, HelpFile) != HELP_HEADER_BYTES)
         return Refuse("file shorter than its header");
     helpformat::DecodeHeader(head, size, count);
     // A count below 0 counts no topics.
@@ -113,7 +114,8 @@ bool ReadHeader(int64_t filesize, uint16_t& size, int16_t& count) {
     // The whole index is in the file.
     if (HELP_HEADER_BYTES + int64_t(size) > filesize) return Refuse("index larger than the file");
     // Every entry takes at least its fixed fields and a NUL.
-    if (int32_t(count) * (HELPTOPIC_FIXED + 1) > size) return Refuse("more topics than the index holds");
+    if (int32_t(count) * (HELPTOPIC_FIXED + 1) > size)
+        return Refuse("more topics than the index holds");
     return true;
 }
 

@@ -97,6 +97,7 @@ TEST_F(Compile, QuestionAndAnswerText) {
         {"empty lines at the end of the text go, those before and inside stay",
          "Q=\n\nline1\n\nline2\n\n\nA=\nx\n", {"", "line1", "", "line2"}, {"x"}},
         {"no text", "Q=\nA=\nx\n", {}, {"x"}},
+        {"a line of one blank is empty", "Q=\nq\n \nr\n\t\nA=\na\n", {"q", "", "r"}, {"a"}},
         {"answers normalised", "Q=\nq\nA=\n   The   big\t\tapple  \n", {"q"}, {"The big apple"}},
         {"empty answers inside stay, at the end of the file go",
          "Q=\nq\nA=\n\na\n\nb\n\n\n", {"q"}, {"", "a", "", "b"}},

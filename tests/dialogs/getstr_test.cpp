@@ -61,6 +61,7 @@ TEST(GetStr, KeysAsTheyChangeTheField) {
         {"Right stops at the last cell", "", 3, right5, "  x"},
         {"Tab to the next stop of 8", "", 20, {K_TAB, 'x'}, "        x"},
         {"Tab past the field does not move", "", 10, {K_TAB, K_TAB, 'x'}, "        x"},
+        {"Tab from one stop to the next", "", 20, {K_TAB, K_TAB, 'x'}, "                x"},
         {"Shift+Tab from 12 goes to 0", "abcdefghijkl", 20, {K_STAB, 'X'}, "Xbcdefghijkl"},
         {"Shift+Tab from 5 does not move", "abcde", 20, {K_STAB, 'X'}, "abcdeX"},
         {"Ctrl+End clears to the end", "abcdef", 10, {K_HOME, K_RIGHT, K_RIGHT, K_CTRLEND}, "ab"},

@@ -312,6 +312,10 @@ TEST_F(Help, IndexGridOfFortyTopics) {
         EXPECT_FALSE(has(v.text[20], "PgDn"));
         EXPECT_EQ(HelpLevel, 1);
     });
+    s.Keys({K_DOWN, K_UP}).Check([] {
+        EXPECT_TRUE(lit(0, 0));   // back on the first topic
+        EXPECT_FALSE(lit(1, 0));
+    });
     s.Keys({K_RIGHT, K_RIGHT, K_RIGHT}).Check([] { EXPECT_TRUE(lit(0, 2)); });
     s.Keys({K_UP}).Check([] { EXPECT_TRUE(lit(0, 2)); });
     std::vector<int> down12(12, K_DOWN);

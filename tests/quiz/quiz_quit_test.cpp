@@ -81,6 +81,19 @@ TEST_P(QuitRequest, DuringAQuizAppendsAnAbortedReport) {
     EXPECT_EQ(scores.substr(scores.size() - end.size()), end) << scores;
 }
 
+// At the correct-answer box the wrong answer is already counted.
+TEST_P(QuitRequest, AtTheCorrectAnswerBoxCountsTheAnswer) {
+    EndsInsideADialog();
+    Script s;
+    Answer(s, "Ann");
+    Answer(s, "no");
+    Request(s);
+    EXPECT_EQ(Run({"quiz"}, s), 128 + GetParam().sig);
+    std::string scores = ReadFile("SCORES.TXT");
+    EXPECT_NE(scores.find("Termination:          ABORTED\r\n"), std::string::npos) << scores;
+    EXPECT_NE(scores.find("0001-0010    ---   ???   ???\r\n"), std::string::npos) << scores;
+}
+
 // After the completion report nothing more is written.
 TEST_P(QuitRequest, AfterTheReportWritesNothingMore) {
     Script s;

@@ -268,6 +268,10 @@ TEST(Window, ClearingKeepsTheBorder) {
         s = pc_snapshot();
         EXPECT_EQ(s.cursor_row, 3);
         EXPECT_EQ(s.cursor_col, 4);
+        WnCursor(w, 1);   // the window cursor itself went back to (0, 0)
+        s = pc_snapshot();
+        EXPECT_EQ(s.cursor_row, 3);
+        EXPECT_EQ(s.cursor_col, 4);
         WnClose(w);
     }
 }
