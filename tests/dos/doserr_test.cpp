@@ -55,6 +55,7 @@ TEST_F(Dos, EveryHostErrorHasItsCodeClassActionAndLocus) {
         {"device failure", EIO, {31, 5, 4, 2}, 12},
         {"locked", EAGAIN, {33, 10, 2, 2}, -1},
         {"exists", EEXIST, {80, 12, 3, 2}, -1},
+        {"a directory not empty", ENOTEMPTY, {80, 12, 3, 2}, -1},
         {"anything else", EPROTO, {31, 5, 4, 1}, -1},
     };
     dos_harderr(Listen);

@@ -1,6 +1,7 @@
 // The file layer's streams: DOS text mode (CR LF, Ctrl-Z) against binary,
 // and the stream's position and contents as reads, writes and seeks follow
 // one another on one buffer.
+#include <cerrno>
 #include <functional>
 #include <vector>
 
@@ -216,14 +217,19 @@ TEST_F(Dos, TruncateCutsTheFileAndReadingGoesOn) {
     char buf[8] = {};
     EXPECT_EQ(dos_fread(buf, 1, 8, fp), 3u);
     EXPECT_STREQ(buf, "abc");
+    // An EINTR left over from an earlier interrupted call must not make a
+    // call that succeeded try again.
+    errno = EINTR;
     EXPECT_EQ(dos_fsync(fp), 0);
     EXPECT_EQ(dos_fclose(fp), 0);
     EXPECT_EQ(Read("t.bin"), "abc");
+    errno = EINTR;
     EXPECT_EQ(dos_fsyncdir("t.bin"), 0);
 }
 
 TEST_F(Dos, LockingAFileSucceeds) {
     DOSFILE* fp = dos_fopen("lock.txt", "a+");
+    errno = EINTR;
     EXPECT_EQ(dos_flock(fp), 0);
     EXPECT_EQ(dos_fclose(fp), 0);
 }

@@ -81,6 +81,7 @@ TEST(Renderer, CursorFollowsTheBiosCursorAndShape) {
     };
     const Case cases[] = {
         {"normal line", {3, 5, 12, 13}, "\033[4;6H\033[?12l\033[?25h"},
+        {"first column", {3, 0, 12, 13}, "\033[4;1H"},
         {"tall insert cursor", {3, 6, 10, 13}, "\033[4;7H\033[?12l\033[?25h\033[?12;25h"},
         {"off bit in the shape", {3, 6, 0x20 | 12, 13}, "\033[?25l"},
         {"back to the line", {3, 6, 12, 13}, "\033[?12l\033[?25h"},
@@ -133,7 +134,7 @@ TEST(Renderer, GlyphsAtTheEdgesOfThePrintableRange) {
     };
     const Case cases[] = {
         {0x00, " ", " "},         {0x1B, "\u2190", "?"},   {0x1F, "\u25bc", "?"},
-        {0x21, "!", "!"},         {0x7E, "~", "~"},        {0x7F, "\u2302", "?"},
+        {0x20, " ", " "},         {0x7E, "~", "~"},        {0x7F, "\u2302", "?"},
         {0x80, "\u00c7", "C"},    {0xC4, "\u2500", "\033(0q"}, {0xFF, "\u00a0", " "},
     };
     for (bool utf8 : {true, false}) {
@@ -143,11 +144,27 @@ TEST(Renderer, GlyphsAtTheEdgesOfThePrintableRange) {
             view.utf8 = utf8;
             TermShown shown;
             Page page;
+            page.cells[0] = 'x';
             Render(&shown, page, view);
             page.cells[0] = c.byte;
             std::string want = std::string("\033[1;1H") + (utf8 ? c.utf8 : c.narrow);
             EXPECT_EQ(Render(&shown, page, view), want);
         }
+    }
+}
+
+// The PC numbers its colours blue, green, red; the terminal red, green, blue.
+TEST(Renderer, PcColoursBecomeTerminalColours) {
+    const int terminal[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    for (int pc = 0; pc < 8; pc++) {
+        SCOPED_TRACE(pc);
+        TermShown shown;
+        Page page;
+        page.Put(0, 0, "a", uint8_t(pc << 4 | (7 - pc)));
+        std::string out = Render(&shown, page);
+        char want[32];
+        std::snprintf(want, sizeof want, "\033[3%dm\033[4%dma", terminal[7 - pc], terminal[pc]);
+        EXPECT_NE(out.find(want), std::string::npos) << out;
     }
 }
 
@@ -226,7 +243,7 @@ TEST(SmallTerminal, NoticeFitsInWholeWords) {
         int cols, lines;
         bool whole;   // the full text, else the short one
     };
-    for (Case c : {Case{79, 24, true}, Case{60, 20, true}, Case{30, 10, true},
+    for (Case c : {Case{79, 24, true}, Case{60, 20, true}, Case{30, 10, true}, Case{40, 3, true},
                    Case{20, 3, false}, Case{12, 5, false}}) {
         SCOPED_TRACE(testing::Message() << c.cols << " x " << c.lines);
         std::vector<std::string> notice = term_notice(c.cols, c.lines);
