@@ -126,3 +126,18 @@ TEST_F(Lexscore, HelpVersionAndUsageErrors) {
         EXPECT_EQ(ran.out, "");
     }
 }
+
+// The discrimination index needs 10 completed reports.
+TEST_F(Lexscore, DiscriminationFromTenCompletedReportsOn) {
+    for (int completed : {9, 10}) {
+        std::string file;
+        for (int i = 0; i < completed; i++) file += Report("Student " + std::to_string(i));
+        scratch.Write("CLASS.TXT", file);
+        Ran ran = RunLexscore({"CLASS.TXT"});
+        EXPECT_EQ(ran.out.find("Question  Answered  Right  Facility  Points  Discrimination\n") != std::string::npos,
+                  completed == 10)
+            << ran.out;
+        EXPECT_EQ(ran.out.find("Discrimination needs 10 completed reports; there are 9.") != std::string::npos,
+                  completed == 9);
+    }
+}

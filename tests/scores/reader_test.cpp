@@ -17,7 +17,7 @@ SCOREREPORT Sample() {
     r.end = END_TIME_LIMIT;
     r.started = {1989, 9, 20, 14, 5, 9, 3};
     r.completed = {1989, 9, 20, 15, 7, 14, 3};
-    r.elapsed = 3724;
+    r.elapsed = 3599;   // 00:59:59, the largest minutes and seconds
     r.dbfile = "CAPITALS.LXD";
     r.questions = 12;
     r.possible = 12;
@@ -158,6 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"row missing", [](auto& l) { l.erase(l.begin() + 17); },
                "18: no matrix row 0011-0020, report skipped\n"},
         Damage{"cell", [](auto& l) { l[16].replace(16, 6, "  8,33"); },
+               "17: matrix cell unreadable, report skipped\n"},
+        Damage{"cell left-aligned", [](auto& l) { l[16].replace(16, 6, "8.33  "); },
                "17: matrix cell unreadable, report skipped\n"},
         Damage{"cell above 100", [](auto& l) { l[16].replace(16, 6, "100.01"); },
                "17: matrix cell out of range, report skipped\n"},

@@ -1,5 +1,9 @@
 // The class figures: median, mean and histogram of completed reports, the
 // item counts of every report, and the discrimination index.
+#include <cstdio>
+#include <cstdlib>
+
+#include "scores/lsprint.h"
 #include "tests/scores/score_fixture.h"
 
 namespace {
@@ -64,4 +68,26 @@ TEST(ClassFigures, DiscriminationFollowsTheRestOfTheScore) {
     EXPECT_EQ(db.items[3].points, R);
     EXPECT_EQ(StatsMostMissed(db, 5), (std::vector<size_t>{0, 2, 4, 5, 3}));
     EXPECT_EQ(StatsMostMissed(db, 2), (std::vector<size_t>{0, 2}));
+}
+
+// A bar too short for an eighth of a block still shows one.
+TEST(ClassFigures, HistogramBarsScaleToTheLargestTenth) {
+    DBSTATS db;
+    db.completed = 1001;
+    db.scores[0] = 1;
+    db.scores[10000] = 1000;
+    db.tenths[0] = 1;
+    db.tenths[9] = 1000;
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    PrintSummary(out, db);
+    std::fclose(out);
+    std::string shown(text, size);
+    std::free(text);
+    std::string full;
+    for (int i = 0; i < 40; i++) full += "\u2588";
+    EXPECT_NE(shown.find("\n    0-9.99%      1 \u258F\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\n  10-19.99%      0\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\n    90-100%   1000 " + full + "\n"), std::string::npos) << shown;
 }
