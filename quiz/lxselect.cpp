@@ -5,7 +5,6 @@
 
 #include "quiz/lxselect.h"
 #include "quiz/lxprc.h"
-#include "quiz/lxstatus.h"
 
 char SelectedFile[DOS_NAME_MAX + 1];
 char lxpath[132];
@@ -28,7 +27,6 @@ int16_t name_picked() {
 void get_database(int16_t named) {
     if (named) {
         load_database();
-        put_status();
         return;
     }
     char pattern[sizeof lxpath + 8];
@@ -36,7 +34,6 @@ void get_database(int16_t named) {
     for (;;) {
         int16_t key = WnDir(SelectedFile, pattern, "Select Database", 4, 10, 20, 15, "~~Selecting a File");
         if (key == K_ESC) return;
-        if (key == K_ENTER && name_picked() && load_database()) break;
+        if (key == K_ENTER && name_picked() && load_database()) return;
     }
-    put_status();
 }

@@ -43,6 +43,7 @@ TEST_F(QuizTest, ExitDuringAQuizAppendsTheWholeReport) {
     Menu(s, 'F', 'X');
     s.Check([] {
         Snapshot shot = pc_snapshot();
+        EXPECT_EQ(shot.Dump().find("Question 3"), std::string::npos) << shot.Dump();   // cleared for the score
         EXPECT_EQ(shot.At(9, 36, 7), "Ann Lee") << shot.Dump();
         EXPECT_NE(Row(shot, 10).find("Your final score is 25.00%"), std::string::npos);
         EXPECT_NE(Row(shot, 11).find("Elapsed time 01:02:05"), std::string::npos);

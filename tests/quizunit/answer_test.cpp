@@ -126,6 +126,15 @@ void AskOne(int16_t no_answer_display) {
     ASSERT_EQ(ask(0), 1);
 }
 
+class Weight : public UnitTest {};
+
+TEST_F(Weight, NoSuchQuestionHasNone) {
+    pc_start_script(Script{});
+    AskOne(0);
+    EXPECT_EQ(GetWeight(0), 3);
+    for (int16_t q : {-1, 1, 4670}) EXPECT_EQ(GetWeight(q), 0) << q;
+}
+
 struct RespondCase {
     const char* name;
     std::vector<int> keys;

@@ -338,9 +338,10 @@ TEST_F(Question, NoMemoryForTheAnswersFailsTheQuestion) {
     for (long n = 1;; n++) {
         SCOPED_TRACE(n);
         if (mainwindow) WnClose(mainwindow);
+        bool boxed = false;
         pc_start_script(Script{}
                             .Key(K_ENTER)
-                            .Check([] { EXPECT_TRUE(OnScreen("Insufficient memory for answer")); })
+                            .Check([&] { boxed = OnScreen("Insufficient memory for answer"); })
                             .Key(K_ENTER));
         OpenMainWindow();
         WriteBytes("QUIZ.LXD", QuizBytes(TwoQuestions()));
@@ -358,6 +359,7 @@ TEST_F(Question, NoMemoryForTheAnswersFailsTheQuestion) {
             break;
         }
         EXPECT_EQ(asked, 0);
+        EXPECT_TRUE(boxed);
         EXPECT_EQ(AnswerList, nullptr);
     }
 }

@@ -52,6 +52,10 @@ TEST(OpeningScreen, FrameTitleAndShadedLettersWhileItWaits) {
                             EXPECT_EQ(s.chars[13][66], 0xDB);
                             EXPECT_EQ(s.chars[14][13], 0xDF);
                             EXPECT_EQ(s.chars[14][66], 0xDF);
+                            for (int r : {3, 4, 14}) {
+                                EXPECT_EQ(s.chars[r][12], ' ') << "row " << r;
+                                EXPECT_EQ(s.chars[r][67], ' ') << "row " << r;
+                            }
                             EXPECT_TRUE(OnScreen("Lexora  V3.1  Penbrook"));
                             EXPECT_EQ(s.At(16, 29, 22), "Lexora  V3.1  Penbrook");
                             EXPECT_EQ(s.At(22, 26, 27), " Press Any Key To Continue ");

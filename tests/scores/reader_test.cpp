@@ -147,6 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                "12: Possible Points out of range, report skipped\n"},
         Damage{"more awarded than possible", [](auto& l) { Set(l, 12, "13"); },
                "13: Points Awarded out of range, report skipped\n"},
+        Damage{"score of six digits", [](auto& l) { Set(l, 2, "100000.00%"); },
+               "3: Final Score unreadable, report skipped\n"},
         Damage{"score above 100", [](auto& l) { Set(l, 2, "100.01%"); },
                "3: Final Score out of range, report skipped\n"},
         Damage{"row short", [](auto& l) { l[16].resize(l[16].size() - 6); },

@@ -1,5 +1,10 @@
 // Reports written by the quiz's own AppendScore read back to the figures of
 // the quiz that wrote them.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -128,3 +133,29 @@ INSTANTIATE_TEST_SUITE_P(Quizzes, RoundTrip,
                              return std::to_string(info.param.questions) + "_" +
                                     std::to_string(info.param.end) + "_" + std::to_string(info.index);
                          });
+
+// Quizzes of a class end at the same moment: a report waits for the lock of
+// another writer and then follows what that writer appended, never inside it.
+TEST_F(ScratchTest, ReportWaitsForAnotherWritersLock) {
+    const std::string first = Dos("Student Name:         Zoe\n");
+    scratch.Write("SCORES.TXT", first);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        int fd = open("SCORES.TXT", O_WRONLY | O_APPEND);
+        flock(fd, LOCK_EX);
+        (void)!write(ready[1], "x", 1);
+        usleep(300'000);   // the quiz must wait all this while
+        (void)!write(fd, "other writer\r\n", 14);
+        _exit(0);          // closing releases the lock
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    pc_start_script(Script{});
+    AppendQuiz(Quiz{4, END_COMPLETED, {1}}, "Ann", 622303509);
+    int status;
+    waitpid(child, &status, 0);
+    std::string scores = FileBytes("SCORES.TXT");
+    EXPECT_EQ(scores.find(first + "other writer\r\nStudent Name:         Ann\r\n"), 0u) << scores;
+}
