@@ -8,7 +8,7 @@
 #include "quiz/lxprc.h"
 #include "quiz/lxstatus.h"
 
-char lxfp_name[65];
+char lxfp_name[DBNAME_BYTES];
 DOSFILE* lxfp = nullptr;
 uint16_t HeaderSize;
 DBHEADER Header;

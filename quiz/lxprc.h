@@ -9,7 +9,10 @@
 
 constexpr int LINE_CHARS = 192;   // characters kept of a question or answer line
 
-extern char lxfp_name[65];     // database file name (a path is allowed)
+// The database directory (131 characters) and a whole host file name: every
+// database the file picker lists can be opened by its full path.
+constexpr size_t DBNAME_BYTES = 131 + DOS_NAME_MAX + 1;
+extern char lxfp_name[DBNAME_BYTES];   // database file name (a path is allowed)
 extern DOSFILE* lxfp;          // the open database, or null
 extern uint16_t HeaderSize;
 extern DBHEADER Header;        // all zeros until a database is loaded

@@ -274,24 +274,24 @@ TEST_F(QuizTest, StartWithoutMemoryEndsCleanlyOrRunsOn) {
 
 // A picked name that would not fit the database name with its directory is
 // refused like a damaged file; a shorter one from the same directory loads.
-TEST_F(QuizTest, PickedNameTooLongForItsDirectoryIsRefused) {
+// The database name holds the longest database directory and a whole host
+// file name, so a long name picked in a deep folder opens.
+TEST_F(QuizTest, PickedLongNameInADeepFolderOpens) {
     const std::string deep = "abcdefghij/abcdefghij/abcdefghij/abcdefghij/abcdefghij";   // 54
     std::filesystem::create_directories(deep);
+    WriteQuiz(deep + "/Q.LXD", Numbered(1, "yes"));
     QuizDef quiz = Numbered(1, "yes");
-    quiz.title = "Short Name";
-    WriteQuiz(deep + "/Q.LXD", quiz);
-    WriteQuiz(deep + "/QUIZ1234.LXD", Numbered(1, "yes"));
+    quiz.title = "Deep Quiz";
+    WriteQuiz(deep + "/CAPITALS_OF_EUROPE_AND_ASIA.LXD", quiz);
     Script s;
     Menu(s, 'F', 'D').Keys({K_CTRLEND, K_CTRLEND});
     Answer(s, deep);
-    Menu(s, 'F', 'S').Keys({K_DOWN, K_ENTER});
+    Menu(s, 'F', 'S').Keys({K_HOME, K_ENTER});
     s.Check([] {
         std::string all = pc_snapshot().Dump();
-        EXPECT_TRUE(Contains(all, "Unable to load database file")) << all;
-        EXPECT_TRUE(Contains(all, "QUIZ1234.LXD")) << all;
+        EXPECT_FALSE(Contains(all, "Unable to load database file")) << all;
+        EXPECT_TRUE(Contains(Row(pc_snapshot(), 3), "Deep Quiz")) << all;
     });
-    s.Key(K_ENTER).Key(K_ENTER);
-    s.Check([] { EXPECT_TRUE(Contains(Row(pc_snapshot(), 3), "Short Name")); });
     Exit(s);
     EXPECT_EQ(Run({}, s), 0);
 }
