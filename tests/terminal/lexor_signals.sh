@@ -50,8 +50,13 @@ echo "EXIT=$?"
 exec sleep 600
 DRV
 
+# Each start gets a tmux server of its own: a server whose last session was
+# killed (the SIGHUP case) may still be shutting down when the next starts.
+phase=0
 start() {   # start COLS ROWS
-  tmux -L "$sock" kill-session -t quiz 2>/dev/null
+  tmux -L "$sock" kill-server 2>/dev/null
+  phase=$((phase + 1))
+  sock=lexora-signals-$$-$phase
   rm -f "$work/pid"
   tmux -L "$sock" -f /dev/null new-session -d -s quiz -x "$1" -y "$2" \
     env TERM=tmux-256color bash "$work/driver.sh" "$work" "$build"
