@@ -1,4 +1,4 @@
-// The score report's lines: written for the quiz, read back for lexscore.
+// The score report's lines as the quiz writes them.
 #include "formats/scoreformat.h"
 
 #include <algorithm>
@@ -7,10 +7,6 @@
 #include <cstring>
 
 namespace {
-
-const char* const day_stems[7] = {"Sund", "Mond", "Tuesd", "Wednesd", "Thursd", "Frid", "Saturd"};
-const char* const month_names[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                     "July",    "August",   "September", "October", "November", "December"};
 
 // printf into a std::string.
 __attribute__((format(printf, 2, 3))) void append(std::string& out, const char* fmt, ...) {
@@ -22,15 +18,8 @@ __attribute__((format(printf, 2, 3))) void append(std::string& out, const char* 
     if (n > 0) out.append(line, std::min<size_t>(size_t(n), sizeof line - 1));
 }
 
-// "Label:" padded with blanks to the value's column.
-std::string label(int field) {
-    std::string s = std::string(SCORE_LABELS[field]) + ":";
-    s.resize(SCORE_LABEL_WIDTH, ' ');
-    return s;
-}
-
 void field_line(std::string& out, int field, std::string_view value) {
-    out += label(field);
+    out += scoreformat::FieldLabel(field);
     out += value;
     out += '\n';
 }
@@ -39,10 +28,16 @@ void field_line(std::string& out, int field, std::string_view value) {
 
 namespace scoreformat {
 
+std::string FieldLabel(int field) {
+    std::string s = std::string(SCORE_LABELS[field]) + ":";
+    s.resize(SCORE_LABEL_WIDTH, ' ');
+    return s;
+}
+
 void DateText(const SCOREDATE& d, char out[SCORE_DATE_CHARS + 1]) {
     unsigned hour = d.hour % 12 == 0 ? 12 : d.hour % 12;
-    std::snprintf(out, SCORE_DATE_CHARS + 1, "%say, %s %u, %u, %u:%02u:%02u %s", day_stems[d.weekday % 7],
-                  month_names[(d.month + 11) % 12], unsigned(d.day), unsigned(d.year), hour,
+    std::snprintf(out, SCORE_DATE_CHARS + 1, "%say, %s %u, %u, %u:%02u:%02u %s", SCORE_DAY_STEMS[d.weekday % 7],
+                  SCORE_MONTHS[(d.month + 11) % 12], unsigned(d.day), unsigned(d.year), hour,
                   unsigned(d.minute), unsigned(d.second), d.hour < 12 ? "am" : "pm");
 }
 
@@ -109,369 +104,6 @@ std::string ReportText(const SCOREREPORT& r) {
 bool MayAppend(const char* start, size_t n) {
     const size_t want = std::strlen(SCORE_FIRST_LINE);
     return n == 0 || (n >= want && std::memcmp(start, SCORE_FIRST_LINE, want) == 0);
-}
-
-}  // namespace scoreformat
-
-// Reading back.
-
-namespace {
-
-constexpr char kCtrlZ = 0x1A;
-
-// The lines of a report after its first, in order. A labelled line names its
-// field; the others must read exactly as written.
-constexpr int kRows = -2;   // the matrix rows
-struct Step {
-    int field;                 // a ScoreField, -1 for a fixed text, kRows
-    const char* text = "";     // the fixed text
-    const char* missing = "";  // the warning when it is not there
-    size_t len = std::char_traits<char>::length(text);
-};
-constexpr const char* kOutOfPlace = "line out of place, report skipped";
-constexpr Step steps[] = {
-    {-1},   // outside a report
-    {SF_STUDENT},
-    {SF_DATABASE},
-    {SF_SCORE},
-    {SF_TERMINATION},
-    {-1, "", kOutOfPlace},
-    {SF_STARTED},
-    {SF_COMPLETED},
-    {SF_ELAPSED},
-    {-1, "", kOutOfPlace},
-    {SF_DBFILE},
-    {SF_QUESTIONS},
-    {SF_POSSIBLE},
-    {SF_AWARDED},
-    {-1, "", kOutOfPlace},
-    {-1, MATRIX_TITLE, "no Point Matrix line, report skipped"},
-    {-1, MATRIX_HEADING, "no matrix heading, report skipped"},
-    {kRows},
-    {-1, "", kOutOfPlace},
-    {-1, REPORT_RULE, "no closing line of asterisks, report skipped"},
-};
-constexpr int kLastStep = int(sizeof steps / sizeof steps[0]) - 1;
-
-// A cursor over the bytes of one value.
-struct Text {
-    const char* p;
-    const char* end;
-    bool done() const { return p == end; }
-    bool take(const char* word) {
-        size_t n = std::strlen(word);
-        if (size_t(end - p) < n || std::memcmp(p, word, n) != 0) return false;
-        p += n;
-        return true;
-    }
-    // 1 to max_digits decimal digits; false when there are none or more.
-    bool number(uint32_t* out, int max_digits) {
-        uint64_t v = 0;
-        int digits = 0;
-        while (p < end && *p >= '0' && *p <= '9') {
-            if (++digits > max_digits) return false;
-            v = v * 10 + uint64_t(*p++ - '0');
-        }
-        if (digits == 0 || v > UINT32_MAX) return false;
-        *out = uint32_t(v);
-        return true;
-    }
-    bool two_digits(uint32_t* out) {
-        const char* at = p;
-        return number(out, 2) && p - at == 2;
-    }
-};
-
-bool parse_hundredths(Text& t, uint32_t* out) {
-    uint32_t whole, part;
-    if (!t.number(&whole, 5) || !t.take(".") || !t.two_digits(&part)) return false;
-    *out = whole * 100 + part;
-    return true;
-}
-
-bool parse_date(Text t, SCOREDATE* d) {
-    int wday = -1;
-    for (int i = 0; i < 7 && wday < 0; i++) {
-        Text at = t;
-        if (at.take(day_stems[i]) && at.take("ay, ")) {
-            wday = i;
-            t = at;
-        }
-    }
-    int month = -1;
-    for (int i = 0; i < 12 && month < 0; i++) {
-        Text at = t;
-        if (at.take(month_names[i]) && at.take(" ")) {
-            month = i;
-            t = at;
-        }
-    }
-    uint32_t day, year, hour, minute, second;
-    if (wday < 0 || month < 0 || !t.number(&day, 2) || !t.take(", ") || !t.number(&year, 4) || !t.take(", ") ||
-        !t.number(&hour, 2) || !t.take(":") || !t.two_digits(&minute) || !t.take(":") || !t.two_digits(&second) ||
-        !t.take(" "))
-        return false;
-    bool pm = t.take("pm");
-    if (!pm && !t.take("am")) return false;
-    if (!t.done() || day < 1 || day > 31 || hour < 1 || hour > 12 || minute > 59 || second > 59)
-        return false;
-    d->weekday = uint8_t(wday);
-    d->month = uint8_t(month + 1);
-    d->day = uint8_t(day);
-    d->year = uint16_t(year);
-    d->hour = uint8_t(hour % 12 + (pm ? 12 : 0));
-    d->minute = uint8_t(minute);
-    d->second = uint8_t(second);
-    return true;
-}
-
-// "12 cells" for a message.
-std::string cells_text(size_t n) {
-    return std::to_string(n) + (n == 1 ? " cell" : " cells");
-}
-
-bool is_first_line(const char* s, size_t n) {
-    constexpr size_t want = std::char_traits<char>::length(SCORE_FIRST_LINE);
-    return n >= want && std::memcmp(s, SCORE_FIRST_LINE, want) == 0;
-}
-
-}  // namespace
-
-namespace scoreformat {
-
-void Reader::Feed(const char* data, size_t n) {
-    if (ended_) return;
-    const char* end = data + n;
-    if (const void* z = std::memchr(data, kCtrlZ, n)) {   // the file ends there
-        end = static_cast<const char*>(z);
-        ended_ = true;
-    }
-    while (data < end) {
-        const char* lf = static_cast<const char*>(std::memchr(data, '\n', size_t(end - data)));
-        const size_t take = size_t((lf ? lf : end) - data);
-        if (lf && line_.empty() && !long_) {
-            // The whole line lies in this piece: read it where it is.
-            Line(data, take);
-        } else {
-            size_t room = LINE_LIMIT - std::min(LINE_LIMIT, line_.size());
-            if (take > room) long_ = true;
-            line_.append(data, std::min(take, room));
-            if (lf) {
-                Line(line_.data(), line_.size());
-                line_.clear();
-                long_ = false;
-            }
-        }
-        data += take + (lf ? 1 : 0);
-    }
-}
-
-void Reader::Finish() {
-    // A last line without its line end was cut off: inside a report, that
-    // report is incomplete however the line reads.
-    if ((!line_.empty() || long_) && step_ == 0) Line(line_.data(), line_.size());
-    line_.clear();
-    long_ = false;
-    if (step_ != 0) Incomplete();
-    step_ = 0;
-    stray_ = false;
-    ended_ = false;
-    lineno_ = 0;
-}
-
-void Reader::Line(const char* s, size_t n) {
-    lineno_++;
-    if (n > 0 && s[n - 1] == '\r') n--;
-    const bool too_long = long_ || n > LINE_LIMIT;
-    const bool first = is_first_line(s, n);
-    if (step_ == 0) {
-        if (first) {
-            Start(s, n, too_long);
-        } else if (!stray_ && n > 0) {
-            stray_ = true;
-            sink_.Skipped(lineno_, "not part of a report, skipped");
-        }
-        return;
-    }
-    if (first) {   // the next report begins before this one ended
-        Incomplete();
-        Start(s, n, too_long);
-        return;
-    }
-    if (too_long) {
-        Fail("line too long, report skipped");
-        return;
-    }
-    const Step& step = steps[step_];
-    if (step.field == kRows) {
-        if (!MatrixRow(s, n)) return;
-        if (uint32_t(row_) * MATRIX_BLOCK < r_.questions) return;
-    } else if (step.field >= 0) {
-        if (!Field(s, n)) return;
-    } else if (n != step.len || std::memcmp(s, step.text, n) != 0) {
-        Fail(step.missing);
-        return;
-    }
-    if (step_ == kLastStep) {
-        step_ = 0;
-        sink_.Report(r_, start_);
-    } else {
-        step_++;
-    }
-}
-
-void Reader::Start(const char* s, size_t n, bool too_long) {
-    r_.cells.clear();
-    start_ = lineno_;
-    step_ = 1;
-    row_ = 0;
-    stray_ = false;
-    if (too_long) {
-        Fail("line too long, report skipped");
-        return;
-    }
-    if (Field(s, n)) step_++;
-}
-
-// A labelled line: the label padded to its column, then the value.
-bool Reader::Field(const char* s, size_t n) {
-    static const std::vector<std::string> labels = [] {
-        std::vector<std::string> all;
-        for (int f = 0; f < SCORE_FIELDS; f++) all.push_back(label(f));
-        return all;
-    }();
-    const int field = steps[step_].field;
-    const char* name = SCORE_LABELS[field];
-    if (n < SCORE_LABEL_WIDTH || std::memcmp(s, labels[size_t(field)].data(), SCORE_LABEL_WIDTH) != 0) {
-        Fail(std::string("no ") + name + " line, report skipped");
-        return false;
-    }
-    Text t{s + SCORE_LABEL_WIDTH, s + n};
-    const auto range = [&] { return std::string(name) + " out of range, report skipped"; };
-    uint32_t v, mm, ss;
-    switch (field) {
-        case SF_STUDENT: r_.student.assign(t.p, t.end); return true;
-        case SF_DATABASE: r_.title.assign(t.p, t.end); return true;
-        case SF_DBFILE: r_.dbfile.assign(t.p, t.end); return true;
-        case SF_SCORE:
-            if (!parse_hundredths(t, &v) || !t.take("%") || !t.done()) break;
-            if (v > SCORE_MAX) {
-                Fail(range());
-                return false;
-            }
-            r_.score = uint16_t(v);
-            return true;
-        case SF_TERMINATION:
-            for (int16_t code = 0; code < END_CODES; code++) {
-                Text w = t;
-                if (w.take(END_WORDS[code]) && w.done()) {
-                    r_.end = code;
-                    return true;
-                }
-            }
-            Fail("unknown termination word, report skipped");
-            return false;
-        case SF_STARTED:
-        case SF_COMPLETED:
-            if (!parse_date(t, field == SF_STARTED ? &r_.started : &r_.completed)) break;
-            return true;
-        case SF_ELAPSED:
-            if (!t.number(&v, 6) || (t.p - s) < SCORE_LABEL_WIDTH + 2 || !t.take(":") || !t.two_digits(&mm) ||
-                !t.take(":") || !t.two_digits(&ss) || !t.done())
-                break;
-            if (mm > 59 || ss > 59) {
-                Fail(range());
-                return false;
-            }
-            r_.elapsed = v * 3600 + mm * 60 + ss;
-            return true;
-        case SF_QUESTIONS:
-        case SF_POSSIBLE:
-        case SF_AWARDED: {
-            if (!t.number(&v, 10) || !t.done()) break;
-            bool in_range = field == SF_QUESTIONS ? v >= 1 && v <= REPORT_QUESTIONS_MAX
-                            : field == SF_POSSIBLE ? v >= r_.questions && v <= WEIGHT_MAX * r_.questions
-                                                   : v <= r_.possible;
-            if (!in_range) {
-                Fail(range());
-                return false;
-            }
-            if (field == SF_QUESTIONS) r_.questions = uint16_t(v);
-            if (field == SF_POSSIBLE) r_.possible = v;
-            if (field == SF_AWARDED) r_.awarded = v;
-            return true;
-        }
-        default: break;
-    }
-    Fail(std::string(name) + " unreadable, report skipped");
-    return false;
-}
-
-// One row of the point matrix: its label, then a cell for each question of
-// the block.
-bool Reader::MatrixRow(const char* s, size_t n) {
-    const uint32_t first = uint32_t(row_) * MATRIX_BLOCK;
-    // "%04u-%04u ": the numbers stay below 10000 within the format's limit.
-    char label[MATRIX_LABEL_WIDTH];
-    for (int i = 3, a = int(first + 1), b = int(first + MATRIX_BLOCK); i >= 0; i--, a /= 10, b /= 10) {
-        label[i] = char('0' + a % 10);
-        label[5 + i] = char('0' + b % 10);
-    }
-    label[4] = '-';
-    label[9] = ' ';
-    if (n < MATRIX_LABEL_WIDTH || std::memcmp(s, label, MATRIX_LABEL_WIDTH) != 0) {
-        Fail(std::string("no matrix row ") + std::string(label, MATRIX_LABEL_WIDTH - 1) + ", report skipped");
-        return false;
-    }
-    const size_t want = std::min<size_t>(MATRIX_BLOCK, r_.questions - first);
-    const size_t body = n - MATRIX_LABEL_WIDTH;
-    if (body % MATRIX_CELL_WIDTH != 0) {
-        Fail("matrix row unreadable, report skipped");
-        return false;
-    }
-    if (body / MATRIX_CELL_WIDTH != want) {
-        Fail("matrix row with " + cells_text(body / MATRIX_CELL_WIDTH) + ", " + std::to_string(want) +
-             " expected, report skipped");
-        return false;
-    }
-    for (size_t i = 0; i < want; i++) {
-        const char* c = s + MATRIX_LABEL_WIDTH + i * MATRIX_CELL_WIDTH;
-        if (std::memcmp(c, CELL_UNANSWERED_TEXT, MATRIX_CELL_WIDTH) == 0) {
-            r_.cells.push_back(CELL_UNANSWERED);
-            continue;
-        }
-        if (std::memcmp(c, CELL_WRONG_TEXT, MATRIX_CELL_WIDTH) == 0) {
-            r_.cells.push_back(CELL_WRONG);
-            continue;
-        }
-        // "%3u.%02u": blanks, then one to three digits.
-        int lead = 0;
-        while (lead < 2 && c[lead] == ' ') lead++;
-        Text t{c + lead, c + MATRIX_CELL_WIDTH};
-        uint32_t v;
-        if (!parse_hundredths(t, &v) || !t.done()) {
-            Fail("matrix cell unreadable, report skipped");
-            return false;
-        }
-        if (v > SCORE_MAX) {
-            Fail("matrix cell out of range, report skipped");
-            return false;
-        }
-        r_.cells.push_back(int32_t(v));
-    }
-    row_++;
-    return true;
-}
-
-void Reader::Fail(const std::string& why) {
-    sink_.Skipped(lineno_, why);
-    step_ = 0;
-    stray_ = true;
-}
-
-void Reader::Incomplete() {
-    sink_.Skipped(start_, "report incomplete, skipped");
-    step_ = 0;
 }
 
 }  // namespace scoreformat

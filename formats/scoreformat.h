@@ -64,6 +64,11 @@ constexpr const char* SCORE_LABELS[SCORE_FIELDS] = {
 constexpr int SCORE_LABEL_WIDTH = 22;      // "Label:" and blanks before the value
 constexpr const char* SCORE_FIRST_LINE = "Student Name:";   // how every report begins
 
+// The date text's words: a day's name is its stem and "ay".
+constexpr const char* SCORE_DAY_STEMS[7] = {"Sund", "Mond", "Tuesd", "Wednesd", "Thursd", "Frid", "Saturd"};
+constexpr const char* SCORE_MONTHS[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                          "July",    "August",   "September", "October", "November", "December"};
+
 constexpr const char* MATRIX_TITLE = "Point Matrix:";
 constexpr const char* MATRIX_HEADING =
     "               1     2     3     4     5     6     7     8     9    10";
@@ -120,6 +125,8 @@ struct SCOREREPORT {
 
 namespace scoreformat {
 
+// "Label:" padded with blanks to the value's column.
+std::string FieldLabel(int field);
 // The date text into out (room for SCORE_DATE_CHARS and the NUL).
 void DateText(const SCOREDATE& d, char out[SCORE_DATE_CHARS + 1]);
 // The whole report, LF line ends. Bytes below 0x20 and 0x7F of the texts are
