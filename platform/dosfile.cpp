@@ -110,6 +110,31 @@ bool Fill(DOSFILE* f) {
     return true;
 }
 
+// A binary read of a buffer's worth or more, with nothing left in the
+// buffer, goes from the file straight to the caller: one copy, not two.
+// Returns the bytes read, 0 at the end of the file, -1 on an error.
+ssize_t ReadDirect(DOSFILE* f, uint8_t* out, size_t n) {
+    if (f->state == 2 && !Flush(f)) return -1;
+    if (f->eof) return 0;
+    f->base += int64_t(f->len);
+    f->pos = f->len = 0;
+    f->state = 1;
+    ssize_t k;
+    do k = read(f->fd, out, n);
+    while (k < 0 && errno == EINTR);
+    if (k < 0) {
+        dos_fail_errno();
+        f->error = true;
+        return -1;
+    }
+    if (k == 0) {
+        f->eof = true;
+        return 0;
+    }
+    f->base += int64_t(k);
+    return k;
+}
+
 int RawGet(DOSFILE* f) {
     if (f->state == 1 && f->pos < f->len) return f->buf[f->pos++];
     return Fill(f) ? f->buf[f->pos++] : DOS_EOF;
@@ -264,7 +289,14 @@ size_t dos_fread(void* buf, size_t size, size_t n, DOSFILE* fp) {
     // Runs of bytes that need no text-mode care are copied straight from the
     // buffer; a CR and a Ctrl-Z go through dos_getc.
     while (got < want) {
-        if (!(fp->state == 1 && fp->pos < fp->len) && !Fill(fp)) break;
+        bool buffered = fp->state == 1 && fp->pos < fp->len;
+        if (!buffered && !fp->text && want - got >= kBufSize) {
+            ssize_t k = ReadDirect(fp, out + got, want - got);
+            if (k <= 0) break;
+            got += size_t(k);
+            continue;
+        }
+        if (!buffered && !Fill(fp)) break;
         const uint8_t* b = fp->buf + fp->pos;
         size_t avail = std::min(want - got, fp->len - fp->pos);
         size_t take = fp->text ? Span(b, Span(b, avail, '\r'), kCtrlZ) : avail;

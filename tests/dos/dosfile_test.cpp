@@ -208,6 +208,31 @@ TEST_F(Dos, WritesLargerThanTheBufferArriveWhole) {
     EXPECT_EQ(Read("big.bin"), "<" + big + ">");
 }
 
+// Large binary reads bypass the buffer; the position, the bytes after them,
+// a seek back and the end of the file come out as with small reads.
+TEST_F(Dos, ReadsLargerThanTheBufferKeepThePosition) {
+    std::string big;
+    for (int i = 0; i < 70000; i++) big += char('a' + i % 26);
+    Write("big.bin", big);
+    DOSFILE* fp = dos_fopen("big.bin", "r+b");
+    std::string part(40000, 0);
+    EXPECT_EQ(dos_getc(fp), 'a');
+    EXPECT_EQ(dos_fread(part.data(), 1, part.size(), fp), part.size());
+    EXPECT_EQ(part, big.substr(1, 40000));
+    EXPECT_EQ(dos_ftell(fp), 40001);
+    EXPECT_EQ(dos_getc(fp), big[40001]);
+    EXPECT_EQ(dos_fread(part.data(), 1, part.size(), fp), 70000u - 40002u);
+    EXPECT_EQ(part.substr(0, 70000 - 40002), big.substr(40002));
+    EXPECT_EQ(dos_getc(fp), DOS_EOF);
+    EXPECT_EQ(dos_fseek(fp, 20000, SEEK_SET), 0);
+    EXPECT_EQ(dos_fread(part.data(), 1, 30000, fp), 30000u);
+    EXPECT_EQ(part.substr(0, 30000), big.substr(20000, 30000));
+    EXPECT_GE(dos_fputs("XY", fp), 0);
+    EXPECT_EQ(dos_ftell(fp), 50002);
+    EXPECT_EQ(dos_fclose(fp), 0);
+    EXPECT_EQ(Read("big.bin").substr(50000, 2), "XY");
+}
+
 TEST_F(Dos, TruncateCutsTheFileAndReadingGoesOn) {
     DOSFILE* fp = dos_fopen("t.bin", "w+b");
     dos_fputs("abcdef", fp);
