@@ -7,25 +7,9 @@
 # Usage: lexor_quiz.sh BUILD_DIR SOURCE_DIR
 set -u
 build=$(cd "$1" && pwd)
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "lexor_quiz: tmux is not installed; skipped"
-  exit 0
-fi
-for prog in lexor lexcomp; do
-  [ -x "$build/$prog" ] || { echo "lexor_quiz: $build/$prog missing"; exit 1; }
-done
+name=lexor_quiz
+source "$2/tests/support/tmux.sh"
 [ -f "$build/LEXOR.HLP" ] || { echo "lexor_quiz: $build/LEXOR.HLP missing"; exit 1; }
-
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-sock=lexora-quiz-$$
-work=$(mktemp -d /tmp/lexora-quiz.XXXXXX)
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 cat >"$work/QUIZ.DEF" <<'EOF'
 N=
@@ -64,22 +48,6 @@ start_quiz() {
     env TERM=tmux-256color bash "$work/driver.sh" "$work" "$build"
 }
 
-screen() { tmux -L "$sock" capture-pane -p -t quiz; }
-keys() { tmux -L "$sock" send-keys -t quiz "$@"; }
-
-# wait_for PATTERN: until the screen shows it (10 s at most).
-wait_for() {
-  for _ in $(seq 100); do
-    screen | grep -q -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "'$1' never appeared"
-  screen
-  return 1
-}
-
-# row N: line N of the screen (from 0).
-row() { screen | sed -n "$(($1 + 1))p"; }
 
 run_quiz() {
   wait_for "Press Any Key To Continue" || return
@@ -140,9 +108,5 @@ else
   fail "no score file written"
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "lexor_quiz: $failures failure(s)"
-  [ -f "$scores" ] && cat -v "$scores"
-  exit 1
-fi
-echo "lexor_quiz: all checks passed"
+[ "$failures" -ne 0 ] && [ -f "$scores" ] && cat -v "$scores"
+finish

@@ -6,24 +6,8 @@
 # Usage: lexor_signals.sh BUILD_DIR SOURCE_DIR
 set -u
 build=$(cd "$1" && pwd)
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "lexor_signals: tmux is not installed; skipped"
-  exit 0
-fi
-for prog in lexor lexcomp; do
-  [ -x "$build/$prog" ] || { echo "lexor_signals: $build/$prog missing"; exit 1; }
-done
-
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-sock=lexora-signals-$$
-work=$(mktemp -d /tmp/lexora-signals.XXXXXX)
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+name=lexor_signals
+source "$2/tests/support/tmux.sh"
 
 cat >"$work/QUIZ.DEF" <<'DEF'
 N=
@@ -56,21 +40,10 @@ phase=0
 start() {   # start COLS ROWS
   tmux -L "$sock" kill-server 2>/dev/null
   phase=$((phase + 1))
-  sock=lexora-signals-$$-$phase
+  sock=lexora-$name-$$-$phase
   rm -f "$work/pid"
   tmux -L "$sock" -f /dev/null new-session -d -s quiz -x "$1" -y "$2" \
     env TERM=tmux-256color bash "$work/driver.sh" "$work" "$build"
-}
-screen() { tmux -L "$sock" capture-pane -p -t quiz; }
-keys() { tmux -L "$sock" send-keys -t quiz "$@"; }
-wait_for() {
-  for _ in $(seq 100); do
-    screen 2>/dev/null | grep -q -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "'$1' never appeared"
-  screen
-  return 1
 }
 
 # Into the second question, one answer given.
@@ -137,9 +110,4 @@ tmux -L "$sock" resize-window -t quiz -x 80 -y 24
 wait_for "Press Any Key To Continue"
 
 [ -n "${SHOW_SCORES:-}" ] && cat -v "$work/SCORES.TXT"
-if [ "$failures" -ne 0 ]; then
-  echo "lexor_signals: $failures failure(s)"
-  [ -f "$work/SCORES.TXT" ] && cat -v "$work/SCORES.TXT"
-  exit 1
-fi
-echo "lexor_signals: all checks passed"
+finish

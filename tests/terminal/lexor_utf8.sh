@@ -6,23 +6,8 @@
 set -u
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "lexor_utf8: tmux is not installed; skipped"
-  exit 0
-fi
-for prog in lexor lexcomp; do
-  [ -x "$build/$prog" ] || { echo "lexor_utf8: $build/$prog missing"; exit 1; }
-done
-
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-sock=lexora-utf8-$$
-work=$(mktemp -d /tmp/lexora-utf8.XXXXXX)
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+name=lexor_utf8
+source "$2/tests/support/tmux.sh"
 
 cp "$source_dir/examples/FRANCAIS.DEF" "$work/FRANCAIS.DEF"
 (cd "$work" && "$build/lexcomp" FRANCAIS >/dev/null) || { echo "lexor_utf8: lexcomp failed"; exit 1; }
@@ -36,18 +21,6 @@ EOF
 tmux -L "$sock" -f /dev/null new-session -d -s quiz -x 80 -y 25 \
   env TERM=tmux-256color bash "$work/driver.sh" "$work" "$build"
 
-screen() { tmux -L "$sock" capture-pane -p -t quiz; }
-keys() { tmux -L "$sock" send-keys -t quiz "$@"; }
-row() { screen | sed -n "$(($1 + 1))p"; }
-wait_for() {
-  for _ in $(seq 100); do
-    screen | grep -q -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "'$1' never appeared"
-  screen
-  return 1
-}
 # correct N: the status line's Correct column shows N.
 correct() {
   for _ in $(seq 50); do
@@ -88,8 +61,4 @@ quiz() {
 }
 quiz
 
-if [ "$failures" -ne 0 ]; then
-  echo "lexor_utf8: $failures failure(s)"
-  exit 1
-fi
-echo "lexor_utf8: all checks passed"
+finish
