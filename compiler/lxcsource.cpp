@@ -54,13 +54,6 @@ int FromUtf8(const std::string& in) {
     return 1;
 }
 
-// Whether any byte is beyond ASCII: only then can the text be UTF-8.
-bool HasHighBytes(const std::string& s) {
-    uint8_t any = 0;
-    for (char c : s) any |= uint8_t(c);
-    return any & 0x80;
-}
-
 }  // namespace
 
 int SourceLoad(DOSFILE* fp) {
@@ -72,7 +65,7 @@ int SourceLoad(DOSFILE* fp) {
     LineBuf = nullptr;
     if (dos_ferror(fp))
         return Message("Cannot read database definition file %s\n", Shown(DefName).c_str()) - 1;
-    if (!HasHighBytes(raw) || !utf8_has_multibyte(raw.data(), raw.size())) {
+    if (!utf8_has_multibyte(raw.data(), raw.size())) {
         Text = std::move(raw);
         return 1;
     }

@@ -106,6 +106,10 @@ size_t utf8_decode(const char* s, size_t n, char32_t* out) {
 }
 
 bool utf8_has_multibyte(const char* s, size_t n) {
+    // Plain ASCII, the common case, is told in one pass without branches.
+    uint8_t any = 0;
+    for (size_t i = 0; i < n; i++) any |= uint8_t(s[i]);
+    if (!(any & 0x80)) return false;
     bool multi = false;
     for (size_t i = 0; i < n;) {
         char32_t c;

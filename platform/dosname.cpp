@@ -29,15 +29,11 @@ struct FindState {
     size_t next = 0;
 };
 
-bool IsAscii(const std::string& s) {
-    return std::none_of(s.begin(), s.end(), [](char c) { return uint8_t(c) >= 0x80; });
-}
-
 // The host's spelling of one DOS name component: code page 437 as UTF-8.
 // A component that already is UTF-8 (a name typed on a UTF-8 command line)
 // stays as it is; so does plain ASCII.
 std::string HostSpelling(const std::string& dos) {
-    if (IsAscii(dos) || utf8_has_multibyte(dos.data(), dos.size())) return dos;
+    if (utf8_has_multibyte(dos.data(), dos.size())) return dos;
     return cp437_to_utf8(dos, false);
 }
 
