@@ -183,6 +183,26 @@ TEST_F(Dos, SeekingBackOverUnwrittenBytesKeepsTheBytesAfter) {
     dos_fputs("Z", fp);
     dos_fclose(fp);
     EXPECT_EQ(Read("o.bin"), "aYZdefgh");
+
+    // Seeks from the start and from the cursor, both within unwritten bytes.
+    fp = dos_fopen("o.bin", "wb");
+    dos_fputs("0123456789", fp);
+    dos_fseek(fp, 0, SEEK_SET);
+    dos_putc('A', fp);
+    dos_fseek(fp, 2, SEEK_CUR);
+    dos_putc('B', fp);
+    dos_fclose(fp);
+    EXPECT_EQ(Read("o.bin"), "A12B456789");
+}
+
+TEST_F(Dos, LineReadIntoNoRoomReadsNothing) {
+    Write("l.txt", "abc\n");
+    DOSFILE* fp = dos_fopen("l.txt", "r");
+    char guard[4] = {'#', '#', '#', '#'};
+    EXPECT_EQ(dos_fgets(guard, 0, fp), nullptr);
+    EXPECT_EQ(guard[0], '#');
+    EXPECT_EQ(dos_getc(fp), 'a');
+    dos_fclose(fp);
 }
 
 TEST_F(Dos, ASeekClearsTheEndOfTheFile) {
@@ -229,6 +249,9 @@ TEST_F(Dos, ReadsLargerThanTheBufferKeepThePosition) {
     EXPECT_EQ(part.substr(0, 30000), big.substr(20000, 30000));
     EXPECT_GE(dos_fputs("XY", fp), 0);
     EXPECT_EQ(dos_ftell(fp), 50002);
+    // Bytes written just before a large read reach the file first.
+    EXPECT_EQ(dos_fread(part.data(), 1, 20000, fp), 70000u - 50002u);
+    EXPECT_TRUE(part.compare(0, 70000 - 50002, big, 50002) == 0);
     EXPECT_EQ(dos_fclose(fp), 0);
     EXPECT_EQ(Read("big.bin").substr(50000, 2), "XY");
 }
