@@ -73,6 +73,18 @@ TEST(ScoreReport, ReadsBackToTheFiguresItWasWrittenFrom) {
     EXPECT_EQ(ReadReports(Dos(text + text)).lines, (std::vector<int32_t>{1, 22}));
 }
 
+// 12 am is the hour after midnight, 12 pm the hour after noon.
+TEST(ScoreReport, MidnightAndNoonReadBackAsTheirHours) {
+    SCOREREPORT r = Sample();
+    r.started = {1989, 9, 20, 0, 5, 9, 3};
+    r.completed = {1989, 9, 20, 12, 7, 14, 3};
+    const std::string text = scoreformat::ReportText(r);
+    EXPECT_NE(text.find("1989, 12:05:09 am\n"), std::string::npos) << text;
+    ReadBack back = ReadReports(text);
+    ASSERT_EQ(back.reports.size(), 1u);
+    ExpectSameReport(r, back.reports[0]);
+}
+
 TEST(ScoreReport, WritesControlBytesOfTheTextsAsQuestionMarks) {
     SCOREREPORT r = Sample();
     r.student = "Eve\x1b[2J\x7f";
@@ -137,6 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"hour", [](auto& l) { Set(l, 6, "Wednesday, September 20, 1989, 13:07:14 pm"); },
                "7: Completed unreadable, report skipped\n"},
         Damage{"minutes", [](auto& l) { Set(l, 7, "01:60:00"); }, "8: Elapsed Time out of range, report skipped\n"},
+        Damage{"seven-digit hours", [](auto& l) { Set(l, 7, "1234567:00:00"); },
+               "8: Elapsed Time unreadable, report skipped\n"},
         Damage{"no questions", [](auto& l) { Set(l, 10, "0"); },
                "11: Total Questions out of range, report skipped\n"},
         Damage{"too many questions", [](auto& l) { Set(l, 10, "4671"); },
