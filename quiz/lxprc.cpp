@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "formats/dbread.h"
 #include "platform/pc.h"
 #include "platform/pcdefs.h"
 #include "quiz/lxprc.h"
@@ -69,21 +70,6 @@ int16_t load_no_memory(const char* why) {
     return 0;
 }
 
-// An index entry is usable when its text lies inside the file: both offsets
-// within the text area, and at least one byte per answer line left. Null,
-// or why the entry is refused.
-const char* entry_fault(const INDEXENTRY& e, int64_t text_start, int64_t size) {
-    // The compiler writes at most QUESTION_LINES lines a question.
-    if (e.QuestionLines < 0 || e.QuestionLines > QUESTION_LINES) return "question line count out of range";
-    // Question text is read from the text area, which follows the index.
-    if (e.QuestionOffset < text_start || e.QuestionOffset > size) return "question text outside the file";
-    if (e.AnswerOffset < text_start || e.AnswerOffset > size) return "answer text outside the file";
-    // Every question has an answer, and each answer line takes at least its
-    // line feed.
-    if (e.AnswerLines < 1 || e.AnswerLines > size - e.AnswerOffset) return "answer line count out of range";
-    return nullptr;
-}
-
 // The index is decoded into in-memory records, which are wider than the
 // 14 bytes stored, so a full index of 4670 questions takes more than a
 // 16-bit allocation can give.
@@ -95,28 +81,15 @@ INDEXENTRY* index_alloc(int16_t count) {
 
 int16_t load_database() {
     reset_quiz();
-    lxfp = dos_fopen(lxfp_name, "rb");
-    if (!lxfp) return load_failed("the file cannot be opened");
-
-    uint8_t word[2];
-    uint8_t image[DBHEADER_BYTES];
-    // The header-size word and the whole header come first.
-    if (dos_fread(word, 1, sizeof word, lxfp) != sizeof word) return load_failed("no header-size word");
-    if (dos_fread(image, 1, sizeof image, lxfp) != sizeof image) return load_failed("header cut short");
-    HeaderSize = le_get16(word);
-    DBHEADER header;
-    dbformat::DecodeHeader(image, header);
+    DBFILE db;
+    if (DbFault fault = dbformat::OpenDatabase(lxfp_name, db); fault != DbFault::NONE)
+        return load_failed(dbformat::FaultText(fault));
+    lxfp = db.fp;
+    HeaderSize = db.HeaderSize;
+    DBHEADER header = db.Header;
     int16_t count = header.QuestionCount;
-    // A quiz needs a question, and the format has room for MAX_QUESTIONS.
-    if (count < 1 || count > MAX_QUESTIONS) return load_failed("question count out of range");
-    // The word counts the header and the index: one that disagrees is not a
-    // database the compiler wrote.
-    if (HeaderSize != DBHEADER_BYTES + INDEXENTRY_BYTES * count)
-        return load_failed("header size disagrees with the question count");
-    int64_t size = dos_filelength(lxfp);
-    int64_t text_start = 2 + int64_t(HeaderSize);
-    // The whole index must be in the file.
-    if (size < text_start) return load_failed("index cut short");
+    // A quiz needs a question.
+    if (count == 0) return load_failed(dbformat::FaultText(DbFault::QUESTION_COUNT));
 
     // 14 x 4670 passes 32767: the byte count is kept as its 16-bit pattern.
     IndexSize = int16_t(uint16_t(INDEXENTRY_BYTES * count));
@@ -125,13 +98,8 @@ int16_t load_database() {
     Answered = SetCreate(count);
     Correct = Answered ? SetCreate(count) : nullptr;
     if (!Correct) return load_no_memory("no memory for the question sets");
-    for (int16_t i = 0; i < count; i++) {
-        uint8_t entry[INDEXENTRY_BYTES];
-        // The length was checked, but the read itself can still fail.
-        if (dos_fread(entry, 1, sizeof entry, lxfp) != sizeof entry) return load_failed("index unreadable");
-        dbformat::DecodeEntry(entry, Index[i]);
-        if (const char* why = entry_fault(Index[i], text_start, size)) return load_failed(why);
-    }
+    if (DbFault fault = dbformat::ReadIndex(db, Index); fault != DbFault::NONE)
+        return load_failed(dbformat::FaultText(fault));
 
     if (mainwindow) WnTitle(mainwindow, header.Title[0] ? header.Title : "Question");
     if (header.ModeLock) QuizMode = header.ModeLock;
@@ -254,18 +222,7 @@ int16_t ask(int16_t question) {
 // Bytes past max are read and dropped, so the stream still ends up at the
 // start of the next line.
 char* GetLine(char* buf, int16_t max, DOSFILE* fp) {
-    int stored = 0;
-    bool any = false;
-    for (;;) {
-        int c = dos_getc(fp);
-        if (c == DOS_EOF) break;
-        any = true;
-        c ^= SCRAMBLE_MASK;
-        if (c == '\n') break;
-        if (stored < max) buf[stored++] = char(c);
-    }
-    buf[stored] = 0;
-    return any ? buf : nullptr;
+    return dbformat::GetLine(fp, buf, max) < 0 ? nullptr : buf;
 }
 
 void KillAnswer() {

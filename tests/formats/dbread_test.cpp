@@ -1,0 +1,112 @@
+// Reading a database back: header, index and text as the compiler wrote
+// them, and the faults the reader names for what the file cannot hold.
+#include <string>
+#include <vector>
+
+#include "formats/dbread.h"
+#include "tests/support/quizdb.h"
+
+namespace {
+
+class DatabaseReader : public ScratchTest {
+protected:
+    // Writes the bytes and opens them; the test fails unless they open.
+    void Open(const std::string& bytes) {
+        scratch.Write("QUIZ.LXD", bytes);
+        ASSERT_EQ(dbformat::OpenDatabase("QUIZ.LXD", db), DbFault::NONE);
+    }
+    void TearDown() override {
+        dbformat::CloseDatabase(db);
+        ScratchTest::TearDown();
+    }
+    DBFILE db;
+};
+
+TestQuiz Sample() {
+    TestQuiz quiz;
+    quiz.title = "Caf\x82 quiz";
+    quiz.time_limit = 90;
+    quiz.mode_lock = 2;
+    quiz.no_clear = 1;
+    quiz.score_file = "SCORES.TXT";
+    quiz.questions = {{{"  Indented", "", "after an empty line"}, {"le caf\x82", "", "cafe"}, 3},
+                      {{}, {"x"}, 1}};
+    return quiz;
+}
+
+TEST_F(DatabaseReader, GivesBackHeaderIndexAndEveryLineAsWritten) {
+    TestQuiz quiz = Sample();
+    Open(DatabaseBytes(quiz));
+    EXPECT_EQ(db.HeaderSize, 150 + 28);
+    EXPECT_STREQ(db.Header.Title, quiz.title.c_str());
+    EXPECT_STREQ(db.Header.ScoreFile, "SCORES.TXT");
+    EXPECT_EQ(db.Header.TimeLimit, 90);
+    EXPECT_EQ(db.Header.ModeLock, 2);
+    EXPECT_EQ(db.Header.NoClear, 1);
+    EXPECT_EQ(db.Header.NoAnswerDisplay, 0);
+    EXPECT_EQ(db.Header.TotalWeight, 4);
+
+    std::vector<INDEXENTRY> index(2);
+    ASSERT_EQ(dbformat::ReadIndex(db, index.data()), DbFault::NONE);
+    for (size_t i = 0; i < index.size(); i++) {
+        SCOPED_TRACE(i);
+        DBTEXT text;
+        ASSERT_EQ(dbformat::ReadText(db, index[i], text), DbFault::NONE);
+        EXPECT_EQ(text.Lines, quiz.questions[i].lines);
+        EXPECT_EQ(text.Answers, quiz.questions[i].answers);
+        EXPECT_EQ(index[i].Weight, quiz.questions[i].weight);
+    }
+}
+
+// The quiz refuses a database without questions; the reader does not, so
+// that the compiler's own empty database can be read back.
+TEST_F(DatabaseReader, OpensADatabaseWithoutQuestions) {
+    Open(DatabaseBytes(TestQuiz{}));
+    EXPECT_EQ(db.Header.QuestionCount, 0);
+    EXPECT_EQ(dbformat::ReadIndex(db, nullptr), DbFault::NONE);
+}
+
+TEST_F(DatabaseReader, CutsLongLinesButCountsThemWhole) {
+    TestQuiz quiz;
+    quiz.questions = {{{std::string(300, 'q'), "next"}, {"a"}, 1}};
+    Open(DatabaseBytes(quiz));
+    INDEXENTRY e;
+    ASSERT_EQ(dbformat::ReadIndex(db, &e), DbFault::NONE);
+    DBTEXT text;
+    ASSERT_EQ(dbformat::ReadText(db, e, text, 76), DbFault::NONE);
+    EXPECT_EQ(text.Lines, (std::vector<std::string>{std::string(76, 'q'), "next"}));
+    EXPECT_EQ(text.Longest, 300u);
+}
+
+// Each check names its fault, and the entry it found it in.
+TEST_F(DatabaseReader, NamesTheEntryAndTheFault) {
+    std::string bytes = DatabaseBytes(Sample());
+    le_put16(reinterpret_cast<uint8_t*>(&bytes[166 + 6]), 0);
+    Open(bytes);
+    std::vector<INDEXENTRY> index(2);
+    int32_t bad = -1;
+    EXPECT_EQ(dbformat::ReadIndex(db, index.data(), &bad), DbFault::ANSWER_LINES);
+    EXPECT_EQ(bad, 1);
+    EXPECT_STREQ(dbformat::FaultText(DbFault::ANSWER_LINES), "answer line count out of range");
+}
+
+// An entry that passes the index checks can still count more lines than
+// the text holds before the end of the file.
+TEST_F(DatabaseReader, TextThatEndsEarlyIsCutShort) {
+    std::string bytes = DatabaseBytes(Sample());
+    le_put16(reinterpret_cast<uint8_t*>(&bytes[166]), QUESTION_LINES);
+    Open(bytes);
+    std::vector<INDEXENTRY> index(2);
+    ASSERT_EQ(dbformat::ReadIndex(db, index.data()), DbFault::NONE);
+    DBTEXT text;
+    EXPECT_EQ(dbformat::ReadText(db, index[1], text), DbFault::TEXT_SHORT);
+}
+
+TEST_F(DatabaseReader, RefusalLeavesNothingOpen) {
+    scratch.Write("SHORT.LXD", DatabaseBytes(Sample()).substr(0, 100));
+    EXPECT_EQ(dbformat::OpenDatabase("SHORT.LXD", db), DbFault::HEADER_SHORT);
+    EXPECT_EQ(db.fp, nullptr);
+    EXPECT_EQ(dbformat::OpenDatabase("NOSUCH.LXD", db), DbFault::NOT_OPENED);
+}
+
+}  // namespace
