@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
     bool judged = false;
     s.Check([&] {
         second_question = Clock::now();
-        judged = Correct && SetTrue(Correct) == 1;
+        const Quiz* q = RunningQuiz();
+        judged = q && q->Correct && SetTrue(q->Correct) == 1;
     });
     s.Key(27).Key(MenuAltKey('F')).Key('X').Key(13);
     pc_start_script(s);

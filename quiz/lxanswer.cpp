@@ -5,7 +5,6 @@
 
 #include "platform/pcdefs.h"
 #include "quiz/lxanswer.h"
-#include "quiz/lxprc.h"
 
 namespace {
 
@@ -32,20 +31,20 @@ bool is_space(char c) {
 
 }  // namespace
 
-int16_t respond() {
+int16_t respond(Quiz& q) {
     WINDOW* w = WnOpen(WN_NOBORDER, 18, 1, INNER_COLS, 1, 7, 7);
     if (!w) return 0;
     WnWrap(w, 0);
     WnCursor(w, 1);
     WnPuts(w, 0, 0, prompt);
-    WnPuts(w, 0, INNER_COLS - POINTS_CHARS, PointsText);
+    WnPuts(w, 0, INNER_COLS - POINTS_CHARS, q.PointsText);
 
     int16_t key;
     do {
-        Response[0] = 0;
-        key = WnGetStr(w, 0, PROMPT_CHARS, Response, FIELD_CHARS, "~~Answering", "/");
-    } while (key == K_ENTER && !Response[0]);
-    if (key == K_ENTER) fmtresp(Response);
+        q.Response[0] = 0;
+        key = WnGetStr(w, 0, PROMPT_CHARS, q.Response, FIELD_CHARS, "~~Answering", "/");
+    } while (key == K_ENTER && !q.Response[0]);
+    if (key == K_ENTER) fmtresp(q.Response);
     WnClose(w);
     return key;
 }
@@ -76,18 +75,18 @@ void fmtresp(char* s) {
     WnFree(copy);
 }
 
-int16_t chkans() {
-    if (!AnswerList) return 0;
-    for (LISTNODE* node = AnswerList->head; node; node = node->next)
-        if (same_answer(static_cast<const char*>(node->item), Response)) return 1;
+int16_t chkans(const Quiz& q) {
+    if (!q.AnswerList) return 0;
+    for (LISTNODE* node = q.AnswerList->head; node; node = node->next)
+        if (same_answer(static_cast<const char*>(node->item), q.Response)) return 1;
     return 0;
 }
 
 // The box is centred one column right of the middle, as it always was, but
 // never wider than the screen's interior columns nor past its right edge.
-void ShowAnswer() {
-    if (!AnswerList || !AnswerList->head) return;
-    const char* answer = static_cast<const char*>(AnswerList->head->item);
+void ShowAnswer(const Quiz& q) {
+    if (!q.AnswerList || !q.AnswerList->head) return;
+    const char* answer = static_cast<const char*>(q.AnswerList->head->item);
     int width = int(std::strlen(answer_title)) + 2;
     int len = int(std::strlen(answer));
     if (len > width) width = len;
@@ -116,24 +115,24 @@ void ShowAnswer() {
     WnBoxset(boxset);
 }
 
-int16_t GetWeight(int16_t question) {
-    if (!Index || question < 0 || question >= Header.QuestionCount) return 0;
-    return Index[question].Weight;
+int16_t GetWeight(const Quiz& q, int16_t question) {
+    if (!q.Index || question < 0 || question >= q.Header.QuestionCount) return 0;
+    return q.Index[question].Weight;
 }
 
 // Runs after respond ended with Enter. A late answer (time ran out) or a
 // question whose answers could not be loaded is not judged.
-void judge() {
-    if (TimeOut || !AnswerList || !Answered) return;
+void judge(Quiz& q) {
+    if (q.TimeOut || !q.AnswerList || !q.Answered) return;
     // Marked answered before the correct-answer box waits for its key, so
     // that a report made during that wait (the program told to end) counts
     // the answer.
-    SetPut(Answered, SeqNo, 1);
-    if (chkans()) {
-        SetPut(Correct, SeqNo, 1);
-        CurWeight += int32_t(GetWeight(SeqNo));
-    } else if (!Header.NoAnswerDisplay) {
-        ShowAnswer();
+    SetPut(q.Answered, q.SeqNo, 1);
+    if (chkans(q)) {
+        SetPut(q.Correct, q.SeqNo, 1);
+        q.CurWeight += int32_t(GetWeight(q, q.SeqNo));
+    } else if (!q.Header.NoAnswerDisplay) {
+        ShowAnswer(q);
     }
-    SeqNo++;
+    q.SeqNo++;
 }

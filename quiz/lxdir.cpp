@@ -6,7 +6,6 @@
 #include "platform/pcdefs.h"
 #include "quiz/lxdir.h"
 #include "quiz/lxerr.h"
-#include "quiz/lxselect.h"
 #include "winlib/winlib.h"
 
 namespace {
@@ -52,8 +51,8 @@ char* DirCutSlash(char* path) {
 // Whether dir names an existing directory: change into it and straight
 // back, on its own drive, so the program's drive and directory stay as they
 // were. The directory to return to is kept as the host spells it.
-int16_t DirTest(const char* dir) {
-    err_clear();
+int16_t DirTest(Quiz& q, const char* dir) {
+    err_clear(q);
     // Room for the entry and the backslash DirAddSlash may add; a longer
     // path is never cut to one that names another directory.
     char copy[FIELD + 2];
@@ -93,7 +92,7 @@ void set_curdir(char* path) {
     }
 }
 
-int16_t set_directory() {
+int16_t set_directory(Quiz& q) {
     WINDOW* w = WnOpen(0, 10, 2, FIELD, 1, 7, 15);
     if (!w) return 0;
     WnTitle(w, "Enter Database File Directory");
@@ -103,7 +102,7 @@ int16_t set_directory() {
     // (/home/ada/Class_7b); the database directory keeps its DOS form.
     char entry[FIELD + 1];
     char host[HOST_PATH];
-    copy_text(entry, sizeof entry, dos_hostpath(lxpath, host, sizeof host) ? host : lxpath);
+    copy_text(entry, sizeof entry, dos_hostpath(q.lxpath, host, sizeof host) ? host : q.lxpath);
     DirCutSlash(entry);
     for (;;) {
         int16_t key = WnGetStr(w, 0, 0, entry, FIELD, "~~Entering a Directory Path", nullptr);
@@ -112,15 +111,15 @@ int16_t set_directory() {
         char dir[FIELD + 2];
         copy_text(dir, sizeof dir, entry);
         DirCutSlash(dir);
-        if (DirTest(dir)) {
+        if (DirTest(q, dir)) {
             DirAddSlash(dir);
             for (char* p = dir; *p; p++)
                 if (*p == '/') *p = '\\';
             if (dir[0] && dir[1] == ':') dir[0] = char(ascii_toupper(uint8_t(dir[0])));
-            copy_text(lxpath, sizeof lxpath, dir);
+            copy_text(q.lxpath, sizeof q.lxpath, dir);
             break;
         }
-        WnExtError();
+        WnExtError(q);
     }
     WnClose(w);
     return 1;

@@ -7,11 +7,7 @@
 #include "quiz/lxerr.h"
 #include "winlib/winlib.h"
 
-uint16_t xdeverror = 0;
-
 namespace {
-
-int16_t critical = 0;   // a critical error came since the last err_clear
 
 struct ERRTEXT {
     int16_t code;
@@ -87,19 +83,22 @@ void err_setup() {
 }
 
 // The failing call itself returns as failed; the handler only notes which
-// device it was.
+// device it was. DOS passes no argument of ours: the quiz is the one
+// attached at start-up.
 void dk_error(unsigned deverror, unsigned /*errcode*/, void* /*devhdr*/) {
-    xdeverror = uint16_t(deverror);
-    critical = 1;
+    Quiz* q = RunningQuiz();
+    if (!q) return;
+    q->xdeverror = uint16_t(deverror);
+    q->critical = 1;
 }
 
-void err_clear() {
-    critical = 0;
+void err_clear(Quiz& q) {
+    q.critical = 0;
 }
 
 // The drive line appears only when a critical error came during the failed
 // operation, so that an ordinary failure does not name a drive.
-void WnExtError() {
+void WnExtError(Quiz& q) {
     DOSERROR err;
     dos_exterr(&err);
     const char* lines[4];
@@ -107,11 +106,11 @@ void WnExtError() {
     int n = 0;
     if (const char* text = err_lookup(err.exterror, error_texts)) lines[n++] = text;
     if (const char* text = err_lookup(err.errclass, class_texts)) lines[n++] = text;
-    if (critical && !(xdeverror & 0x8000)) {
-        std::snprintf(drive, sizeof drive, "Drive %c", char('A' + (xdeverror & 0xFF)));
+    if (q.critical && !(q.xdeverror & 0x8000)) {
+        std::snprintf(drive, sizeof drive, "Drive %c", char('A' + (q.xdeverror & 0xFF)));
         lines[n++] = drive;
     }
     lines[n] = nullptr;
-    critical = 0;
+    q.critical = 0;
     WnError(lines);
 }

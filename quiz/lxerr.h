@@ -1,10 +1,12 @@
-// lxerr: critical errors and DOS error texts.
+// lxerr: critical errors and DOS error texts. What the handler notes is kept
+// in the quiz record (xdeverror, critical).
 #pragma once
 #include <cstdint>
 
-extern uint16_t xdeverror;
+#include "quiz/lxprc.h"
 
 void err_setup();              // install dk_error as the critical-error handler
+// The handler DOS calls: notes the device in the running quiz.
 void dk_error(unsigned deverror, unsigned errcode, void* devhdr);
-void WnExtError();             // the error box for the last failed DOS call
-void err_clear();              // forget earlier critical errors before a checked operation
+void WnExtError(Quiz& q);      // the error box for the last failed DOS call
+void err_clear(Quiz& q);       // forget earlier critical errors before a checked operation

@@ -16,12 +16,8 @@
 #include "quiz/lxselect.h"
 #include "quiz/lxstatus.h"
 
-MENU* MainMenu = nullptr;
-WINDOW* SavedScreen = nullptr;
-
 namespace {
 
-int16_t start_row, start_col;        // cursor of page 0 when the program started
 const char* exit_message = nullptr;  // why the start failed, for main to print
 
 const MENUITEM file_menu[] = {
@@ -52,26 +48,26 @@ const MENUITEM screen_menu[] = {
 const MENUITEM* const menu_table[] = {file_menu, mode_menu, name_menu, screen_menu, nullptr};
 
 // Gives the DOS screen and cursor back as they were at start.
-void restore_screen() {
-    WnRestore(SavedScreen);
-    SavedScreen = nullptr;
-    v_locate(0, start_row, start_col);
+void restore_screen(Quiz& q) {
+    WnRestore(q.SavedScreen);
+    q.SavedScreen = nullptr;
+    v_locate(0, q.start_row, q.start_col);
 }
 
 // Ends a failed start: the screen comes back and main prints the message.
-[[noreturn]] void start_failed(const char* message) {
-    if (scorewindow) WnClose(scorewindow);
-    if (mainwindow) WnClose(mainwindow);
-    if (MainMenu) MenuKill(MainMenu);
-    scorewindow = mainwindow = nullptr;
-    MainMenu = nullptr;
-    restore_screen();
+[[noreturn]] void start_failed(Quiz& q, const char* message) {
+    if (q.scorewindow) WnClose(q.scorewindow);
+    if (q.mainwindow) WnClose(q.mainwindow);
+    if (q.MainMenu) MenuKill(q.MainMenu);
+    q.scorewindow = q.mainwindow = nullptr;
+    q.MainMenu = nullptr;
+    restore_screen(q);
     exit_message = message;
     pc_exit(1);
 }
 
-void set_state() {
-    quiz_defaults();
+void set_state(Quiz& q) {
+    quiz_defaults(q);
     WnSbit = 0;
     WnBoxset(WnGetBoxset(1));
 }
@@ -80,13 +76,13 @@ void set_state() {
 // whole name upper case. Only the last path component is looked at, so a
 // path through ".." keeps its directories. A name that does not fit the
 // database name is refused with the load error box.
-void load_named(const char* arg) {
+void load_named(Quiz& q, const char* arg) {
     size_t base = 0;
     for (size_t i = 0; arg[i]; i++)
         if (arg[i] == '\\' || arg[i] == '/' || arg[i] == ':') base = i + 1;
     const char* dot = std::strchr(arg + base, '.');
     size_t stem = dot ? size_t(dot - arg) : std::strlen(arg);
-    char name[sizeof lxfp_name];
+    char name[sizeof q.lxfp_name];
     if (stem + 4 >= sizeof name) {
         const char* lines[] = {"Unable to load database file", arg, nullptr};
         WnError(lines);
@@ -94,33 +90,57 @@ void load_named(const char* arg) {
     }
     std::memcpy(name, arg, stem);
     std::strcpy(name + stem, ".LXD");
-    set_database_name(ascii_strupr(name));
-    get_database(1);
+    set_database_name(q, ascii_strupr(name));
+    get_database(q, 1);
+}
+
+// The key that ended a wait goes to the menu bar, which may give a command.
+void menu_command(Quiz& q, int16_t key) {
+    int16_t command = MenuSelect(key, q.MainMenu, "~~Using the Menu System");
+    if (command >= 0) cmdprocess(q, command);
+}
+
+// A quiz ends with its final screen and report, and the key that closes the
+// final screen goes to the menu bar.
+void report_quiz(Quiz& q, int16_t code) {
+    mark_reported(q);
+    menu_command(q, SaveScore(q, code));
 }
 
 // A command that ends a running quiz reports it first and marks it reported,
 // so that no quiz is ever reported twice.
-void end_quiz(int16_t code) {
-    if (lxfp && !QuizDone) {
-        mark_reported();
-        SaveScore(code);
-    }
+void end_quiz(Quiz& q, int16_t code) {
+    if (q.lxfp && !q.QuizDone) report_quiz(q, code);
 }
 
 // Clear starts a fresh attempt on the same database, with its clock started
 // again and the question window titled anew.
-void clear_quiz() {
-    end_quiz(END_CLEARED);
-    new_attempt();
-    put_status();
+void clear_quiz(Quiz& q) {
+    end_quiz(q, END_CLEARED);
+    new_attempt(q);
+    if (q.lxfp) start_time_check();
+    put_status(q);
 }
 
 // A request to end the program (Ctrl-C, a hang-up, SIGTERM) while a quiz
 // with a score file runs: the report is made as File / Exit makes it, so the
 // student's result is not lost. The platform then gives the terminal back.
+// The platform calls it without an argument of ours: the quiz is the one
+// attached at start-up.
 void quit_quiz(int /*sig*/) {
-    if (Header.ScoreFile[0]) end_quiz(END_ABORTED);
+    Quiz* q = RunningQuiz();
+    if (q && q->Header.ScoreFile[0]) end_quiz(*q, END_ABORTED);
 }
+
+// The program's quiz is attached for the callbacks while LexorMain runs. A
+// front that ends the program by unwinding (the scripted one) detaches it, so
+// no callback can reach the quiz once it is gone.
+struct QuizAttachment {
+    explicit QuizAttachment(Quiz& q) { QuizAttach(&q); }
+    ~QuizAttachment() { QuizAttach(nullptr); }
+    QuizAttachment(const QuizAttachment&) = delete;
+    QuizAttachment& operator=(const QuizAttachment&) = delete;
+};
 
 }  // namespace
 
@@ -164,95 +184,95 @@ int LexorOptions(int argc, char** argv, std::FILE* out, std::FILE* err) {
 }
 
 int LexorMain(int argc, char** argv) {
+    Quiz q;
+    QuizAttachment attached(q);
     pc_set_quit_routine(quit_quiz);
     WnSbit = 0;
     WnBoxset(WnGetBoxset(1));
 
-    SavedScreen = WnSave(0, 0, 0, SCREEN_COLS - 2, SCREEN_ROWS - 2);
-    if (!SavedScreen) pc_exit(1);
-    v_rcpos(0, &start_row, &start_col);
+    q.SavedScreen = WnSave(0, 0, 0, SCREEN_COLS - 2, SCREEN_ROWS - 2);
+    if (!q.SavedScreen) pc_exit(1);
+    v_rcpos(0, &q.start_row, &q.start_col);
     v_cls(7);
     v_hidec();
     seed();
 
     if (!OpeningScreen()) {
-        restore_screen();
+        restore_screen(q);
         pc_exit(1);
     }
-    MainMenu = MenuCreate(menu_table, GetProgName(), '/');
-    if (!MainMenu) start_failed("Menu too wide\n");
-    mainwindow = WnOpen(0, 3, 0, SCREEN_COLS - 2, 16, 7, 7);
-    if (!mainwindow) start_failed("No memory for the question window\n");
-    WnTitle(mainwindow, "No Database");
-    scorewindow = WnOpen(0, 21, 0, SCREEN_COLS - 2, 2, 7, 7);
-    if (!scorewindow) start_failed("No memory for the status window\n");
-    WnTitle(scorewindow, "Scoring");
+    q.MainMenu = MenuCreate(menu_table, GetProgName(), '/');
+    if (!q.MainMenu) start_failed(q, "Menu too wide\n");
+    q.mainwindow = WnOpen(0, 3, 0, SCREEN_COLS - 2, 16, 7, 7);
+    if (!q.mainwindow) start_failed(q, "No memory for the question window\n");
+    WnTitle(q.mainwindow, "No Database");
+    q.scorewindow = WnOpen(0, 21, 0, SCREEN_COLS - 2, 2, 7, 7);
+    if (!q.scorewindow) start_failed(q, "No memory for the status window\n");
+    WnTitle(q.scorewindow, "Scoring");
 
     WnHelpInit("LEXOR", 17);
     err_setup();
-    set_curdir(lxpath);
-    set_state();
-    if (argc > 1 && argv[1]) load_named(argv[1]);
+    set_curdir(q.lxpath);
+    set_state(q);
+    if (argc > 1 && argv[1]) load_named(q, argv[1]);
 
     int16_t key = 0;
     for (;;) {
-        put_status();
-        if (!lxfp) {
+        put_status(q);
+        if (!q.lxfp) {
             key = WnKeyHelp("~~New User");
-        } else if (TimeOut || QuizDone || !GetNextSeqNo()) {
+        } else if (q.TimeOut || q.QuizDone || !GetNextSeqNo(q)) {
             // A quiz reported by a command (Select Database left with Esc)
             // is over too, although questions are left: it is not asked on.
-            if (QuizDone) {
+            if (q.QuizDone) {
                 key = WnKeyHelp("~~Quiz Completed");
             } else {
-                mark_reported();
-                SaveScore(TimeOut ? END_TIME_LIMIT : END_COMPLETED);
-                key = 0;   // SaveScore has handed its own key to the menu
+                report_quiz(q, q.TimeOut ? END_TIME_LIMIT : END_COMPLETED);
+                key = 0;   // the key of the final screen has gone to the menu
             }
         } else {
             // A question whose answers could not be loaded is shown and can
             // be skipped or left through the menu, but never judged.
-            int16_t asked = ask(SeqNo);
-            key = respond();
+            int16_t asked = ask(q, q.SeqNo);
+            key = respond(q);
             if (key == K_ENTER) {
-                if (asked && !TimeOut) judge();
+                if (asked && !q.TimeOut) judge(q);
             } else if (key == K_ESC) {
-                skip_question();
+                skip_question(q);
             }
         }
-        int16_t command = MenuSelect(key, MainMenu, "~~Using the Menu System");
-        if (command >= 0) cmdprocess(command);
+        menu_command(q, key);
     }
 }
 
 
-void cmdprocess(int16_t command) {
+void cmdprocess(Quiz& q, int16_t command) {
     switch (command) {
     case CMD_SELECT:
-        end_quiz(END_RELOADED);
-        get_database(0);
+        end_quiz(q, END_RELOADED);
+        get_database(q, 0);
         break;
     case CMD_DIRECTORY:
-        set_directory();
+        set_directory(q);
         break;
     case CMD_EXIT:
-        end_quiz(END_ABORTED);
-        MenuKill(MainMenu);
-        WnClose(mainwindow);
-        WnClose(scorewindow);
-        MainMenu = nullptr;
-        mainwindow = scorewindow = nullptr;
-        restore_screen();
+        end_quiz(q, END_ABORTED);
+        MenuKill(q.MainMenu);
+        WnClose(q.mainwindow);
+        WnClose(q.scorewindow);
+        q.MainMenu = nullptr;
+        q.mainwindow = q.scorewindow = nullptr;
+        restore_screen(q);
         pc_exit(0);
     case CMD_SEQUENTIAL:
     case CMD_RANDOM:
-        if (choose_mode(command == CMD_SEQUENTIAL ? 1 : 2)) put_status();
+        if (choose_mode(q, command == CMD_SEQUENTIAL ? MODE_SEQUENTIAL : MODE_RANDOM)) put_status(q);
         break;
     case CMD_CLEAR:
-        if (Header.NoClear == 0) clear_quiz();
+        if (q.Header.NoClear == 0) clear_quiz(q);
         break;
     case CMD_NAME:
-        GetStudent();
+        GetStudent(q);
         break;
     case CMD_FAST:
         WnSbit = 0;

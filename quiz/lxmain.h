@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "winlib/winlib.h"
+#include "quiz/lxprc.h"
 
 // The command numbers of the menu bar's items, as MenuSelect returns them.
 enum : int16_t {
@@ -19,11 +19,10 @@ enum : int16_t {
     CMD_SLOW = 10,       // Screen / Slow
 };
 
-extern MENU* MainMenu;         // the menu bar
-extern WINDOW* SavedScreen;    // the DOS screen as it was at start
-
-int LexorMain(int argc, char** argv);   // never returns: ends through pc_exit
-void cmdprocess(int16_t command);       // runs a CMD_* command
+// Never returns: ends through pc_exit. Makes the program's Quiz and attaches
+// it for the callbacks (RunningQuiz).
+int LexorMain(int argc, char** argv);
+void cmdprocess(Quiz& q, int16_t command);   // runs a CMD_* command
 const char* LexorMessage();             // why the start failed (for stderr), or null
 // --help, -h and --version print to out, any other option or a second
 // argument the usage message to err; the exit status, or -1 to run the quiz.

@@ -4,31 +4,31 @@
 
 #include "platform/pc.h"
 #include "quiz/lxorder.h"
-#include "quiz/lxprc.h"
 
-int16_t GetNextSeqNo() {
-    if (!Answered || Header.QuestionCount < 1) return 0;
-    if (QuizMode == 1) {
-        SeqNo = SetFind(Answered, SeqNo, 0);
-        if (SeqNo < 0) SeqNo = SetFind(Answered, 0, 0);
-        return SeqNo >= 0;
+// Any mode other than MODE_SEQUENTIAL is random order.
+int16_t GetNextSeqNo(Quiz& q) {
+    if (!q.Answered || q.Header.QuestionCount < 1) return 0;
+    if (q.QuizMode == MODE_SEQUENTIAL) {
+        q.SeqNo = SetFind(q.Answered, q.SeqNo, 0);
+        if (q.SeqNo < 0) q.SeqNo = SetFind(q.Answered, 0, 0);
+        return q.SeqNo >= 0;
     }
-    int16_t left = int16_t(Header.QuestionCount - SetTrue(Answered));
+    int16_t left = int16_t(q.Header.QuestionCount - SetTrue(q.Answered));
     if (left <= 0) return 0;
     if (left == 1) {
-        SeqNo = SetFind(Answered, 0, 0);
+        q.SeqNo = SetFind(q.Answered, 0, 0);
         return 1;
     }
     // The question just answered or skipped is not drawn again at once.
-    int16_t previous = int16_t(SeqNo - 1);
+    int16_t previous = int16_t(q.SeqNo - 1);
     do {
-        SeqNo = int16_t((std::rand() & 0x7FFF) % Header.QuestionCount);
-    } while (SeqNo == previous || SetGet(Answered, SeqNo));
+        q.SeqNo = int16_t((std::rand() & 0x7FFF) % q.Header.QuestionCount);
+    } while (q.SeqNo == previous || SetGet(q.Answered, q.SeqNo));
     return 1;
 }
 
-void skip_question() {
-    SeqNo++;
+void skip_question(Quiz& q) {
+    q.SeqNo++;
 }
 
 void seed() {

@@ -1,7 +1,9 @@
-// lxorder: the order of questions. SeqNo is quiz state, in lxprc.
+// lxorder: the order of questions.
 #pragma once
 #include <cstdint>
 
-int16_t GetNextSeqNo();   // 1 when SeqNo names the next question
-void skip_question();     // the question asked is left unanswered: on to the next
-void seed();              // seed rand from the BIOS clock
+#include "quiz/lxprc.h"
+
+int16_t GetNextSeqNo(Quiz& q);   // 1 when SeqNo names the next question
+void skip_question(Quiz& q);     // the question asked is left unanswered: on to the next
+void seed();                     // seed rand from the BIOS clock

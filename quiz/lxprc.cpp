@@ -1,5 +1,5 @@
 // The quiz state; loading a database, showing a question and loading its
-// answers, and the name prompt.
+// answers, the name prompt, percentages and sums of calendar times.
 #include <cstdio>
 #include <cstring>
 
@@ -7,66 +7,41 @@
 #include "platform/pc.h"
 #include "platform/pcdefs.h"
 #include "quiz/lxprc.h"
-#include "quiz/lxstatus.h"
-
-char lxfp_name[DBNAME_BYTES];
-DOSFILE* lxfp = nullptr;
-uint16_t HeaderSize;
-DBHEADER Header;
-INDEXENTRY* Index = nullptr;
-int16_t IndexSize;
-SET* Answered = nullptr;
-SET* Correct = nullptr;
-int32_t StartTime;
-int32_t StopTime;
-int16_t Timer;
-int16_t TimeOut;
-int32_t ElapsedTime;
-int16_t QuizMode = 1;
-int16_t QuizDone;
-char StudentName[41];
-LIST* AnswerList = nullptr;
-char PointsText[20];
-WINDOW* mainwindow = nullptr;
-char Response[198];
-int32_t CurWeight;
-int16_t SeqNo;
 
 namespace {
 
-int16_t name_unavailable = 0;          // the last GetStudent could not open its window
-const char* refusal = nullptr;         // why the last load_database failed
+Quiz* running = nullptr;   // the quiz the callbacks work on
 
 // Gives up the database in use: the file, the index, both sets. The header
 // goes back to zeros, so that no setting of a database outlives it.
-void release_database() {
-    if (lxfp) dos_fclose(lxfp);
-    lxfp = nullptr;
-    WnFree(Index);
-    Index = nullptr;
-    SetKill(Answered);
-    SetKill(Correct);
-    Answered = Correct = nullptr;
-    std::memset(&Header, 0, sizeof Header);
-    HeaderSize = 0;
-    IndexSize = 0;
+void release_database(Quiz& q) {
+    if (q.lxfp) dos_fclose(q.lxfp);
+    q.lxfp = nullptr;
+    WnFree(q.Index);
+    q.Index = nullptr;
+    SetKill(q.Answered);
+    SetKill(q.Correct);
+    q.Answered = q.Correct = nullptr;
+    std::memset(&q.Header, 0, sizeof q.Header);
+    q.HeaderSize = 0;
+    q.IndexSize = 0;
 }
 
 // Refuses the database with the load error box, noting why. Nothing of it
 // is kept: the program goes on without a database.
-int16_t load_failed(const char* why) {
-    reset_quiz();
-    refusal = why;
-    const char* lines[] = {"Unable to load database file", lxfp_name, nullptr};
+int16_t load_failed(Quiz& q, const char* why) {
+    reset_quiz(q);
+    q.refusal = why;
+    const char* lines[] = {"Unable to load database file", q.lxfp_name, nullptr};
     WnError(lines);
     return 0;
 }
 
 // Refuses the database without the load error box: the allocator has shown
 // its own.
-int16_t load_no_memory(const char* why) {
-    reset_quiz();
-    refusal = why;
+int16_t load_no_memory(Quiz& q, const char* why) {
+    reset_quiz(q);
+    q.refusal = why;
     return 0;
 }
 
@@ -79,139 +54,146 @@ INDEXENTRY* index_alloc(int16_t count) {
 
 }  // namespace
 
-int16_t load_database() {
-    reset_quiz();
+void QuizAttach(Quiz* quiz) {
+    running = quiz;
+}
+
+Quiz* RunningQuiz() {
+    return running;
+}
+
+int16_t load_database(Quiz& q) {
+    reset_quiz(q);
     DBFILE db;
-    if (DbFault fault = dbformat::OpenDatabase(lxfp_name, db); fault != DbFault::NONE)
-        return load_failed(dbformat::FaultText(fault));
-    lxfp = db.fp;
-    HeaderSize = db.HeaderSize;
+    if (DbFault fault = dbformat::OpenDatabase(q.lxfp_name, db); fault != DbFault::NONE)
+        return load_failed(q, dbformat::FaultText(fault));
+    q.lxfp = db.fp;
+    q.HeaderSize = db.HeaderSize;
     DBHEADER header = db.Header;
     int16_t count = header.QuestionCount;
     // A quiz needs a question.
-    if (count == 0) return load_failed(dbformat::FaultText(DbFault::QUESTION_COUNT));
+    if (count == 0) return load_failed(q, dbformat::FaultText(DbFault::QUESTION_COUNT));
 
     // 14 x 4670 passes 32767: the byte count is kept as its 16-bit pattern.
-    IndexSize = int16_t(uint16_t(INDEXENTRY_BYTES * count));
-    Index = index_alloc(count);
-    if (!Index) return load_no_memory("no memory for the index");
-    Answered = SetCreate(count);
-    Correct = Answered ? SetCreate(count) : nullptr;
-    if (!Correct) return load_no_memory("no memory for the question sets");
-    if (DbFault fault = dbformat::ReadIndex(db, Index); fault != DbFault::NONE)
-        return load_failed(dbformat::FaultText(fault));
+    q.IndexSize = int16_t(uint16_t(INDEXENTRY_BYTES * count));
+    q.Index = index_alloc(count);
+    if (!q.Index) return load_no_memory(q, "no memory for the index");
+    q.Answered = SetCreate(count);
+    q.Correct = q.Answered ? SetCreate(count) : nullptr;
+    if (!q.Correct) return load_no_memory(q, "no memory for the question sets");
+    if (DbFault fault = dbformat::ReadIndex(db, q.Index); fault != DbFault::NONE)
+        return load_failed(q, dbformat::FaultText(fault));
 
-    if (mainwindow) WnTitle(mainwindow, header.Title[0] ? header.Title : "Question");
-    if (header.ModeLock) QuizMode = header.ModeLock;
+    if (q.mainwindow) WnTitle(q.mainwindow, header.Title[0] ? header.Title : "Question");
+    if (header.ModeLock) q.QuizMode = header.ModeLock;
 
     // A score report needs a name; without a window to ask for it the
     // database cannot be used. Header is set once the name is given: until
     // then there is no quiz to report.
     if (header.ScoreFile[0]) {
-        StudentName[0] = 0;
-        while (!StudentName[0]) {
-            GetStudent();
-            if (name_unavailable) {
-                if (mainwindow) WnTitle(mainwindow, "No Database");
-                return load_no_memory("no window for the student's name");
+        q.StudentName[0] = 0;
+        while (!q.StudentName[0]) {
+            GetStudent(q);
+            if (q.name_unavailable) {
+                if (q.mainwindow) WnTitle(q.mainwindow, "No Database");
+                return load_no_memory(q, "no window for the student's name");
             }
         }
     }
 
     // The clock starts once the name is given.
-    Header = header;
-    new_attempt();
+    q.Header = header;
+    new_attempt(q);
     return 1;
 }
 
-void quiz_defaults() {
-    reset_quiz();
-    QuizMode = 1;
-    StudentName[0] = 0;
-    lxfp_name[0] = 0;
+void quiz_defaults(Quiz& q) {
+    reset_quiz(q);
+    q.QuizMode = MODE_SEQUENTIAL;
+    q.StudentName[0] = 0;
+    q.lxfp_name[0] = 0;
 }
 
-int16_t set_database_name(const char* name) {
+int16_t set_database_name(Quiz& q, const char* name) {
     size_t n = std::strlen(name);
-    if (n > sizeof lxfp_name - 1) return 0;
-    std::memcpy(lxfp_name, name, n + 1);
+    if (n > sizeof q.lxfp_name - 1) return 0;
+    std::memcpy(q.lxfp_name, name, n + 1);
     return 1;
 }
 
-const char* LoadRefusal() {
-    return refusal;
+const char* LoadRefusal(const Quiz& q) {
+    return q.refusal;
 }
 
-void new_attempt() {
-    if (Answered) SetFill(Answered, 0);
-    if (Correct) SetFill(Correct, 0);
-    SeqNo = 0;
-    CurWeight = 0;
-    QuizDone = 0;
-    ElapsedTime = 0;
-    TimeOut = 0;
-    Timer = 0;
-    if (!lxfp) return;
-    StartTime = pc_time();
-    StopTime = time_add(StartTime, Header.TimeLimit);
-    Timer = Header.TimeLimit != 0;
-    if (mainwindow) WnTitle(mainwindow, Header.Title[0] ? Header.Title : "Question");
-    WnKeyMpx(CheckTime);
+void new_attempt(Quiz& q) {
+    if (q.Answered) SetFill(q.Answered, 0);
+    if (q.Correct) SetFill(q.Correct, 0);
+    q.SeqNo = 0;
+    q.CurWeight = 0;
+    q.QuizDone = 0;
+    q.ElapsedTime = 0;
+    q.TimeOut = 0;
+    q.Timer = 0;
+    if (!q.lxfp) return;
+    q.StartTime = pc_time();
+    q.StopTime = time_add(q.StartTime, q.Header.TimeLimit);
+    q.Timer = q.Header.TimeLimit != 0;
+    if (q.mainwindow) WnTitle(q.mainwindow, q.Header.Title[0] ? q.Header.Title : "Question");
 }
 
-void reset_quiz() {
-    release_database();
-    refusal = nullptr;
-    new_attempt();
+void reset_quiz(Quiz& q) {
+    release_database(q);
+    q.refusal = nullptr;
+    new_attempt(q);
 }
 
-void mark_reported() {
-    QuizDone = 1;
+void mark_reported(Quiz& q) {
+    q.QuizDone = 1;
 }
 
 // Before a database is loaded the header is all zeros: no lock.
-int16_t choose_mode(int16_t mode) {
-    if (Header.ModeLock) return 0;
-    QuizMode = mode;
+int16_t choose_mode(Quiz& q, int16_t mode) {
+    if (q.Header.ModeLock) return 0;
+    q.QuizMode = mode;
     return 1;
 }
 
-int16_t ask(int16_t question) {
-    KillAnswer();
-    if (!lxfp || !Index || !mainwindow || question < 0 || question >= Header.QuestionCount)
+int16_t ask(Quiz& q, int16_t question) {
+    KillAnswer(q);
+    if (!q.lxfp || !q.Index || !q.mainwindow || question < 0 || question >= q.Header.QuestionCount)
         return 0;
-    const INDEXENTRY& e = Index[question];
-    WnClr(mainwindow);
+    const INDEXENTRY& e = q.Index[question];
+    WnClr(q.mainwindow);
 
     char line[LINE_CHARS + 1];
     int16_t shown = e.QuestionLines;
-    if (shown > mainwindow->Height - 3) shown = int16_t(mainwindow->Height - 3);
-    if (dos_fseek(lxfp, e.QuestionOffset, SEEK_SET) == 0) {
+    if (shown > q.mainwindow->Height - 3) shown = int16_t(q.mainwindow->Height - 3);
+    if (dos_fseek(q.lxfp, e.QuestionOffset, SEEK_SET) == 0) {
         for (int16_t i = 0; i < shown; i++) {
-            if (!GetLine(line, LINE_CHARS, lxfp)) break;
-            WnPuts(mainwindow, int16_t(i + 1), 1, line);
+            if (!GetLine(line, LINE_CHARS, q.lxfp)) break;
+            WnPuts(q.mainwindow, int16_t(i + 1), 1, line);
         }
     }
 
-    uint16_t points = percent(Header.TotalWeight, e.Weight);
-    std::snprintf(PointsText, sizeof PointsText, "%3u.%02u points ", unsigned(points / 100),
+    uint16_t points = percent(q.Header.TotalWeight, e.Weight);
+    std::snprintf(q.PointsText, sizeof q.PointsText, "%3u.%02u points ", unsigned(points / 100),
                   unsigned(points % 100));
 
     const char* const no_memory[] = {"Insufficient memory for answer", nullptr};
-    AnswerList = ListCreate();
-    if (!AnswerList) {
+    q.AnswerList = ListCreate();
+    if (!q.AnswerList) {
         WnError(no_memory);
         return 0;
     }
-    if (dos_fseek(lxfp, e.AnswerOffset, SEEK_SET) != 0) return 1;
+    if (dos_fseek(q.lxfp, e.AnswerOffset, SEEK_SET) != 0) return 1;
     for (int16_t i = 0; i < e.AnswerLines; i++) {
-        if (!GetLine(line, LINE_CHARS, lxfp)) break;
+        if (!GetLine(line, LINE_CHARS, q.lxfp)) break;
         size_t n = std::strlen(line);
         auto* copy = static_cast<char*>(WnMalloc(uint16_t(n + 1)));
         if (copy) std::memcpy(copy, line, n + 1);
-        if (!copy || !ListAppend(AnswerList, copy)) {
+        if (!copy || !ListAppend(q.AnswerList, copy)) {
             WnFree(copy);
-            KillAnswer();
+            KillAnswer(q);
             WnError(no_memory);
             return 0;
         }
@@ -225,11 +207,11 @@ char* GetLine(char* buf, int16_t max, DOSFILE* fp) {
     return dbformat::GetLine(fp, buf, max) < 0 ? nullptr : buf;
 }
 
-void KillAnswer() {
-    if (!AnswerList) return;
-    while (void* item = ListPull(AnswerList)) WnFree(item);
-    ListKill(AnswerList);
-    AnswerList = nullptr;
+void KillAnswer(Quiz& q) {
+    if (!q.AnswerList) return;
+    while (void* item = ListPull(q.AnswerList)) WnFree(item);
+    ListKill(q.AnswerList);
+    q.AnswerList = nullptr;
 }
 
 char* strtsp(char* s) {
@@ -257,14 +239,25 @@ uint16_t percent(int32_t total, int32_t part) {
     return uint16_t(r);
 }
 
-int16_t GetStudent() {
-    constexpr int16_t width = 40;   // wider than the title, so the title fits
+int16_t GetStudent(Quiz& q) {
+    constexpr int16_t width = int16_t(STUDENT_NAME_CHARS);   // wider than the title, so the title fits
     WINDOW* w = WnOpen(0, 14, (SCREEN_COLS - 2 - width) / 2, width, 1, 7, 15);
-    name_unavailable = !w;
+    q.name_unavailable = !w;
     if (!w) return K_ESC;
     WnTitle(w, "Please Enter Your Name");
     WnCursor(w, 1);
-    int16_t key = WnGetStr(w, 0, 0, StudentName, width, "~~Entering Your Name", nullptr);
+    int16_t key = WnGetStr(w, 0, 0, q.StudentName, width, "~~Entering Your Name", nullptr);
     WnClose(w);
     return key;
+}
+
+// The calendar clock is 32 bits wide and wraps (in January 2038): times are
+// added and compared modulo 2^32, so a quiz that spans the wrap keeps its
+// time limit and elapsed time, and no sum can overflow.
+int32_t time_add(int32_t t, int32_t seconds) {
+    return int32_t(uint32_t(t) + uint32_t(seconds));
+}
+
+int32_t time_diff(int32_t later, int32_t earlier) {
+    return int32_t(uint32_t(later) - uint32_t(earlier));
 }

@@ -1,6 +1,16 @@
-// lxprc: the quiz state; loading a database, showing a question and loading
-// its answers, and the name prompt.
+// lxprc: the quiz state, one Quiz record, and what every other module of the
+// quiz builds on: loading a database, showing a question and loading its
+// answers, the name prompt, percentages and sums of calendar times.
+//
+// The program has one Quiz, made by LexorMain at start-up and passed to
+// every function that reads or changes it. The routines that the window
+// library and the platform call without an argument (the key-wait
+// background routine CheckTime, the critical-error handler dk_error, the
+// quit routine on a request to end) reach it through one pointer alone:
+// QuizAttach sets it at start-up, RunningQuiz gives it back. No other
+// module keeps quiz state of its own.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "formats/dbformat.h"
@@ -9,43 +19,80 @@
 
 constexpr int LINE_CHARS = 192;   // characters kept of a question or answer line
 
+// The question orders. A database's ModeLock names one of them (0: free).
+enum : int16_t {
+    MODE_SEQUENTIAL = 1,
+    MODE_RANDOM = 2,
+};
+
 // The database directory (131 characters) and a whole host file name: every
 // database the file picker lists can be opened by its full path.
-constexpr size_t DBNAME_BYTES = 131 + DOS_NAME_MAX + 1;
-extern char lxfp_name[DBNAME_BYTES];   // database file name (a path is allowed)
-extern DOSFILE* lxfp;          // the open database, or null
-extern uint16_t HeaderSize;
-extern DBHEADER Header;        // all zeros until a database is loaded
-extern INDEXENTRY* Index;      // QuestionCount entries, or null
-extern int16_t IndexSize;
-extern SET* Answered;
-extern SET* Correct;
-extern int32_t StartTime;
-extern int32_t StopTime;
-extern int16_t Timer;          // the database has a time limit
-extern int16_t TimeOut;        // the time limit has run out
-extern int32_t ElapsedTime;
-extern int16_t QuizMode;       // 1 sequential, 2 random
-extern int16_t QuizDone;       // the completion report has been made
-extern char StudentName[41];
-extern LIST* AnswerList;       // accepted answers of the question on screen
-extern char PointsText[20];
-extern WINDOW* mainwindow;     // the question window
-extern char Response[198];
-extern int32_t CurWeight;      // points awarded
-extern int16_t SeqNo;          // the question asked or due next
+constexpr size_t LXPATH_BYTES = 132;
+constexpr size_t DBNAME_BYTES = LXPATH_BYTES - 1 + DOS_NAME_MAX + 1;
+constexpr size_t STUDENT_NAME_CHARS = 40;
+constexpr size_t RESPONSE_BYTES = 198;   // the typed answer: 192 characters kept, with room to spare
 
-void quiz_defaults();   // the start-up state: no database, sequential order, no name
-int16_t set_database_name(const char* name);            // lxfp_name = name; 0 when it does not fit
-int16_t load_database();                                // 1 loaded, 0 after an error box
-const char* LoadRefusal();                              // why the last load failed, or null
-void new_attempt();     // a fresh attempt: nothing answered or reported; with a database its clock starts
-void reset_quiz();      // no database, and the state of a fresh attempt
-void mark_reported();   // the attempt's report is made: the quiz is over
-int16_t choose_mode(int16_t mode);   // QuizMode = mode (1, 2) unless the database locks it; 1 if set
-int16_t ask(int16_t question);                          // show it, load its answers
+struct Quiz {
+    // The database in use (loading, lxprc).
+    char lxfp_name[DBNAME_BYTES] = "";   // database file name (a path is allowed)
+    DOSFILE* lxfp = nullptr;             // the open database, or null
+    uint16_t HeaderSize = 0;
+    DBHEADER Header{};                   // all zeros until a database is loaded
+    INDEXENTRY* Index = nullptr;         // QuestionCount entries, or null
+    int16_t IndexSize = 0;
+    SET* Answered = nullptr;
+    SET* Correct = nullptr;
+    const char* refusal = nullptr;       // why the last load failed, or null
+    // The clock.
+    int32_t StartTime = 0;
+    int32_t StopTime = 0;                // when the limit runs out; then when the quiz ended
+    int16_t Timer = 0;                   // the database has a time limit
+    int16_t TimeOut = 0;                 // the time limit has run out
+    int32_t ElapsedTime = 0;
+    // The attempt.
+    int16_t QuizMode = MODE_SEQUENTIAL;
+    int16_t QuizDone = 0;                // the completion report has been made
+    char StudentName[STUDENT_NAME_CHARS + 1] = "";
+    int16_t name_unavailable = 0;        // the last name prompt could not open its window
+    // The question on screen and its answer (lxanswer, lxorder).
+    WINDOW* mainwindow = nullptr;        // the question window
+    LIST* AnswerList = nullptr;          // accepted answers of the question on screen
+    char PointsText[20] = "";
+    char Response[RESPONSE_BYTES] = "";
+    int32_t CurWeight = 0;               // points awarded
+    int16_t SeqNo = 0;                   // the question asked or due next
+    // The status window (lxstatus).
+    WINDOW* scorewindow = nullptr;
+    uint16_t Score = 0;                  // hundredths of a percent
+    uint8_t heading_drawn = 0;
+    // Database selection (lxselect, lxdir).
+    char SelectedFile[DOS_NAME_MAX + 1] = "";   // the picked file's whole name
+    char lxpath[LXPATH_BYTES] = "";      // database directory, DOS form, trailing backslash
+    // The screen and the menu bar (lxmain).
+    MENU* MainMenu = nullptr;
+    WINDOW* SavedScreen = nullptr;       // the DOS screen as it was at start
+    int16_t start_row = 0, start_col = 0;   // its cursor of page 0
+    // Critical errors (lxerr).
+    uint16_t xdeverror = 0;              // the device word of the last critical error
+    int16_t critical = 0;                // a critical error came since the last err_clear
+};
+
+void QuizAttach(Quiz* quiz);   // the quiz that callbacks work on (null: none)
+Quiz* RunningQuiz();           // the attached quiz, or null
+
+void quiz_defaults(Quiz& q);   // the start-up state: no database, sequential order, no name
+int16_t set_database_name(Quiz& q, const char* name);   // lxfp_name = name; 0 when it does not fit
+int16_t load_database(Quiz& q);                         // 1 loaded, 0 after an error box
+const char* LoadRefusal(const Quiz& q);                 // why the last load failed, or null
+void new_attempt(Quiz& q);     // a fresh attempt: nothing answered or reported; with a database its clock starts
+void reset_quiz(Quiz& q);      // no database, and the state of a fresh attempt
+void mark_reported(Quiz& q);   // the attempt's report is made: the quiz is over
+int16_t choose_mode(Quiz& q, int16_t mode);   // QuizMode = mode unless the database locks it; 1 if set
+int16_t ask(Quiz& q, int16_t question);                 // show it, load its answers
 char* GetLine(char* buf, int16_t max, DOSFILE* fp);     // one unscrambled line
-void KillAnswer();                                      // free the answer list
+void KillAnswer(Quiz& q);                               // free the answer list
 char* strtsp(char* s);                                  // drop trailing white space
 uint16_t percent(int32_t total, int32_t part);          // hundredths of a percent
-int16_t GetStudent();                                   // the name prompt; its ending key
+int16_t GetStudent(Quiz& q);                            // the name prompt; its ending key
+int32_t time_add(int32_t t, int32_t seconds);           // t moved on by seconds
+int32_t time_diff(int32_t later, int32_t earlier);      // the seconds from earlier to later

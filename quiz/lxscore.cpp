@@ -9,7 +9,8 @@
 
 #include "formats/scoreformat.h"
 #include "platform/pc.h"
-#include "quiz/lexor.h"
+#include "quiz/lxscore.h"
+#include "quiz/lxstatus.h"
 
 namespace {
 
@@ -28,16 +29,16 @@ HMS hms(int32_t seconds) {
 }
 
 // The matrix cells of the quiz as it stands.
-std::vector<int32_t> matrix_cells() {
+std::vector<int32_t> matrix_cells(const Quiz& q) {
     std::vector<int32_t> cells;
-    for (int32_t q = 0; q < Header.QuestionCount; q++) {
-        int16_t n = int16_t(q);
-        if (!Answered || !SetGet(Answered, n))
+    for (int32_t i = 0; i < q.Header.QuestionCount; i++) {
+        int16_t n = int16_t(i);
+        if (!q.Answered || !SetGet(q.Answered, n))
             cells.push_back(CELL_UNANSWERED);
-        else if (!Correct || !SetGet(Correct, n))
+        else if (!q.Correct || !SetGet(q.Correct, n))
             cells.push_back(CELL_WRONG);
         else
-            cells.push_back(percent(Header.TotalWeight, Index ? Index[q].Weight : 0));
+            cells.push_back(percent(q.Header.TotalWeight, q.Index ? q.Index[i].Weight : 0));
     }
     return cells;
 }
@@ -64,25 +65,25 @@ SCOREDATE score_date(int32_t t) {
     return d;
 }
 
-SCOREREPORT current_report(int16_t code) {
+SCOREREPORT current_report(const Quiz& q, int16_t code) {
     SCOREREPORT r;
-    r.student = StudentName;
-    r.title = Header.Title;
-    r.score = Score;
+    r.student = q.StudentName;
+    r.title = q.Header.Title;
+    r.score = q.Score;
     r.end = code >= 0 && code < END_CODES ? code : int16_t(END_COMPLETED);
-    r.started = score_date(StartTime);
-    r.completed = score_date(StopTime);
-    r.elapsed = uint32_t(std::max<int32_t>(ElapsedTime, 0));
-    r.dbfile = file_part(lxfp_name);
-    r.questions = uint16_t(Header.QuestionCount);
-    r.possible = uint32_t(Header.TotalWeight);
-    r.awarded = uint32_t(CurWeight);
-    r.cells = matrix_cells();
+    r.started = score_date(q.StartTime);
+    r.completed = score_date(q.StopTime);
+    r.elapsed = uint32_t(std::max<int32_t>(q.ElapsedTime, 0));
+    r.dbfile = file_part(q.lxfp_name);
+    r.questions = uint16_t(q.Header.QuestionCount);
+    r.possible = uint32_t(q.Header.TotalWeight);
+    r.awarded = uint32_t(q.CurWeight);
+    r.cells = matrix_cells(q);
     return r;
 }
 
-void score_file_error() {
-    const char* lines[] = {"Unable to update score file", Header.ScoreFile, "Please report score manually",
+void score_file_error(const Quiz& q) {
+    const char* lines[] = {"Unable to update score file", q.Header.ScoreFile, "Please report score manually",
                            nullptr};
     WnError(lines);
 }
@@ -100,29 +101,28 @@ bool holds_reports(DOSFILE* fp, int64_t length) {
 
 }  // namespace
 
-void SaveScore(int16_t code) {
+int16_t SaveScore(Quiz& q, int16_t code) {
     WnKeyMpx(nullptr);
-    WnClr(mainwindow);
-    StopTime = pc_time();
-    ElapsedTime = time_diff(time_add(StopTime, -1), StartTime);
-    ShowScore();
+    WnClr(q.mainwindow);
+    q.StopTime = pc_time();
+    q.ElapsedTime = time_diff(time_add(q.StopTime, -1), q.StartTime);
+    ShowScore(q);
 
     char line[80];
-    if (StudentName[0]) WnCputs(mainwindow, 5, StudentName);
-    std::snprintf(line, sizeof line, "Your final score is %u.%02u%%", unsigned(Score / 100),
-                  unsigned(Score % 100));
-    WnCputs(mainwindow, 6, line);
-    HMS t = hms(ElapsedTime);
+    if (q.StudentName[0]) WnCputs(q.mainwindow, 5, q.StudentName);
+    std::snprintf(line, sizeof line, "Your final score is %u.%02u%%", unsigned(q.Score / 100),
+                  unsigned(q.Score % 100));
+    WnCputs(q.mainwindow, 6, line);
+    HMS t = hms(q.ElapsedTime);
     std::snprintf(line, sizeof line, "Elapsed time %02u:%02u:%02u", t.h, t.m, t.s);
-    WnCputs(mainwindow, 7, line);
-    AppendScore(code);
+    WnCputs(q.mainwindow, 7, line);
+    AppendScore(q, code);
 
-    WnCputs(mainwindow, 9, "Press any key to continue");
+    WnCputs(q.mainwindow, 9, "Press any key to continue");
     int16_t key = WnKeyHelp("~~Quiz Completed");
-    WnClr(mainwindow);
-    WnTitle(mainwindow, "No Database");
-    int16_t command = MenuSelect(key, MainMenu, "~~Using the Menu System");
-    if (command >= 0) cmdprocess(command);
+    WnClr(q.mainwindow);
+    WnTitle(q.mainwindow, "No Database");
+    return key;
 }
 
 // The score file is often shared by a class: the report is built whole and
@@ -131,19 +131,19 @@ void SaveScore(int16_t code) {
 // on the disk before the lock is released; a write that fails part-way (a
 // full disk, a quota, a file size limit) is cut back off, so the file never
 // holds half a report.
-void AppendScore(int16_t code) {
-    if (!Header.ScoreFile[0]) return;
-    DOSFILE* fp = dos_fopen(Header.ScoreFile, "a+");
+void AppendScore(const Quiz& q, int16_t code) {
+    if (!q.Header.ScoreFile[0]) return;
+    DOSFILE* fp = dos_fopen(q.Header.ScoreFile, "a+");
     if (!fp) {
-        score_file_error();
+        score_file_error(q);
         return;
     }
-    std::string report = scoreformat::ReportText(current_report(code));
+    std::string report = scoreformat::ReportText(current_report(q, code));
     dos_flock(fp);
     const int64_t before = dos_filelength(fp);
     if (!holds_reports(fp, before)) {
         dos_fclose(fp);
-        score_file_error();
+        score_file_error(q);
         return;
     }
     bool ok = dos_fseek(fp, 0, SEEK_END) == 0;
@@ -152,15 +152,8 @@ void AppendScore(int16_t code) {
     if (!ok && dos_ftruncate(fp, before) == 0) dos_fsync(fp);
     ok = dos_fclose(fp) == 0 && ok;
     // A file the report has just made needs its directory entry on the disk too.
-    if (ok && before == 0) dos_fsyncdir(Header.ScoreFile);
-    if (!ok) score_file_error();
-}
-
-// The matrix rows alone, for a caller that writes its own report.
-void WriteMatrix(DOSFILE* fp) {
-    std::string rows;
-    scoreformat::MatrixText(matrix_cells(), rows);
-    dos_fwrite(rows.data(), 1, rows.size(), fp);
+    if (ok && before == 0) dos_fsyncdir(q.Header.ScoreFile);
+    if (!ok) score_file_error(q);
 }
 
 char* FormatDate(int32_t t) {

@@ -2,9 +2,10 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/dos.h"
+#include "quiz/lxprc.h"
 
-void SaveScore(int16_t code);     // the final screen, then the report; code is an END_* termination code
-void AppendScore(int16_t code);   // the report appended to the score file, if the database names one
-void WriteMatrix(DOSFILE* fp);    // the point matrix rows alone
+// The final screen, then the report; code is an END_* termination code.
+// Returns the key that closed the final screen, for the menu bar.
+int16_t SaveScore(Quiz& q, int16_t code);
+void AppendScore(const Quiz& q, int16_t code);   // the report appended to the score file, if the database names one
 char* FormatDate(int32_t t);      // "Wednesday, September 5, 1990, 1:05:09 pm" in a static buffer

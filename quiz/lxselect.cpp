@@ -4,36 +4,41 @@
 #include <cstring>
 
 #include "quiz/lxselect.h"
-#include "quiz/lxprc.h"
-
-char SelectedFile[DOS_NAME_MAX + 1];
-char lxpath[132];
+#include "quiz/lxstatus.h"
 
 namespace {
 
 // The picked name with the database directory becomes the database name;
 // 0 after the load error box when the two together do not fit it.
-int16_t name_picked() {
-    char path[sizeof lxpath + sizeof SelectedFile];
-    std::snprintf(path, sizeof path, "%s%s", lxpath, SelectedFile);
-    if (set_database_name(path)) return 1;
+int16_t name_picked(Quiz& q) {
+    char path[sizeof q.lxpath + sizeof q.SelectedFile];
+    std::snprintf(path, sizeof path, "%s%s", q.lxpath, q.SelectedFile);
+    if (set_database_name(q, path)) return 1;
     const char* lines[] = {"Unable to load database file", path, nullptr};
     WnError(lines);
     return 0;
 }
 
+// A loaded database starts its quiz: the clock has started, and the time
+// check runs while the program waits for keys.
+int16_t load_and_start(Quiz& q) {
+    if (!load_database(q)) return 0;
+    start_time_check();
+    return 1;
+}
+
 }  // namespace
 
-void get_database(int16_t named) {
+void get_database(Quiz& q, int16_t named) {
     if (named) {
-        load_database();
+        load_and_start(q);
         return;
     }
-    char pattern[sizeof lxpath + 8];
-    std::snprintf(pattern, sizeof pattern, "%s*.LXD", lxpath);
+    char pattern[sizeof q.lxpath + 8];
+    std::snprintf(pattern, sizeof pattern, "%s*.LXD", q.lxpath);
     for (;;) {
-        int16_t key = WnDir(SelectedFile, pattern, "Select Database", 4, 10, 20, 15, "~~Selecting a File");
+        int16_t key = WnDir(q.SelectedFile, pattern, "Select Database", 4, 10, 20, 15, "~~Selecting a File");
         if (key == K_ESC) return;
-        if (key == K_ENTER && name_picked() && load_database()) return;
+        if (key == K_ENTER && name_picked(q) && load_and_start(q)) return;
     }
 }

@@ -2,9 +2,8 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/dos.h"
+#include "quiz/lxprc.h"
 
-extern char SelectedFile[DOS_NAME_MAX + 1];   // the picked file's whole name
-extern char lxpath[132];       // database directory, DOS form, trailing backslash
-
-void get_database(int16_t named);   // load lxfp_name (named) or one picked, and start its quiz
+// Loads lxfp_name (named) or a database picked from the database directory,
+// and starts its quiz with the time check.
+void get_database(Quiz& q, int16_t named);

@@ -4,14 +4,8 @@
 
 #include "platform/pc.h"
 #include "quiz/lxstatus.h"
-#include "quiz/lxprc.h"
-
-WINDOW* scorewindow = nullptr;
-uint16_t Score = 0;
 
 namespace {
-
-uint8_t heading_drawn = 0;
 
 constexpr int16_t VALUE_ATTR = 15;
 constexpr int16_t VALUE_ROW = 1;
@@ -20,73 +14,73 @@ constexpr int16_t VALUE_ROW = 1;
 constexpr int16_t TIME_COL = 2, MODE_COL = 12, COUNT_COL = 26, ANSWERED_COL = 36,
                   CORRECT_COL = 45, SCORE_COL = 54;
 
-void put_value(int16_t col, const char* text) {
-    WnPutsa(scorewindow, VALUE_ROW, col, text, VALUE_ATTR);
+void put_value(const Quiz& q, int16_t col, const char* text) {
+    WnPutsa(q.scorewindow, VALUE_ROW, col, text, VALUE_ATTR);
 }
 
-void put_count(int16_t col, unsigned n) {
+void put_count(const Quiz& q, int16_t col, unsigned n) {
     char text[16];
     std::snprintf(text, sizeof text, "%7u", n);
-    put_value(col, text);
+    put_value(q, col, text);
 }
 
 }  // namespace
 
-void put_status() {
-    if (!heading_drawn) {
-        WnPuts(scorewindow, 0, 1, "Time Left        Mode  Questions  Answered  Correct   Score");
-        WnPutsa(scorewindow, 0, 65, " F1 for HELP ", 0x70);
-        heading_drawn = 1;
+void put_status(Quiz& q) {
+    if (!q.heading_drawn) {
+        WnPuts(q.scorewindow, 0, 1, "Time Left        Mode  Questions  Answered  Correct   Score");
+        WnPutsa(q.scorewindow, 0, 65, " F1 for HELP ", 0x70);
+        q.heading_drawn = 1;
     }
-    put_value(MODE_COL, QuizMode == 1 ? "Sequential" : "    Random");
-    put_count(COUNT_COL, uint16_t(Header.QuestionCount));
-    put_count(ANSWERED_COL, Answered ? uint16_t(SetTrue(Answered)) : 0u);
-    put_count(CORRECT_COL, Correct ? uint16_t(SetTrue(Correct)) : 0u);
-    ShowScore();
+    put_value(q, MODE_COL, q.QuizMode == MODE_SEQUENTIAL ? "Sequential" : "    Random");
+    put_count(q, COUNT_COL, uint16_t(q.Header.QuestionCount));
+    put_count(q, ANSWERED_COL, q.Answered ? uint16_t(SetTrue(q.Answered)) : 0u);
+    put_count(q, CORRECT_COL, q.Correct ? uint16_t(SetTrue(q.Correct)) : 0u);
+    ShowScore(q);
 }
 
-void ShowScore() {
-    Score = percent(Header.TotalWeight, CurWeight);
+void ShowScore(Quiz& q) {
+    q.Score = percent(q.Header.TotalWeight, q.CurWeight);
     char text[16];
-    std::snprintf(text, sizeof text, "%3u.%02u%%", unsigned(Score / 100), unsigned(Score % 100));
-    put_value(SCORE_COL, text);
+    std::snprintf(text, sizeof text, "%3u.%02u%%", unsigned(q.Score / 100), unsigned(q.Score % 100));
+    put_value(q, SCORE_COL, text);
 }
 
-// The calendar clock is 32 bits wide and wraps (in January 2038): times are
-// added and compared modulo 2^32, so a quiz that spans the wrap keeps its
-// time limit and elapsed time, and no sum can overflow.
-int32_t time_add(int32_t t, int32_t seconds) {
-    return int32_t(uint32_t(t) + uint32_t(seconds));
-}
-
-int32_t time_diff(int32_t later, int32_t earlier) {
-    return int32_t(uint32_t(later) - uint32_t(earlier));
-}
-
-// Runs between keyboard polls. Once the limit has run out it ends every wait
-// with key 0 until the quiz has been reported, so that the answer being typed
-// is abandoned and the main loop makes the report.
-int16_t CheckTime() {
+// Once the limit has run out it ends every wait with key 0 until the quiz
+// has been reported, so that the answer being typed is abandoned and the
+// main loop makes the report.
+int16_t check_time(Quiz& q) {
     int32_t left = 0;
-    if (Timer && !TimeOut) {
-        left = time_diff(StopTime, pc_time());
+    if (q.Timer && !q.TimeOut) {
+        left = time_diff(q.StopTime, pc_time());
         if (left < 0) {
             left = 0;
-            TimeOut = 1;
+            q.TimeOut = 1;
         }
     }
-    WnKeyMpxWake(Timer && !TimeOut ? WN_WAKE_SECOND : WN_WAKE_KEY);   // wake-up hint: the time shown changes once a second
-    if (!Timer) {
-        put_value(TIME_COL, "No Limit");
+    WnKeyMpxWake(q.Timer && !q.TimeOut ? WN_WAKE_SECOND : WN_WAKE_KEY);   // wake-up hint: the time shown changes once a second
+    if (!q.Timer) {
+        put_value(q, TIME_COL, "No Limit");
         return 1;
     }
-    if (TimeOut) {
-        put_value(TIME_COL, "Time Out");
-        return QuizDone;
+    if (q.TimeOut) {
+        put_value(q, TIME_COL, "Time Out");
+        return q.QuizDone;
     }
     char text[16];
     std::snprintf(text, sizeof text, "%02u:%02u:%02u", unsigned(left / 3600),
                   unsigned((left / 60) % 60), unsigned(left % 60));
-    put_value(TIME_COL, text);
+    put_value(q, TIME_COL, text);
     return 1;
+}
+
+void start_time_check() {
+    WnKeyMpx(CheckTime);
+}
+
+// Runs between keyboard polls, where no argument can be passed: the quiz is
+// the one attached at start-up.
+int16_t CheckTime() {
+    Quiz* q = RunningQuiz();
+    return q ? check_time(*q) : 1;
 }

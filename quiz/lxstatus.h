@@ -2,13 +2,10 @@
 #pragma once
 #include <cstdint>
 
-#include "winlib/winlib.h"
+#include "quiz/lxprc.h"
 
-extern WINDOW* scorewindow;
-extern uint16_t Score;         // hundredths of a percent
-
-void put_status();             // redraw the status values
-void ShowScore();              // recompute Score and show it
-int16_t CheckTime();           // background routine: 0 ends the key wait
-int32_t time_add(int32_t t, int32_t seconds);        // t moved on by seconds
-int32_t time_diff(int32_t later, int32_t earlier);   // the seconds from earlier to later
+void put_status(Quiz& q);      // redraw the status values
+void ShowScore(Quiz& q);       // recompute Score and show it
+int16_t check_time(Quiz& q);   // the time field brought up to date; 0 once the limit has run out
+void start_time_check();       // CheckTime becomes the key-wait background routine
+int16_t CheckTime();           // background routine on the running quiz: 0 ends the key wait

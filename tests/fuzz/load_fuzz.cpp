@@ -36,29 +36,29 @@ bool enter_scratch() {
     return true;
 }
 
-void ask_all(int16_t count) {
-    for (int16_t q = 0; q < count && q < Header.QuestionCount; q++) {
-        if (!ask(q)) continue;
-        if (q % 2 == 0 && AnswerList && AnswerList->head)
-            std::snprintf(Response, sizeof Response, "%s", static_cast<const char*>(AnswerList->head->item));
+void ask_all(Quiz& q, int16_t count) {
+    for (int16_t n = 0; n < count && n < q.Header.QuestionCount; n++) {
+        if (!ask(q, n)) continue;
+        if (n % 2 == 0 && q.AnswerList && q.AnswerList->head)
+            std::snprintf(q.Response, sizeof q.Response, "%s", static_cast<const char*>(q.AnswerList->head->item));
         else
-            std::strcpy(Response, "  no  such   answer ");
-        fmtresp(Response);
-        SeqNo = q;
-        judge();
-        put_status();
+            std::strcpy(q.Response, "  no  such   answer ");
+        fmtresp(q.Response);
+        q.SeqNo = n;
+        judge(q);
+        put_status(q);
     }
-    KillAnswer();
+    KillAnswer(q);
 }
 
-void run(int16_t count) {
-    mainwindow = WnOpen(0, 3, 0, SCREEN_COLS - 2, 16, 7, 7);
-    scorewindow = WnOpen(0, 21, 0, SCREEN_COLS - 2, 2, 7, 7);
-    std::strcpy(lxfp_name, kFile);
-    if (load_database()) ask_all(count);
-    WnClose(scorewindow);
-    WnClose(mainwindow);
-    scorewindow = mainwindow = nullptr;
+void run(Quiz& q, int16_t count) {
+    q.mainwindow = WnOpen(0, 3, 0, SCREEN_COLS - 2, 16, 7, 7);
+    q.scorewindow = WnOpen(0, 21, 0, SCREEN_COLS - 2, 2, 7, 7);
+    std::strcpy(q.lxfp_name, kFile);
+    if (load_database(q)) ask_all(q, count);
+    WnClose(q.scorewindow);
+    WnClose(q.mainwindow);
+    q.scorewindow = q.mainwindow = nullptr;
 }
 
 }  // namespace
@@ -78,12 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script.Text("A").Key(K_ENTER);
     for (int i = 0; i < count + 4; i++) script.Key(K_ENTER);
     pc_start_script(script);
+    Quiz q;
     try {
-        pc_run_scripted([&] { run(count); });
+        pc_run_scripted([&] { run(q, count); });
     } catch (const ScriptExhausted&) {
         // A box more than the keys cover: the run ends there.
     }
-    reset_quiz();
-    KillAnswer();
+    reset_quiz(q);
+    KillAnswer(q);
     return 0;
 }

@@ -196,7 +196,7 @@ TEST_F(QuizTest, DirectoryCommandChecksTheDirectory) {
     s.Check([] { EXPECT_EQ(pc_snapshot().At(11, 3, 7), "nosuch "); });
     s.Keys({K_CTRLEND, K_CTRLEND});
     Answer(s, "sub");
-    s.Check([] { EXPECT_STREQ(lxpath, "sub\\"); });
+    s.Check([] { EXPECT_STREQ(RunningQuiz()->lxpath, "sub\\"); });
     Menu(s, 'F', 'S');
     s.Check([] {
         Snapshot shot = pc_snapshot();

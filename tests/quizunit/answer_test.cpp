@@ -37,13 +37,13 @@ INSTANTIATE_TEST_SUITE_P(
                       PercentCase{INT32_MAX, 1, 0},
                       PercentCase{8, -1, 1250}));
 
-void SetAnswers(const std::vector<std::string>& answers) {
-    KillAnswer();
-    AnswerList = ListCreate();
+void SetAnswers(Quiz& q, const std::vector<std::string>& answers) {
+    KillAnswer(q);
+    q.AnswerList = ListCreate();
     for (const std::string& a : answers) {
         auto* copy = static_cast<char*>(WnMalloc(uint16_t(a.size() + 1)));
         std::memcpy(copy, a.c_str(), a.size() + 1);
-        ListAppend(AnswerList, copy);
+        ListAppend(q.AnswerList, copy);
     }
 }
 
@@ -89,12 +89,13 @@ class Accepts : public ::testing::TestWithParam<JudgeCase> {};
 TEST_P(Accepts, MatchesAnyAnswerLineIgnoringAsciiCase) {
     pc_start_script(Script{});
     const JudgeCase& c = GetParam();
-    SetAnswers(c.accepted);
-    std::strcpy(Response, c.typed);
-    fmtresp(Response);
-    EXPECT_EQ(chkans(), c.correct) << c.typed;
-    KillAnswer();
-    EXPECT_EQ(AnswerList, nullptr);
+    Quiz q;
+    SetAnswers(q, c.accepted);
+    std::strcpy(q.Response, c.typed);
+    fmtresp(q.Response);
+    EXPECT_EQ(chkans(q), c.correct) << c.typed;
+    KillAnswer(q);
+    EXPECT_EQ(q.AnswerList, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -110,29 +111,30 @@ INSTANTIATE_TEST_SUITE_P(
                       JudgeCase{{"caf\x82"}, "CAF\x82", 1}));
 
 TEST(Accepts, NothingWithoutAnAnswerList) {
-    std::strcpy(Response, "x");
-    EXPECT_EQ(chkans(), 0);
+    Quiz q;
+    std::strcpy(q.Response, "x");
+    EXPECT_EQ(chkans(q), 0);
 }
 
 // A loaded one-question database, its question asked; weight 3 of 3.
-void AskOne(int16_t no_answer_display) {
+void AskOne(Quiz& q, int16_t no_answer_display) {
     UnitQuiz quiz;
     quiz.no_answer_display = no_answer_display;
     quiz.questions = {{{"Capital of France?"}, {"Paris", "paris, france"}, 3}};
     WriteBytes("QUIZ.LXD", QuizBytes(quiz));
-    std::strcpy(lxfp_name, "QUIZ.LXD");
-    OpenMainWindow();
-    ASSERT_EQ(load_database(), 1);
-    ASSERT_EQ(ask(0), 1);
+    std::strcpy(q.lxfp_name, "QUIZ.LXD");
+    OpenMainWindow(q);
+    ASSERT_EQ(load_database(q), 1);
+    ASSERT_EQ(ask(q, 0), 1);
 }
 
 class Weight : public UnitTest {};
 
 TEST_F(Weight, NoSuchQuestionHasNone) {
     pc_start_script(Script{});
-    AskOne(0);
-    EXPECT_EQ(GetWeight(0), 3);
-    for (int16_t q : {-1, 1, 4670}) EXPECT_EQ(GetWeight(q), 0) << q;
+    AskOne(q, 0);
+    EXPECT_EQ(GetWeight(q, 0), 3);
+    for (int16_t n : {-1, 1, 4670}) EXPECT_EQ(GetWeight(q, n), 0) << n;
 }
 
 struct RespondCase {
@@ -161,10 +163,10 @@ TEST_P(AnswerField, EndsOnEnterWithAnAnswerOrOnAKeyForTheMenu) {
     });
     for (int k : c.keys) script.Key(k);
     pc_start_script(script);
-    AskOne(0);
-    EXPECT_EQ(respond(), c.ended_by);
+    AskOne(q, 0);
+    EXPECT_EQ(respond(q), c.ended_by);
     if (c.response) {
-        EXPECT_STREQ(Response, c.response);
+        EXPECT_STREQ(q.Response, c.response);
     }
     EXPECT_EQ(pc_snapshot().At(18, 1, 14), std::string(14, ' '));
 }
@@ -207,14 +209,14 @@ TEST_P(Judging, ScoresMarksAndMovesOn) {
     if (c.box)
         script.Check([] { EXPECT_TRUE(OnScreen("Incorrect. The correct answer is")); }).Key(K_ENTER);
     pc_start_script(script);
-    AskOne(c.no_answer_display);
-    std::strcpy(Response, c.typed);
-    TimeOut = c.time_out;
-    judge();
-    EXPECT_EQ(SetGet(Correct, 0), c.correct);
-    EXPECT_EQ(SetGet(Answered, 0), c.answered);
-    EXPECT_EQ(SeqNo, c.seq_after);
-    EXPECT_EQ(CurWeight, c.points);
+    AskOne(q, c.no_answer_display);
+    std::strcpy(q.Response, c.typed);
+    q.TimeOut = c.time_out;
+    judge(q);
+    EXPECT_EQ(SetGet(q.Correct, 0), c.correct);
+    EXPECT_EQ(SetGet(q.Answered, 0), c.answered);
+    EXPECT_EQ(q.SeqNo, c.seq_after);
+    EXPECT_EQ(q.CurWeight, c.points);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -259,16 +261,17 @@ TEST_P(AnswerBox, StaysOnTheScreenAndGivesItBack) {
                             EXPECT_FALSE(s.cursor_visible);
                         })
                         .Key(K_F1));
-    SetAnswers({answer, "second"});
+    Quiz q;
+    SetAnswers(q, {answer, "second"});
     WnBoxset(WnGetBoxset(1));
     v_locate(0, 7, 9);
-    ShowAnswer();
+    ShowAnswer(q);
     Snapshot s = pc_snapshot();
     EXPECT_EQ(s.At(15, 0, 80), std::string(80, ' '));
     EXPECT_EQ(s.cursor_row, 7);
     EXPECT_EQ(s.cursor_col, 9);
     EXPECT_EQ(WnGetBoxset(0), WnBoxSingle);
-    KillAnswer();
+    KillAnswer(q);
 }
 
 INSTANTIATE_TEST_SUITE_P(AnswerLengths, AnswerBox,

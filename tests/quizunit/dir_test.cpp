@@ -83,7 +83,7 @@ TEST_P(DirectoryCommand, StoresAnExistingDirectoryOrExplainsTheRefusal) {
     const EntryCase& c = GetParam();
     ASSERT_EQ(mkdir("data", 0755), 0);
     ASSERT_EQ(mkdir("data/sub", 0755), 0);
-    std::strcpy(lxpath, "C:\\OLD\\");
+    std::strcpy(q.lxpath, "C:\\OLD\\");
     std::string typed = Expand(c.typed, "c:" + dir);
 
     Script script;
@@ -104,8 +104,8 @@ TEST_P(DirectoryCommand, StoresAnExistingDirectoryOrExplainsTheRefusal) {
     err_setup();
     std::string before = HostCwd();
 
-    EXPECT_EQ(set_directory(), 1);
-    EXPECT_EQ(std::string(lxpath), c.box.empty() ? Expand(c.stored, DosForm(dir)) : "C:\\OLD\\");
+    EXPECT_EQ(set_directory(q), 1);
+    EXPECT_EQ(std::string(q.lxpath), c.box.empty() ? Expand(c.stored, DosForm(dir)) : "C:\\OLD\\");
     EXPECT_EQ(HostCwd(), before);
     EXPECT_FALSE(OnScreen("Enter Database File Directory"));
 }
@@ -138,18 +138,22 @@ TEST_F(DosError, DriveLineOnlyAfterACriticalError) {
                         })
                         .Key(K_ENTER));
     err_setup();
+    QuizAttach(&q);   // the handler notes the error in the running quiz
     EXPECT_NE(dos_chdir("nosuch"), 0);
     dk_error(2, 2, nullptr);   // drive C, as the host layer reports a failing disk
-    EXPECT_EQ(xdeverror, 2);
-    WnExtError();
+    EXPECT_EQ(q.xdeverror, 2);
+    WnExtError(q);
     EXPECT_NE(dos_chdir("nosuch"), 0);
-    WnExtError();
+    WnExtError(q);
+    QuizAttach(nullptr);
 }
 
 TEST_F(DosError, DeviceOtherThanADiskNamesNoDrive) {
     pc_start_script(Script{}.Check([] { EXPECT_FALSE(OnScreen("Drive")); }).Key(K_ENTER));
+    QuizAttach(&q);
     dk_error(0x8000, 9, nullptr);
-    WnExtError();
+    WnExtError(q);
+    QuizAttach(nullptr);
 }
 
 }  // namespace

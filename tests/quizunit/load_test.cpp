@@ -18,8 +18,8 @@ UnitQuiz TwoQuestions() {
     return quiz;
 }
 
-void Name(const char* name) {
-    std::strcpy(lxfp_name, name);
+void Name(Quiz& q, const char* name) {
+    std::strcpy(q.lxfp_name, name);
 }
 
 struct LoadCase {
@@ -42,31 +42,31 @@ TEST_P(Loading, KeepsHeaderIndexAndStartsTheClock) {
     const LoadCase& c = GetParam();
     ScriptClock clock;
     pc_start_script(Script{}, clock);
-    OpenMainWindow();
+    OpenMainWindow(q);
     UnitQuiz quiz = TwoQuestions();
     quiz.title = c.title;
     quiz.time_limit = c.time_limit;
     quiz.mode_lock = c.mode_lock;
     WriteBytes("QUIZ.LXD", QuizBytes(quiz));
-    Name("quiz.lxd");
-    QuizMode = 1;
+    Name(q, "quiz.lxd");
+    q.QuizMode = MODE_SEQUENTIAL;
 
-    ASSERT_EQ(load_database(), 1);
-    EXPECT_NE(lxfp, nullptr);
-    EXPECT_EQ(HeaderSize, 150 + 28);
-    EXPECT_EQ(Header.QuestionCount, 2);
-    EXPECT_EQ(Header.TotalWeight, 4);
-    EXPECT_EQ(Index[1].AnswerLines, 2);
-    EXPECT_EQ(Index[1].Weight, 3);
-    EXPECT_EQ(Index[1].QuestionOffset, 180 + 19 + 6);
-    EXPECT_EQ(SetSize(Answered), 2);
-    EXPECT_EQ(SetTrue(Answered), 0);
-    EXPECT_EQ(SetSize(Correct), 2);
-    EXPECT_EQ(StartTime, clock.calendar);
-    EXPECT_EQ(StopTime, clock.calendar + c.time_limit);
-    EXPECT_EQ(Timer, c.timer);
-    EXPECT_EQ(TimeOut, 0);
-    EXPECT_EQ(QuizMode, c.mode);
+    ASSERT_EQ(load_database(q), 1);
+    EXPECT_NE(q.lxfp, nullptr);
+    EXPECT_EQ(q.HeaderSize, 150 + 28);
+    EXPECT_EQ(q.Header.QuestionCount, 2);
+    EXPECT_EQ(q.Header.TotalWeight, 4);
+    EXPECT_EQ(q.Index[1].AnswerLines, 2);
+    EXPECT_EQ(q.Index[1].Weight, 3);
+    EXPECT_EQ(q.Index[1].QuestionOffset, 180 + 19 + 6);
+    EXPECT_EQ(SetSize(q.Answered), 2);
+    EXPECT_EQ(SetTrue(q.Answered), 0);
+    EXPECT_EQ(SetSize(q.Correct), 2);
+    EXPECT_EQ(q.StartTime, clock.calendar);
+    EXPECT_EQ(q.StopTime, clock.calendar + c.time_limit);
+    EXPECT_EQ(q.Timer, c.timer);
+    EXPECT_EQ(q.TimeOut, 0);
+    EXPECT_EQ(q.QuizMode, c.mode);
     EXPECT_TRUE(OnScreen(std::string(" ") + c.shown_title + " "));
 }
 
@@ -109,22 +109,22 @@ TEST_P(DamagedDatabase, IsRefusedAndLeavesNoDatabase) {
                             EXPECT_TRUE(OnScreen("BAD.LXD"));
                         })
                         .Key(K_ENTER));
-    OpenMainWindow();
+    OpenMainWindow(q);
     WriteBytes("GOOD.LXD", QuizBytes(TwoQuestions()));
-    Name("GOOD.LXD");
-    ASSERT_EQ(load_database(), 1);
+    Name(q, "GOOD.LXD");
+    ASSERT_EQ(load_database(q), 1);
 
     std::string bytes = QuizBytes(TwoQuestions());
     GetParam().apply(bytes);
     WriteBytes("BAD.LXD", bytes);
-    Name("BAD.LXD");
-    EXPECT_EQ(load_database(), 0);
-    EXPECT_STREQ(LoadRefusal(), GetParam().reason);
-    EXPECT_EQ(lxfp, nullptr);
-    EXPECT_EQ(Index, nullptr);
-    EXPECT_EQ(Answered, nullptr);
-    EXPECT_EQ(Correct, nullptr);
-    EXPECT_EQ(Header.QuestionCount, 0);
+    Name(q, "BAD.LXD");
+    EXPECT_EQ(load_database(q), 0);
+    EXPECT_STREQ(LoadRefusal(q), GetParam().reason);
+    EXPECT_EQ(q.lxfp, nullptr);
+    EXPECT_EQ(q.Index, nullptr);
+    EXPECT_EQ(q.Answered, nullptr);
+    EXPECT_EQ(q.Correct, nullptr);
+    EXPECT_EQ(q.Header.QuestionCount, 0);
     EXPECT_FALSE(OnScreen("Unable to load database file"));
 }
 
@@ -182,13 +182,13 @@ class EdgeDatabase : public UnitTest, public ::testing::WithParamInterface<Damag
 
 TEST_P(EdgeDatabase, IsAccepted) {
     pc_start_script(Script{});
-    OpenMainWindow();
+    OpenMainWindow(q);
     std::string bytes = QuizBytes(TwoQuestions());
     GetParam().apply(bytes);
     WriteBytes("EDGE.LXD", bytes);
-    Name("EDGE.LXD");
-    EXPECT_EQ(load_database(), 1);
-    EXPECT_EQ(LoadRefusal(), nullptr);
+    Name(q, "EDGE.LXD");
+    EXPECT_EQ(load_database(q), 1);
+    EXPECT_EQ(LoadRefusal(q), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -204,19 +204,19 @@ INSTANTIATE_TEST_SUITE_P(
 // A missing file is a failed open rather than an empty database.
 TEST_F(Loader, MissingDatabaseShowsTheLoadBox) {
     pc_start_script(Script{}.Check([] { EXPECT_TRUE(OnScreen("NOSUCH.LXD")); }).Key(K_ENTER));
-    OpenMainWindow();
-    Name("NOSUCH.LXD");
-    EXPECT_EQ(load_database(), 0);
-    EXPECT_STREQ(LoadRefusal(), "the file cannot be opened");
-    EXPECT_EQ(lxfp, nullptr);
+    OpenMainWindow(q);
+    Name(q, "NOSUCH.LXD");
+    EXPECT_EQ(load_database(q), 0);
+    EXPECT_STREQ(LoadRefusal(q), "the file cannot be opened");
+    EXPECT_EQ(q.lxfp, nullptr);
 }
 
 TEST_F(Loader, ManyLoadsInARowKeepNoFileOpen) {
     pc_start_script(Script{});
-    OpenMainWindow();
+    OpenMainWindow(q);
     WriteBytes("QUIZ.LXD", QuizBytes(TwoQuestions()));
-    Name("QUIZ.LXD");
-    for (int i = 0; i < 1500; i++) ASSERT_EQ(load_database(), 1) << "load " << i;
+    Name(q, "QUIZ.LXD");
+    for (int i = 0; i < 1500; i++) ASSERT_EQ(load_database(q), 1) << "load " << i;
 }
 
 TEST_F(Loader, ScoreFileAsksForANameUntilOneIsGivenThenStartsTheClock) {
@@ -232,16 +232,16 @@ TEST_F(Loader, ScoreFileAsksForANameUntilOneIsGivenThenStartsTheClock) {
                         .Text("Ann")
                         .Key(K_ENTER),
                     clock);
-    OpenMainWindow();
+    OpenMainWindow(q);
     UnitQuiz quiz = TwoQuestions();
     quiz.score_file = "SCORES.TXT";
     WriteBytes("QUIZ.LXD", QuizBytes(quiz));
-    Name("QUIZ.LXD");
-    std::strcpy(StudentName, "Old");
+    Name(q, "QUIZ.LXD");
+    std::strcpy(q.StudentName, "Old");
 
-    ASSERT_EQ(load_database(), 1);
-    EXPECT_STREQ(StudentName, "Ann");
-    EXPECT_GE(StartTime, clock.calendar + 5);
+    ASSERT_EQ(load_database(q), 1);
+    EXPECT_STREQ(q.StudentName, "Ann");
+    EXPECT_GE(q.StartTime, clock.calendar + 5);
     EXPECT_FALSE(OnScreen("Please Enter Your Name"));
 }
 
@@ -255,22 +255,22 @@ TEST_F(Loader, NameWindowThatCannotOpenFailsTheLoad) {
                         .Key(K_ENTER)
                         .Check([] { EXPECT_TRUE(OnScreen("Insufficient memory")); })
                         .Key(K_ENTER));
-    OpenMainWindow();
+    OpenMainWindow(q);
     UnitQuiz quiz = TwoQuestions();
     quiz.score_file = "SCORES.TXT";
     WriteBytes("QUIZ.LXD", QuizBytes(quiz));
-    Name("QUIZ.LXD");
+    Name(q, "QUIZ.LXD");
 
     long before = WnMallocCount();
-    ASSERT_EQ(load_database(), 1);
+    ASSERT_EQ(load_database(q), 1);
     // The window's two blocks come just before the line editor's buffer.
     WnMallocFailAt(at_prompt - before - 1);
-    EXPECT_EQ(load_database(), 0);
-    EXPECT_STREQ(LoadRefusal(), "no window for the student's name");
-    EXPECT_EQ(lxfp, nullptr);
-    EXPECT_EQ(Index, nullptr);
-    EXPECT_EQ(Answered, nullptr);
-    EXPECT_EQ(Header.QuestionCount, 0);
+    EXPECT_EQ(load_database(q), 0);
+    EXPECT_STREQ(LoadRefusal(q), "no window for the student's name");
+    EXPECT_EQ(q.lxfp, nullptr);
+    EXPECT_EQ(q.Index, nullptr);
+    EXPECT_EQ(q.Answered, nullptr);
+    EXPECT_EQ(q.Header.QuestionCount, 0);
     EXPECT_TRUE(OnScreen(" No Database "));
 }
 
@@ -293,27 +293,27 @@ TEST_F(Question, LongLineIsCutAndTheNextLineStillRead) {
     dos_fclose(fp);
 }
 
-std::vector<std::string> Answers() {
+std::vector<std::string> Answers(const Quiz& q) {
     std::vector<std::string> out;
-    if (!AnswerList) return out;
-    for (LISTNODE* n = AnswerList->head; n; n = n->next) out.push_back(static_cast<char*>(n->item));
+    if (!q.AnswerList) return out;
+    for (LISTNODE* n = q.AnswerList->head; n; n = n->next) out.push_back(static_cast<char*>(n->item));
     return out;
 }
 
 TEST_F(Question, AskShowsThirteenLinesThePointsAndLoadsTheAnswers) {
     pc_start_script(Script{});
-    OpenMainWindow();
+    OpenMainWindow(q);
     UnitQuiz quiz;
-    UnitQuestion q;
-    for (int i = 1; i <= 16; i++) q.lines.push_back("Line " + std::to_string(i));
-    q.answers = {"4", "four", std::string(250, 'y')};
-    q.weight = 1;
-    quiz.questions = {q, {{"Other"}, {"x"}, 7}};
+    UnitQuestion question;
+    for (int i = 1; i <= 16; i++) question.lines.push_back("Line " + std::to_string(i));
+    question.answers = {"4", "four", std::string(250, 'y')};
+    question.weight = 1;
+    quiz.questions = {question, {{"Other"}, {"x"}, 7}};
     WriteBytes("QUIZ.LXD", QuizBytes(quiz));
-    Name("QUIZ.LXD");
-    ASSERT_EQ(load_database(), 1);
+    Name(q, "QUIZ.LXD");
+    ASSERT_EQ(load_database(q), 1);
 
-    ASSERT_EQ(ask(0), 1);
+    ASSERT_EQ(ask(q, 0), 1);
     Snapshot s = pc_snapshot();
     EXPECT_EQ(s.At(4, 1, 78), std::string(78, ' '));
     for (int i = 1; i <= 13; i++) {
@@ -321,14 +321,14 @@ TEST_F(Question, AskShowsThirteenLinesThePointsAndLoadsTheAnswers) {
         EXPECT_EQ(s.At(4 + i, 2, int(text.size()) + 1), text + " ") << "row " << 4 + i;
     }
     EXPECT_EQ(s.At(18, 1, 78), std::string(78, ' '));
-    EXPECT_STREQ(PointsText, " 12.50 points ");
-    EXPECT_EQ(Answers(), (std::vector<std::string>{"4", "four", std::string(192, 'y')}));
+    EXPECT_STREQ(q.PointsText, " 12.50 points ");
+    EXPECT_EQ(Answers(q), (std::vector<std::string>{"4", "four", std::string(192, 'y')}));
 
-    ASSERT_EQ(ask(1), 1);
+    ASSERT_EQ(ask(q, 1), 1);
     EXPECT_EQ(pc_snapshot().At(5, 2, 6), "Other ");
     EXPECT_EQ(pc_snapshot().At(6, 2, 6), "      ");
-    EXPECT_STREQ(PointsText, " 87.50 points ");
-    EXPECT_EQ(Answers(), (std::vector<std::string>{"x"}));
+    EXPECT_STREQ(q.PointsText, " 87.50 points ");
+    EXPECT_EQ(Answers(q), (std::vector<std::string>{"x"}));
 }
 
 // Whichever allocation of ask fails (the list, an answer's copy or its
@@ -337,30 +337,30 @@ TEST_F(Question, AskShowsThirteenLinesThePointsAndLoadsTheAnswers) {
 TEST_F(Question, NoMemoryForTheAnswersFailsTheQuestion) {
     for (long n = 1;; n++) {
         SCOPED_TRACE(n);
-        if (mainwindow) WnClose(mainwindow);
+        if (q.mainwindow) WnClose(q.mainwindow);
         bool boxed = false;
         pc_start_script(Script{}
                             .Key(K_ENTER)
                             .Check([&] { boxed = OnScreen("Insufficient memory for answer"); })
                             .Key(K_ENTER));
-        OpenMainWindow();
+        OpenMainWindow(q);
         WriteBytes("QUIZ.LXD", QuizBytes(TwoQuestions()));
-        Name("QUIZ.LXD");
-        ASSERT_EQ(load_database(), 1);
+        Name(q, "QUIZ.LXD");
+        ASSERT_EQ(load_database(q), 1);
         long before = WnMallocCount();
         WnMallocFailAt(n);
-        int16_t asked = ask(1);
+        int16_t asked = ask(q, 1);
         WnMallocFailAt(0);
         EXPECT_TRUE(OnScreen("Two plus two?"));
         if (WnMallocCount() - before < n) {
             EXPECT_EQ(asked, 1);
-            EXPECT_NE(AnswerList, nullptr);
+            EXPECT_NE(q.AnswerList, nullptr);
             EXPECT_GT(n, 3);   // the list and two answers with their nodes
             break;
         }
         EXPECT_EQ(asked, 0);
         EXPECT_TRUE(boxed);
-        EXPECT_EQ(AnswerList, nullptr);
+        EXPECT_EQ(q.AnswerList, nullptr);
     }
 }
 
@@ -375,10 +375,10 @@ TEST_F(Loader, NoMemoryForIndexOrSetsKeepsNoDatabase) {
         SCOPED_TRACE(n);
         pc_start_script(Script{}.Check([] { EXPECT_TRUE(OnScreen("Insufficient memory")); }).Key(K_ENTER));
         WriteBytes("QUIZ.LXD", QuizBytes(quiz));
-        Name("QUIZ.LXD");
+        Name(q, "QUIZ.LXD");
         long before = WnMallocCount();
         WnMallocFailAt(n);
-        int16_t loaded = load_database();
+        int16_t loaded = load_database(q);
         WnMallocFailAt(0);
         if (WnMallocCount() - before < n) {
             EXPECT_EQ(loaded, 1);
@@ -386,17 +386,17 @@ TEST_F(Loader, NoMemoryForIndexOrSetsKeepsNoDatabase) {
             break;
         }
         EXPECT_EQ(loaded, 0);
-        EXPECT_NE(LoadRefusal(), nullptr);
-        EXPECT_EQ(lxfp, nullptr);
-        EXPECT_EQ(Index, nullptr);
-        EXPECT_EQ(Answered, nullptr);
-        EXPECT_EQ(Correct, nullptr);
+        EXPECT_NE(LoadRefusal(q), nullptr);
+        EXPECT_EQ(q.lxfp, nullptr);
+        EXPECT_EQ(q.Index, nullptr);
+        EXPECT_EQ(q.Answered, nullptr);
+        EXPECT_EQ(q.Correct, nullptr);
     }
     UnitQuiz full;
     full.questions.assign(MAX_QUESTIONS, UnitQuestion{{"Q"}, {"A"}, 1});
     pc_start_script(Script{});
-    OpenMainWindow();
+    OpenMainWindow(q);
     WriteBytes("QUIZ.LXD", QuizBytes(full));
-    ASSERT_EQ(load_database(), 1);
-    EXPECT_EQ(Index[MAX_QUESTIONS - 1].Weight, 1);
+    ASSERT_EQ(load_database(q), 1);
+    EXPECT_EQ(q.Index[MAX_QUESTIONS - 1].Weight, 1);
 }

@@ -1,5 +1,6 @@
 // The order of questions: sequential with skipped questions coming back at
 // the end of a pass, and random without repeats.
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -9,49 +10,70 @@
 
 namespace {
 
-void Quiz(int16_t questions, int16_t mode) {
-    Header = DBHEADER{};
-    Header.QuestionCount = questions;
-    Answered = SetCreate(questions);
-    QuizMode = mode;
-    SeqNo = 0;
+// A quiz of that many questions in the given order, each accepting the
+// answer "x"; wrong answers go on without the correct-answer box.
+void MakeQuiz(Quiz& q, int16_t questions, int16_t mode) {
+    q.Header.QuestionCount = questions;
+    q.Header.NoAnswerDisplay = 1;
+    q.Answered = SetCreate(questions);
+    q.Correct = SetCreate(questions);
+    q.AnswerList = ListCreate();
+    auto* answer = static_cast<char*>(WnMalloc(2));
+    std::strcpy(answer, "x");
+    ListAppend(q.AnswerList, answer);
+    q.QuizMode = mode;
 }
 
-// Asks until no question is left; skip(asked so far, question) decides
-// whether the student presses Esc. Returns the questions asked, in order.
+void FreeQuiz(Quiz& q) {
+    KillAnswer(q);
+    SetKill(q.Answered);
+    SetKill(q.Correct);
+    q.Answered = q.Correct = nullptr;
+}
+
+// Asks until no question is left, as the main loop does; skip(asked so far,
+// question) decides whether the student presses Esc, else the answer is
+// judged. Returns the questions asked, in order.
 template <typename Skip>
-std::vector<int> AskAll(Skip skip) {
+std::vector<int> AskAll(Quiz& q, Skip skip) {
     std::vector<int> asked;
-    while (GetNextSeqNo()) {
+    while (GetNextSeqNo(q)) {
         if (asked.size() > 10000) break;
-        int q = SeqNo;
-        asked.push_back(q);
-        if (!skip(asked, q)) SetPut(Answered, SeqNo, 1);
-        SeqNo++;
+        int n = q.SeqNo;
+        asked.push_back(n);
+        if (skip(asked, n)) {
+            skip_question(q);
+        } else {
+            std::strcpy(q.Response, "x");
+            judge(q);
+        }
     }
     return asked;
 }
 
 TEST(SequentialOrder, SkippedQuestionComesBackAfterTheLast) {
-    Quiz(5, 1);
+    Quiz q;
+    MakeQuiz(q, 5, MODE_SEQUENTIAL);
     bool skipped = false;
-    auto asked = AskAll([&](const std::vector<int>&, int q) {
+    auto asked = AskAll(q, [&](const std::vector<int>&, int q) {
         if (q != 2 || skipped) return false;
         return skipped = true;
     });
     EXPECT_EQ(asked, (std::vector<int>{0, 1, 2, 3, 4, 2}));
-    EXPECT_EQ(SeqNo, -1);
-    EXPECT_EQ(GetNextSeqNo(), 0);
+    EXPECT_EQ(q.SeqNo, -1);
+    EXPECT_EQ(GetNextSeqNo(q), 0);
+    EXPECT_EQ(SetTrue(q.Correct), 5);
 }
 
 TEST(SequentialOrder, InterruptedQuestionIsAskedAgain) {
-    Quiz(3, 1);
-    SetPut(Answered, 0, 1);
-    SeqNo = 1;
-    ASSERT_EQ(GetNextSeqNo(), 1);
-    EXPECT_EQ(SeqNo, 1);
-    ASSERT_EQ(GetNextSeqNo(), 1);   // the menu was used: SeqNo did not move
-    EXPECT_EQ(SeqNo, 1);
+    Quiz q;
+    MakeQuiz(q, 3, MODE_SEQUENTIAL);
+    SetPut(q.Answered, 0, 1);
+    q.SeqNo = 1;
+    ASSERT_EQ(GetNextSeqNo(q), 1);
+    EXPECT_EQ(q.SeqNo, 1);
+    ASSERT_EQ(GetNextSeqNo(q), 1);   // the menu was used: SeqNo did not move
+    EXPECT_EQ(q.SeqNo, 1);
 }
 
 // Every seed gives its own order; none may repeat an answered question or
@@ -59,11 +81,12 @@ TEST(SequentialOrder, InterruptedQuestionIsAskedAgain) {
 TEST(RandomOrder, NeverRepeatsAnsweredOrJustSkippedQuestions) {
     for (unsigned seed = 1; seed <= 40; seed++) {
         srand(seed);
-        Quiz(6, 2);
+        Quiz q;
+        MakeQuiz(q, 6, MODE_RANDOM);
         std::mt19937 student(seed);
         std::vector<bool> answered(6);
         int last_skipped = -1;
-        auto asked = AskAll([&](const std::vector<int>&, int q) {
+        auto asked = AskAll(q, [&](const std::vector<int>&, int q) {
             EXPECT_FALSE(answered[q]) << "seed " << seed << " asked answered " << q;
             int left = 0;
             for (bool a : answered) left += !a;
@@ -76,24 +99,25 @@ TEST(RandomOrder, NeverRepeatsAnsweredOrJustSkippedQuestions) {
             return skip;
         });
         EXPECT_LT(asked.size(), 10000u);
-        EXPECT_EQ(SetTrue(Answered), 6);
-        SetKill(Answered);
-        Answered = nullptr;
+        EXPECT_EQ(SetTrue(q.Answered), 6);
+        FreeQuiz(q);
     }
 }
 
 TEST(RandomOrder, LastQuestionIsAskedEvenRightAfterItsSkip) {
-    Quiz(1, 2);
+    Quiz q;
+    MakeQuiz(q, 1, MODE_RANDOM);
     int skips = 0;
-    auto asked = AskAll([&](const std::vector<int>&, int) { return skips++ < 3; });
+    auto asked = AskAll(q, [&](const std::vector<int>&, int) { return skips++ < 3; });
     EXPECT_EQ(asked, (std::vector<int>{0, 0, 0, 0}));
 }
 
 TEST(RandomOrder, CompleteQuizHasNoNextQuestion) {
-    Quiz(2, 2);
-    SetPut(Answered, 0, 1);
-    SetPut(Answered, 1, 1);
-    EXPECT_EQ(GetNextSeqNo(), 0);
+    Quiz q;
+    MakeQuiz(q, 2, MODE_RANDOM);
+    SetPut(q.Answered, 0, 1);
+    SetPut(q.Answered, 1, 1);
+    EXPECT_EQ(GetNextSeqNo(q), 0);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ bool OnScreen(const std::string& text) {
     return false;
 }
 
-void OpenMainWindow() {
-    mainwindow = WnOpen(0, 3, 0, 78, 16, 7, 7);
-    ASSERT_NE(mainwindow, nullptr);
+void OpenMainWindow(Quiz& q) {
+    q.mainwindow = WnOpen(0, 3, 0, 78, 16, 7, 7);
+    ASSERT_NE(q.mainwindow, nullptr);
 }

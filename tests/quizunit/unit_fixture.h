@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/scripted.h"
+#include "quiz/lxprc.h"
 #include "tests/support/quizdb.h"
 
 using UnitQuestion = TestQuestion;
@@ -22,11 +23,11 @@ void WriteBytes(const std::string& path, const std::string& bytes);
 // True when some row of the screen holds text (UTF-8).
 bool OnScreen(const std::string& text);
 
-// The question window, open as the quiz program has it.
-void OpenMainWindow();
+// The quiz's question window, open as the quiz program has it.
+void OpenMainWindow(Quiz& q);
 
 // Each test runs in a fresh temporary directory, which is also the current
-// directory.
+// directory, with a quiz record of its own.
 class UnitTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -37,4 +38,5 @@ protected:
 
     ScratchDir scratch;
     std::string dir;
+    Quiz q;
 };

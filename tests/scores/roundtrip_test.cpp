@@ -9,12 +9,12 @@
 #include <sstream>
 
 #include "platform/scripted.h"
-#include "quiz/lexor.h"
+#include "quiz/lxscore.h"
 #include "tests/scores/score_fixture.h"
 
 namespace {
 
-struct Quiz {
+struct QuizCase {
     int questions;
     int16_t end;
     std::vector<int16_t> weights;   // repeated over the questions
@@ -22,7 +22,7 @@ struct Quiz {
 
 // Question q is right when q % 3 == 0, wrong when 1, not answered when 2;
 // a completed quiz answered all, the last third right too.
-int32_t Cell(const Quiz& quiz, int q, int32_t total) {
+int32_t Cell(const QuizCase& quiz, int q, int32_t total) {
     int kind = q % 3;
     if (kind == 2 && quiz.end != END_COMPLETED) return CELL_UNANSWERED;
     if (kind == 1) return CELL_WRONG;
@@ -31,54 +31,52 @@ int32_t Cell(const Quiz& quiz, int q, int32_t total) {
 
 // Sets up the quiz as the quiz program holds it when it ends, appends its
 // report and returns the figures the report should hold.
-SCOREREPORT AppendQuiz(const Quiz& quiz, const char* student, int32_t start) {
+SCOREREPORT AppendQuiz(const QuizCase& quiz, const char* student, int32_t start) {
     std::vector<INDEXENTRY> index(size_t(quiz.questions));
     int32_t total = 0;
-    for (int q = 0; q < quiz.questions; q++) {
-        index[size_t(q)].Weight = quiz.weights[size_t(q) % quiz.weights.size()];
-        total += index[size_t(q)].Weight;
+    for (int i = 0; i < quiz.questions; i++) {
+        index[size_t(i)].Weight = quiz.weights[size_t(i) % quiz.weights.size()];
+        total += index[size_t(i)].Weight;
     }
-    Header = DBHEADER{};
-    std::snprintf(Header.Title, sizeof Header.Title, "Quiz of %d", quiz.questions);
-    std::snprintf(Header.ScoreFile, sizeof Header.ScoreFile, "SCORES.TXT");
-    Header.QuestionCount = int16_t(quiz.questions);
-    Header.TotalWeight = total;
-    std::snprintf(lxfp_name, sizeof lxfp_name, "C:\\QUIZZES\\Q%d.LXD", quiz.questions);
-    std::snprintf(StudentName, sizeof StudentName, "%s", student);
-    Index = index.data();
-    Answered = SetCreate(int16_t(quiz.questions));
-    Correct = SetCreate(int16_t(quiz.questions));
+    Quiz q;
+    std::snprintf(q.Header.Title, sizeof q.Header.Title, "Quiz of %d", quiz.questions);
+    std::snprintf(q.Header.ScoreFile, sizeof q.Header.ScoreFile, "SCORES.TXT");
+    q.Header.QuestionCount = int16_t(quiz.questions);
+    q.Header.TotalWeight = total;
+    std::snprintf(q.lxfp_name, sizeof q.lxfp_name, "C:\\QUIZZES\\Q%d.LXD", quiz.questions);
+    std::snprintf(q.StudentName, sizeof q.StudentName, "%s", student);
+    q.Index = index.data();
+    q.Answered = SetCreate(int16_t(quiz.questions));
+    q.Correct = SetCreate(int16_t(quiz.questions));
     SCOREREPORT want;
-    CurWeight = 0;
-    for (int q = 0; q < quiz.questions; q++) {
-        int32_t cell = Cell(quiz, q, total);
+    q.CurWeight = 0;
+    for (int i = 0; i < quiz.questions; i++) {
+        int32_t cell = Cell(quiz, i, total);
         want.cells.push_back(cell);
-        if (cell != CELL_UNANSWERED) SetPut(Answered, int16_t(q), 1);
+        if (cell != CELL_UNANSWERED) SetPut(q.Answered, int16_t(i), 1);
         if (cell >= 0) {
-            SetPut(Correct, int16_t(q), 1);
-            CurWeight += index[size_t(q)].Weight;
+            SetPut(q.Correct, int16_t(i), 1);
+            q.CurWeight += index[size_t(i)].Weight;
         }
     }
-    Score = percent(total, CurWeight);
-    StartTime = start;
-    StopTime = start + 3726;
-    ElapsedTime = 3725;
-    int status = pc_run_scripted([&] { AppendScore(quiz.end); });
+    q.Score = percent(total, q.CurWeight);
+    q.StartTime = start;
+    q.StopTime = start + 3726;
+    q.ElapsedTime = 3725;
+    int status = pc_run_scripted([&] { AppendScore(q, quiz.end); });
     EXPECT_EQ(status, -1);
-    SetKill(Answered);
-    SetKill(Correct);
-    Answered = Correct = nullptr;
-    Index = nullptr;
+    SetKill(q.Answered);
+    SetKill(q.Correct);
 
     want.student = student;
-    want.title = Header.Title;
-    want.score = Score;
+    want.title = q.Header.Title;
+    want.score = q.Score;
     want.end = quiz.end;
     want.elapsed = 3725;
     want.dbfile = "Q" + std::to_string(quiz.questions) + ".LXD";
     want.questions = uint16_t(quiz.questions);
     want.possible = uint32_t(total);
-    want.awarded = uint32_t(CurWeight);
+    want.awarded = uint32_t(q.CurWeight);
     return want;
 }
 
@@ -89,7 +87,7 @@ std::string FileBytes(const char* name) {
     return s.str();
 }
 
-class RoundTrip : public ScratchTest, public ::testing::WithParamInterface<Quiz> {};
+class RoundTrip : public ScratchTest, public ::testing::WithParamInterface<QuizCase> {};
 
 }  // namespace
 
@@ -126,9 +124,9 @@ TEST_P(RoundTrip, ReportsReadBackToTheQuizFigures) {
 
 // Weights 1, 2, 3 and 7 leave points that are not whole hundredths of 100.
 INSTANTIATE_TEST_SUITE_P(Quizzes, RoundTrip,
-                         ::testing::Values(Quiz{4, END_COMPLETED, {1}}, Quiz{10, END_TIME_LIMIT, {1, 2}},
-                                           Quiz{25, END_ABORTED, {3, 1, 7}}, Quiz{4670, END_CLEARED, {1, 2, 3}},
-                                           Quiz{7, END_RELOADED, {7}}, Quiz{4670, END_COMPLETED, {32767, 1}}),
+                         ::testing::Values(QuizCase{4, END_COMPLETED, {1}}, QuizCase{10, END_TIME_LIMIT, {1, 2}},
+                                           QuizCase{25, END_ABORTED, {3, 1, 7}}, QuizCase{4670, END_CLEARED, {1, 2, 3}},
+                                           QuizCase{7, END_RELOADED, {7}}, QuizCase{4670, END_COMPLETED, {32767, 1}}),
                          [](const auto& info) {
                              return std::to_string(info.param.questions) + "_" +
                                     std::to_string(info.param.end) + "_" + std::to_string(info.index);
@@ -153,7 +151,7 @@ TEST_F(ScratchTest, ReportWaitsForAnotherWritersLock) {
     char c;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     pc_start_script(Script{});
-    AppendQuiz(Quiz{4, END_COMPLETED, {1}}, "Ann", 622303509);
+    AppendQuiz(QuizCase{4, END_COMPLETED, {1}}, "Ann", 622303509);
     int status;
     waitpid(child, &status, 0);
     std::string scores = FileBytes("SCORES.TXT");
