@@ -16,6 +16,7 @@
 
 constexpr int TITLE_MAX = 70;         // characters of Title, without the NUL
 constexpr int SCOREFILE_MAX = 64;     // characters of ScoreFile, without the NUL
+constexpr int HEADER_WORD_BYTES = 2;    // the header-size word before the header
 constexpr int DBHEADER_BYTES = 150;
 constexpr int INDEXENTRY_BYTES = 14;
 constexpr int MAX_QUESTIONS = 4670;   // 150 + 14 x 4670 = 65530 fits the 16-bit word

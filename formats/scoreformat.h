@@ -30,6 +30,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/dbformat.h"
+
 // How a quiz ended: the code the quiz passes around and the word the report
 // prints for it.
 enum : int16_t {
@@ -92,7 +94,7 @@ constexpr int32_t CELL_WRONG = -2;
 // Limits a report read back must keep: those of the database format and of
 // hundredths of a percent of weights from 1 up.
 constexpr uint32_t SCORE_MAX = 10000;            // 100.00 %
-constexpr uint32_t REPORT_QUESTIONS_MAX = 4670;  // the database format's limit
+constexpr uint32_t REPORT_QUESTIONS_MAX = MAX_QUESTIONS;  // the database format's limit
 constexpr uint32_t WEIGHT_MAX = 32767;
 
 // A calendar time as the report writes it: "Wednesday, September 20, 1989,

@@ -39,7 +39,8 @@ inline std::string Scrambled(const std::string& plain) {
 // The database file of the quiz: word, header, index, scrambled text.
 inline std::string DatabaseBytes(const TestQuiz& quiz) {
     const int n = int(quiz.questions.size());
-    const uint32_t text_start = 152 + 14 * uint32_t(n);
+    const uint32_t index_start = HEADER_WORD_BYTES + DBHEADER_BYTES;
+    const uint32_t text_start = index_start + INDEXENTRY_BYTES * uint32_t(n);
     std::string text;
     DBHEADER h{};
     std::snprintf(h.Title, sizeof h.Title, "%s", quiz.title.c_str());
@@ -62,10 +63,10 @@ inline std::string DatabaseBytes(const TestQuiz& quiz) {
         e.AnswerLines = int16_t(q.answers.size());
         e.AnswerOffset = int32_t(text_start + text.size());
         for (const std::string& line : q.answers) text += line + "\n";
-        dbformat::EncodeEntry(e, p + 152 + 14 * i);
+        dbformat::EncodeEntry(e, p + index_start + INDEXENTRY_BYTES * i);
     }
-    le_put16(p, uint16_t(150 + 14 * n));
-    dbformat::EncodeHeader(h, p + 2);
+    le_put16(p, uint16_t(DBHEADER_BYTES + INDEXENTRY_BYTES * n));
+    dbformat::EncodeHeader(h, p + HEADER_WORD_BYTES);
     return bytes + Scrambled(text);
 }
 
