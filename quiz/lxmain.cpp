@@ -132,16 +132,6 @@ void quit_quiz(int /*sig*/) {
     if (q && q->Header.ScoreFile[0]) end_quiz(*q, END_ABORTED);
 }
 
-// The program's quiz is attached for the callbacks while LexorMain runs. A
-// front that ends the program by unwinding (the scripted one) detaches it, so
-// no callback can reach the quiz once it is gone.
-struct QuizAttachment {
-    explicit QuizAttachment(Quiz& q) { QuizAttach(&q); }
-    ~QuizAttachment() { QuizAttach(nullptr); }
-    QuizAttachment(const QuizAttachment&) = delete;
-    QuizAttachment& operator=(const QuizAttachment&) = delete;
-};
-
 }  // namespace
 
 const char* LexorMessage() {
@@ -184,8 +174,11 @@ int LexorOptions(int argc, char** argv, std::FILE* out, std::FILE* err) {
 }
 
 int LexorMain(int argc, char** argv) {
-    Quiz q;
-    QuizAttachment attached(q);
+    // The run's one quiz. It outlives the call, so that a callback still
+    // installed when a front ends the program by unwinding (the scripted
+    // one) never reaches a record that is gone.
+    static Quiz q;
+    QuizAttach(&q);
     pc_set_quit_routine(quit_quiz);
     WnSbit = 0;
     WnBoxset(WnGetBoxset(1));

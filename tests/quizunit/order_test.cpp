@@ -24,12 +24,8 @@ void MakeQuiz(Quiz& q, int16_t questions, int16_t mode) {
     q.QuizMode = mode;
 }
 
-void FreeQuiz(Quiz& q) {
-    KillAnswer(q);
-    SetKill(q.Answered);
-    SetKill(q.Correct);
-    q.Answered = q.Correct = nullptr;
-}
+class SequentialOrder : public UnitTest {};
+class RandomOrder : public UnitTest {};
 
 // Asks until no question is left, as the main loop does; skip(asked so far,
 // question) decides whether the student presses Esc, else the answer is
@@ -51,8 +47,7 @@ std::vector<int> AskAll(Quiz& q, Skip skip) {
     return asked;
 }
 
-TEST(SequentialOrder, SkippedQuestionComesBackAfterTheLast) {
-    Quiz q;
+TEST_F(SequentialOrder, SkippedQuestionComesBackAfterTheLast) {
     MakeQuiz(q, 5, MODE_SEQUENTIAL);
     bool skipped = false;
     auto asked = AskAll(q, [&](const std::vector<int>&, int q) {
@@ -65,8 +60,7 @@ TEST(SequentialOrder, SkippedQuestionComesBackAfterTheLast) {
     EXPECT_EQ(SetTrue(q.Correct), 5);
 }
 
-TEST(SequentialOrder, InterruptedQuestionIsAskedAgain) {
-    Quiz q;
+TEST_F(SequentialOrder, InterruptedQuestionIsAskedAgain) {
     MakeQuiz(q, 3, MODE_SEQUENTIAL);
     SetPut(q.Answered, 0, 1);
     q.SeqNo = 1;
@@ -78,10 +72,11 @@ TEST(SequentialOrder, InterruptedQuestionIsAskedAgain) {
 
 // Every seed gives its own order; none may repeat an answered question or
 // ask a skipped one straight again while another is left.
-TEST(RandomOrder, NeverRepeatsAnsweredOrJustSkippedQuestions) {
+TEST_F(RandomOrder, NeverRepeatsAnsweredOrJustSkippedQuestions) {
     for (unsigned seed = 1; seed <= 40; seed++) {
         srand(seed);
-        Quiz q;
+        FreeQuiz(q);
+        q = Quiz{};
         MakeQuiz(q, 6, MODE_RANDOM);
         std::mt19937 student(seed);
         std::vector<bool> answered(6);
@@ -100,20 +95,17 @@ TEST(RandomOrder, NeverRepeatsAnsweredOrJustSkippedQuestions) {
         });
         EXPECT_LT(asked.size(), 10000u);
         EXPECT_EQ(SetTrue(q.Answered), 6);
-        FreeQuiz(q);
     }
 }
 
-TEST(RandomOrder, LastQuestionIsAskedEvenRightAfterItsSkip) {
-    Quiz q;
+TEST_F(RandomOrder, LastQuestionIsAskedEvenRightAfterItsSkip) {
     MakeQuiz(q, 1, MODE_RANDOM);
     int skips = 0;
     auto asked = AskAll(q, [&](const std::vector<int>&, int) { return skips++ < 3; });
     EXPECT_EQ(asked, (std::vector<int>{0, 0, 0, 0}));
 }
 
-TEST(RandomOrder, CompleteQuizHasNoNextQuestion) {
-    Quiz q;
+TEST_F(RandomOrder, CompleteQuizHasNoNextQuestion) {
     MakeQuiz(q, 2, MODE_RANDOM);
     SetPut(q.Answered, 0, 1);
     SetPut(q.Answered, 1, 1);

@@ -20,3 +20,11 @@ void OpenMainWindow(Quiz& q) {
     q.mainwindow = WnOpen(0, 3, 0, 78, 16, 7, 7);
     ASSERT_NE(q.mainwindow, nullptr);
 }
+
+void FreeQuiz(Quiz& q) {
+    reset_quiz(q);
+    KillAnswer(q);
+    if (q.scorewindow) WnClose(q.scorewindow);
+    if (q.mainwindow) WnClose(q.mainwindow);
+    q.scorewindow = q.mainwindow = nullptr;
+}

@@ -25,6 +25,8 @@ bool OnScreen(const std::string& text);
 
 // The quiz's question window, open as the quiz program has it.
 void OpenMainWindow(Quiz& q);
+// Gives back what the quiz holds: database, answers, windows.
+void FreeQuiz(Quiz& q);
 
 // Each test runs in a fresh temporary directory, which is also the current
 // directory, with a quiz record of its own.
@@ -34,7 +36,10 @@ protected:
         scratch.Enter("lexor-unit");
         dir = scratch.path;
     }
-    void TearDown() override { scratch.Leave(); }
+    void TearDown() override {
+        FreeQuiz(q);
+        scratch.Leave();
+    }
 
     ScratchDir scratch;
     std::string dir;
