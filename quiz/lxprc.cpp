@@ -96,7 +96,7 @@ INDEXENTRY* index_alloc(int16_t count) {
 
 int16_t load_database() {
     reset_quiz();
-    lxfp = dos_fopen(lxfp_name, "rb");
+    lxfp = dos_fopen_file(lxfp_name, "rb");
     if (!lxfp) return load_failed("the file cannot be opened");
 
     uint8_t word[2];

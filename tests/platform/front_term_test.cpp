@@ -343,6 +343,15 @@ TEST(TerminalFront, SignalsEndTheProgramThroughItsQuitRoutine) {
         {"SIGHUP", SIGHUP, false, false, 129},
         {"SIGQUIT", SIGQUIT, false, false, 131},
         {"SIGINT", SIGINT, false, false, 130},
+        {"SIGUSR1", SIGUSR1, false, false, 128 + SIGUSR1},
+        {"SIGUSR2", SIGUSR2, false, false, 128 + SIGUSR2},
+        {"SIGALRM", SIGALRM, false, false, 128 + SIGALRM},
+        {"SIGVTALRM", SIGVTALRM, false, false, 128 + SIGVTALRM},
+        {"SIGPROF", SIGPROF, false, false, 128 + SIGPROF},
+        {"SIGXCPU", SIGXCPU, false, false, 128 + SIGXCPU},
+        {"SIGPWR", SIGPWR, false, false, 128 + SIGPWR},
+        {"a real-time signal", SIGRTMIN + 3, false, false, 128 + SIGRTMIN + 3},
+        {"SIGSEGV sent by another process", SIGSEGV, false, false, 128 + SIGSEGV},
         {"Ctrl-C typed", 0, true, false, 130},
         {"terminal hung up", 0, false, true, 129},
     };
@@ -372,21 +381,22 @@ TEST(TerminalFront, SignalsEndTheProgramThroughItsQuitRoutine) {
     }
 }
 
-// Signals the program does not end on of its own give the terminal back and
-// take their course; SIGPIPE and SIGXFSZ are ignored.
-TEST(TerminalFront, OtherSignalsGiveTheTerminalBack) {
+// A fault of the program itself gives the terminal back and takes its
+// course; SIGPIPE and SIGXFSZ are ignored.
+TEST(TerminalFront, FaultsGiveTheTerminalBack) {
     PtyChild child(80, 25, {}, [](PcFront* front, const Link& link) {
         raise(SIGPIPE);
         raise(SIGXFSZ);
         Tell(link, 1);
         front->ReadKey(-1);
+        raise(SIGBUS);
     });
     int value = -1;
     ASSERT_TRUE(child.Report(&value)) << "SIGPIPE or SIGXFSZ ended the program";
     child.Drain(100);
     child.output.clear();
-    child.Signal(SIGUSR1);
-    EXPECT_EQ(child.Finish(), 128 + SIGUSR1);
+    child.Send("x");
+    EXPECT_EQ(child.Finish(), 128 + SIGBUS);
     EXPECT_NE(child.output.find("\033[?1049l"), std::string::npos) << child.output;
 }
 
