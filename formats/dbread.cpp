@@ -40,7 +40,7 @@ int64_t text_start(const DBFILE& db) {
 
 DbFault OpenDatabase(const char* name, DBFILE& db) {
     db = DBFILE{};
-    db.fp = dos_fopen(name, "rb");
+    db.fp = dos_fopen_file(name, "rb");
     if (!db.fp) return DbFault::NOT_OPENED;
 
     uint8_t word[2];

@@ -92,6 +92,24 @@ void set_curdir(char* path) {
     }
 }
 
+int16_t set_folder(char* folder, const char* dir) {
+    folder[0] = 0;
+    if (!dir) return 1;
+    if (!dir[0] || std::strlen(dir) + 2 > LXPATH_BYTES || !dos_inside(dir, dir)) return 0;
+    copy_text(folder, LXPATH_BYTES, dir);
+    DirAddSlash(folder);
+    return 1;
+}
+
+void set_startdir(Quiz& q) {
+    set_curdir(q.lxpath);
+    if (!in_folder(q, q.lxpath)) copy_text(q.lxpath, sizeof q.lxpath, q.folder);
+}
+
+int16_t in_folder(const Quiz& q, const char* name) {
+    return !q.folder[0] || dos_inside(name, q.folder);
+}
+
 int16_t set_directory(Quiz& q) {
     WINDOW* w = WnOpen(0, 10, 2, FIELD, 1, 7, 15);
     if (!w) return 0;
@@ -111,7 +129,9 @@ int16_t set_directory(Quiz& q) {
         char dir[FIELD + 2];
         copy_text(dir, sizeof dir, entry);
         DirCutSlash(dir);
-        if (DirTest(q, dir)) {
+        // Under --folder a directory outside it is refused as one that
+        // cannot be reached: "Access denied".
+        if (DirTest(q, dir) && in_folder(q, dir)) {
             DirAddSlash(dir);
             for (char* p = dir; *p; p++)
                 if (*p == '/') *p = '\\';

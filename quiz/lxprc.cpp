@@ -90,7 +90,7 @@ int16_t load_database(Quiz& q) {
     // A score report needs a name; without a window to ask for it the
     // database cannot be used. Header is set once the name is given: until
     // then there is no quiz to report.
-    if (header.ScoreFile[0]) {
+    if (header.ScoreFile[0] && !q.name_fixed) {
         q.StudentName[0] = 0;
         while (!q.StudentName[0]) {
             GetStudent(q);
@@ -111,7 +111,13 @@ void quiz_defaults(Quiz& q) {
     reset_quiz(q);
     q.QuizMode = MODE_SEQUENTIAL;
     q.StudentName[0] = 0;
+    q.name_fixed = 0;
     q.lxfp_name[0] = 0;
+}
+
+void fix_student(Quiz& q, const char* name) {
+    std::snprintf(q.StudentName, sizeof q.StudentName, "%s", name);
+    q.name_fixed = 1;
 }
 
 int16_t set_database_name(Quiz& q, const char* name) {
@@ -239,8 +245,10 @@ uint16_t percent(int32_t total, int32_t part) {
     return uint16_t(r);
 }
 
+// A name given at start is refused silently, as a locked mode is.
 int16_t GetStudent(Quiz& q) {
     constexpr int16_t width = int16_t(STUDENT_NAME_CHARS);   // wider than the title, so the title fits
+    if (q.name_fixed) return K_ESC;
     WINDOW* w = WnOpen(0, 14, (SCREEN_COLS - 2 - width) / 2, width, 1, 7, 15);
     q.name_unavailable = !w;
     if (!w) return K_ESC;

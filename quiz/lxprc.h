@@ -54,6 +54,7 @@ struct Quiz {
     int16_t QuizDone = 0;                // the completion report has been made
     char StudentName[STUDENT_NAME_CHARS + 1] = "";
     int16_t name_unavailable = 0;        // the last name prompt could not open its window
+    int16_t name_fixed = 0;              // the name was given at start: no prompt changes it
     // The question on screen and its answer (lxanswer, lxorder).
     WINDOW* mainwindow = nullptr;        // the question window
     LIST* AnswerList = nullptr;          // accepted answers of the question on screen
@@ -68,6 +69,7 @@ struct Quiz {
     // Database selection (lxselect, lxdir).
     char SelectedFile[DOS_NAME_MAX + 1] = "";   // the picked file's whole name
     char lxpath[LXPATH_BYTES] = "";      // database directory, DOS form, trailing backslash
+    char folder[LXPATH_BYTES] = "";      // lexor --folder, DOS form, trailing backslash; "" none
     // The screen and the menu bar (lxmain).
     MENU* MainMenu = nullptr;
     WINDOW* SavedScreen = nullptr;       // the DOS screen as it was at start
@@ -81,6 +83,7 @@ void QuizAttach(Quiz* quiz);   // the quiz that callbacks work on (null: none)
 Quiz* RunningQuiz();           // the attached quiz, or null
 
 void quiz_defaults(Quiz& q);   // the start-up state: no database, sequential order, no name
+void fix_student(Quiz& q, const char* name);   // the student's name, given at start (cut to 40): closed to change
 int16_t set_database_name(Quiz& q, const char* name);   // lxfp_name = name; 0 when it does not fit
 int16_t load_database(Quiz& q);                         // 1 loaded, 0 after an error box
 const char* LoadRefusal(const Quiz& q);                 // why the last load failed, or null

@@ -14,6 +14,9 @@
 
 namespace {
 
+// How long a report waits for the score file's lock (milliseconds).
+constexpr int32_t SCORE_LOCK_MS = 10'000;
+
 // Holds the longest date text, 42 characters; every FormatDate overwrites it.
 char date_text[SCORE_DATE_CHARS + 1] = "Wednesday, September xx, 19xx, hh:mm:ss pm";
 
@@ -133,26 +136,30 @@ int16_t SaveScore(Quiz& q, int16_t code) {
 // holds half a report.
 void AppendScore(const Quiz& q, int16_t code) {
     if (!q.Header.ScoreFile[0]) return;
-    DOSFILE* fp = dos_fopen(q.Header.ScoreFile, "a+");
+    DOSFILE* fp = dos_fopen_file(q.Header.ScoreFile, "a+");
     if (!fp) {
         score_file_error(q);
         return;
     }
     std::string report = scoreformat::ReportText(current_report(q, code));
-    dos_flock(fp);
-    const int64_t before = dos_filelength(fp);
-    if (!holds_reports(fp, before)) {
+    // Whoever can read the file can hold its lock: the wait has an end, and
+    // a request to quit ends it at once.
+    if (dos_flock_for(fp, SCORE_LOCK_MS) != 0) {
         dos_fclose(fp);
         score_file_error(q);
         return;
     }
-    bool ok = dos_fseek(fp, 0, SEEK_END) == 0;
+    // No signal cuts the report short: they take effect once it is written.
+    pc_hold_signals();
+    const int64_t before = dos_filelength(fp);
+    bool ok = holds_reports(fp, before) && dos_fseek(fp, 0, SEEK_END) == 0;
     ok = ok && dos_fwrite(report.data(), 1, report.size(), fp) == report.size();
     ok = ok && dos_fsync(fp) == 0 && dos_ferror(fp) == 0;
-    if (!ok && dos_ftruncate(fp, before) == 0) dos_fsync(fp);
+    if (!ok && dos_filelength(fp) > before && dos_ftruncate(fp, before) == 0) dos_fsync(fp);
     ok = dos_fclose(fp) == 0 && ok;
     // A file the report has just made needs its directory entry on the disk too.
     if (ok && before == 0) dos_fsyncdir(q.Header.ScoreFile);
+    pc_release_signals();
     if (!ok) score_file_error(q);
 }
 

@@ -4,9 +4,16 @@
 #include <cstring>
 
 #include "quiz/lxselect.h"
+#include "quiz/lxdir.h"
 #include "quiz/lxstatus.h"
 
 namespace {
+
+int16_t load_refused(const char* name) {
+    const char* lines[] = {"Unable to load database file", name, nullptr};
+    WnError(lines);
+    return 0;
+}
 
 // The picked name with the database directory becomes the database name;
 // 0 after the load error box when the two together do not fit it.
@@ -14,14 +21,18 @@ int16_t name_picked(Quiz& q) {
     char path[sizeof q.lxpath + sizeof q.SelectedFile];
     std::snprintf(path, sizeof path, "%s%s", q.lxpath, q.SelectedFile);
     if (set_database_name(q, path)) return 1;
-    const char* lines[] = {"Unable to load database file", path, nullptr};
-    WnError(lines);
-    return 0;
+    return load_refused(path);
 }
 
 // A loaded database starts its quiz: the clock has started, and the time
-// check runs while the program waits for keys.
+// check runs while the program waits for keys. A database outside the folder
+// of --folder (a link leading out of it) is refused as a file that cannot be
+// loaded, and leaves no database in use, as a failed load does.
 int16_t load_and_start(Quiz& q) {
+    if (!in_folder(q, q.lxfp_name)) {
+        reset_quiz(q);
+        return load_refused(q.lxfp_name);
+    }
     if (!load_database(q)) return 0;
     start_time_check();
     return 1;
