@@ -2,7 +2,9 @@
 // UTF-8 and in code page 437, and each dump must compile to the same
 // database byte for byte. Only the no-break space may keep a database from
 // UTF-8, and only text that reads as UTF-8 from code page 437; one of the
-// two always works.
+// two always works, unless the definition holds a NUL byte: the compiler
+// ends a line there, keeping the blanks before it, which no line of a
+// definition without one gives.
 // links: lxc
 #include <fcntl.h>
 #include <stdlib.h>
@@ -10,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -67,18 +70,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string original;
     if (Compile(std::string(reinterpret_cast<const char*>(data), size), &original)) {
         WriteFile("ORIG.LXD", original);
+        const bool nul = std::memchr(data, 0, size) != nullptr;
         int dumped = 0;
         for (bool cp437 : {false, true}) {
             DUMPED d;
             if (!DumpDatabase("ORIG.LXD", cp437, d)) {
-                if (d.why.find(cp437 ? "reads as UTF-8" : "0xFF") == std::string::npos) abort();
+                if (!nul && d.why.find(cp437 ? "reads as UTF-8" : "0xFF") == std::string::npos) abort();
                 continue;
             }
             dumped++;
             std::string back_again;
             if (!Compile(d.text, &back_again) || back_again != original) abort();
         }
-        if (dumped == 0) abort();
+        if (dumped == 0 && !nul) abort();
     }
     unlink("QUIZ.LXD");
     unlink("ORIG.LXD");
