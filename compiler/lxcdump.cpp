@@ -132,27 +132,33 @@ struct WRITER {
 
 const char kNoBreak[] = "holds the no-break space 0xFF, which reads back as a blank from UTF-8: dump it with --cp437";
 
-bool Field(WRITER& w, const char* keyword, const char* what, const uint8_t* field, size_t size) {
+// The values of a string field, each after its keyword. A title longer
+// than the field is cut with a warning, so one that ends in white space is
+// written with a character more, which the cut takes off again.
+bool Field(WRITER& w, const char* keyword, const char* what, const uint8_t* field, size_t size, bool cut) {
     std::vector<std::string> values;
-    if (!FieldValues(field, size, values)) return w.Fail(std::string(what) + " is not ended by a NUL");
+    if (!FieldValues(field, size, values)) return w.Fail(std::string(what) + " holds bytes that no value gives");
     for (const std::string& v : values) {
-        if (const char* why = ArgumentFault(v)) return w.Fail(std::string(what) + " " + why);
+        bool longer = cut && v.size() == size - 1 && IsWhite(v.back());
+        std::string line = longer ? v + "." : v;
+        if (const char* why = ArgumentFault(line)) return w.Fail(std::string(what) + " " + why);
         if (!w.Carries(v)) return w.Fail(std::string(what) + " " + kNoBreak);
         w.Line(keyword);
-        w.Line(v);
+        w.Line(line);
+        if (longer) w.Line("(The title ends in white space: its last character above is cut off.)");
     }
     return true;
 }
 
 bool Settings(WRITER& w, const DBFILE& db) {
     const DBHEADER& h = db.Header;
-    if (!Field(w, "N=", "the title", db.Image, sizeof h.Title)) return false;
+    if (!Field(w, "N=", "the title", db.Image, sizeof h.Title, true)) return false;
     if (h.TimeLimit < 0) return w.Fail("the time limit is below 0");
     if (h.TimeLimit > 0) {
         w.Line("T=");
         w.Line(TimeText(h.TimeLimit));
     }
-    if (!Field(w, "F=", "the score file name", db.Image + 85, sizeof h.ScoreFile)) return false;
+    if (!Field(w, "F=", "the score file name", db.Image + 85, sizeof h.ScoreFile, false)) return false;
     if (h.ModeLock < 0 || h.ModeLock > 2) return w.Fail("the mode lock is neither 0, 1 nor 2");
     if (h.ModeLock) w.Line(h.ModeLock == 1 ? "S=" : "R=");
     if (h.NoClear > 1 || h.NoAnswerDisplay > 1) return w.Fail("a switch of the header is neither 0 nor 1");
