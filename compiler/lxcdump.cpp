@@ -206,6 +206,9 @@ bool ReadQuestions(WRITER& w, const DBFILE& db, const std::vector<INDEXENTRY>& i
             return w.Fail(question + dbformat::FaultText(fault));
         }
         if (e.Weight < 1) return w.Fail(question + "its weight is " + std::to_string(e.Weight) + ", below 1");
+        std::string why = LinesFault(t.Lines, false, w.cp437);
+        if (why.empty()) why = LinesFault(t.Answers, true, w.cp437);
+        if (!why.empty()) return w.Fail(question + why);
         // The compiler lays each question's text directly after the last.
         int64_t end = e.QuestionOffset;
         for (const std::string& s : t.Lines) end += int64_t(s.size()) + 1;
@@ -213,9 +216,6 @@ bool ReadQuestions(WRITER& w, const DBFILE& db, const std::vector<INDEXENTRY>& i
             return w.Fail(question + "its text does not follow the text before it");
         at = e.AnswerOffset;
         for (const std::string& s : t.Answers) at += int64_t(s.size()) + 1;
-        std::string why = LinesFault(t.Lines, false, w.cp437);
-        if (why.empty()) why = LinesFault(t.Answers, true, w.cp437);
-        if (!why.empty()) return w.Fail(question + why);
         total += e.Weight;
     }
     if (at != db.Size) return w.Fail("the file holds bytes after the last answer");
@@ -244,8 +244,8 @@ std::set<std::string> Words(const std::vector<DBTEXT>& texts) {
 }
 
 // The macros that carry answers pass one would change, each one line under
-// a name no line holds as a word, then the questions.
-// True when it wrote a macro.
+// a name no line holds as a word, then the questions. True when it wrote a
+// macro.
 bool WriteQuestions(WRITER& w, const std::vector<INDEXENTRY>& index, const std::vector<DBTEXT>& texts) {
     std::set<std::string> words = Words(texts);
     std::vector<std::vector<std::string>> names(texts.size());
