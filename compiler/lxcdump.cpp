@@ -130,14 +130,16 @@ struct WRITER {
     void Line(const std::string& s) { text += s + "\n"; }
 };
 
-const char kNoBreak[] = "holds the no-break space 0xFF, which reads back as a blank from UTF-8: dump it with --cp437";
+const char kNoBreak[] =
+    "holds the no-break space 0xFF, which reads back as a blank from UTF-8: dump it with --cp437";
 
 // The values of a string field, each after its keyword. A title longer
 // than the field is cut with a warning, so one that ends in white space is
 // written with a character more, which the cut takes off again.
 bool Field(WRITER& w, const char* keyword, const char* what, const uint8_t* field, size_t size, bool cut) {
     std::vector<std::string> values;
-    if (!FieldValues(field, size, values)) return w.Fail(std::string(what) + " holds bytes that no value gives");
+    if (!FieldValues(field, size, values))
+        return w.Fail(std::string(what) + " holds bytes that no value gives");
     for (const std::string& v : values) {
         bool longer = cut && v.size() == size - 1 && IsWhite(v.back());
         std::string line = longer ? v + "." : v;
@@ -192,8 +194,8 @@ std::string LinesFault(const std::vector<std::string>& lines, bool answers, bool
 
 // Checks each question's text and its place in the file, reading it into
 // texts.
-bool ReadQuestions(WRITER& w, const DBFILE& db, const std::vector<INDEXENTRY>& index, std::vector<DBTEXT>& texts,
-                   bool& damaged) {
+bool ReadQuestions(WRITER& w, const DBFILE& db, const std::vector<INDEXENTRY>& index,
+                   std::vector<DBTEXT>& texts, bool& damaged) {
     int64_t at = 2 + int64_t(db.HeaderSize);   // where the compiler puts the next text
     int32_t total = 0;
     texts.resize(index.size());

@@ -45,7 +45,8 @@ DbFault OpenDatabase(const char* name, DBFILE& db) {
 
     uint8_t word[2];
     if (dos_fread(word, 1, sizeof word, db.fp) != sizeof word) return refuse(db, DbFault::NO_HEADER_WORD);
-    if (dos_fread(db.Image, 1, sizeof db.Image, db.fp) != sizeof db.Image) return refuse(db, DbFault::HEADER_SHORT);
+    if (dos_fread(db.Image, 1, sizeof db.Image, db.fp) != sizeof db.Image)
+        return refuse(db, DbFault::HEADER_SHORT);
     db.HeaderSize = le_get16(word);
     DecodeHeader(db.Image, db.Header);
     int16_t count = db.Header.QuestionCount;

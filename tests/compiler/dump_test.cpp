@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 
 struct Definition {
     std::string name, bytes;
+    bool ours = true;   // written for this test, so it must compile
 };
 
 // The example quizzes, the compiler fuzzer's seeds, and definitions that
@@ -30,7 +31,7 @@ std::vector<Definition> Definitions() {
             std::ifstream in(e.path(), std::ios::binary);
             std::stringstream ss;
             ss << in.rdbuf();
-            all.push_back({e.path().filename().string(), ss.str()});
+            all.push_back({e.path().filename().string(), ss.str(), false});
         }
     std::string cp437_bytes;
     for (int b = 0x80; b <= 0xFE; b++) cp437_bytes += char(b);
@@ -54,7 +55,8 @@ std::vector<Definition> Definitions() {
         {"code page 437", "N=\nCaf\x82\nQ=\n" + cp437_bytes.substr(0, 70) + "\n" + cp437_bytes.substr(70) +
                               "\nA=\nle caf\x82\n"},
         {"no-break space and control bytes", "Q=\na\xFF" "b \x01\x0B" "c\nA=\nx\xFFy\n"},
-        {"UTF-8", "N=\nUn peu de fran\xC3\xA7" "ais\nQ=\n\xC3\x80 bient\xC3\xB4t \xE2\x94\x80\nA=\n\xC3\xA0 bient\xC3\xB4t\n"},
+        {"UTF-8", "N=\nUn peu de fran\xC3\xA7" "ais\nQ=\n\xC3\x89t\xC3\xA9 \xE2\x94\x80\n"
+                  "A=\n\xC3\xA0 bient\xC3\xB4t\n"},
         {"box corners that read as UTF-8 in code page 437", "Q=\n\xE2\x94\x9C\xE2\x8C\x90\nA=\nx\n"},
         {"CR LF lines", "Q=\r\nCapital of France?\r\nA=\r\nParis\r\n"},
     };
@@ -79,7 +81,9 @@ TEST_F(Dump, CompilesBackToTheSameDatabaseForEveryDefinition) {
     for (const Definition& d : Definitions()) {
         SCOPED_TRACE(d.name);
         std::string original;
-        if (!Compiled("ORIG", d.bytes, &original)) continue;
+        bool ok = Compiled("ORIG", d.bytes, &original);
+        EXPECT_TRUE(ok || !d.ours) << "does not compile";
+        if (!ok) continue;
         compiled++;
         int written = 0;
         for (bool cp437 : {false, true}) {
