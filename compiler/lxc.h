@@ -2,6 +2,7 @@
 #pragma once
 
 #include "compiler/lxcdrive.h"
+#include "compiler/lxcdump.h"
 #include "compiler/lxcmacro.h"
 #include "compiler/lxcpass1.h"
 #include "compiler/lxcpass2.h"

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "compiler/lxcdump.h"
 #include "compiler/lxcmacro.h"
 #include "compiler/lxcpass1.h"
 #include "compiler/lxcpass2.h"
@@ -30,6 +31,7 @@ const char kUsage[] = "Usage: LEXCOMP <definition filename>\n";
 
 const char kHelp[] =
     "Usage: lexcomp <definition filename>\n"
+    "       lexcomp --dump [--cp437] <database filename>\n"
     "\n"
     "Compiles a quiz definition file into a question database for lexor.\n"
     "A name without an extension gets .DEF; the database is written beside\n"
@@ -38,8 +40,13 @@ const char kHelp[] =
     "\n"
     "  -h, --help     show this text\n"
     "      --version  show the version\n"
+    "      --dump     write to standard output a definition that compiles to\n"
+    "                 the database byte for byte, macros expanded; UTF-8 when\n"
+    "                 its text goes beyond ASCII\n"
+    "      --cp437    with --dump: write code page 437 text instead\n"
     "\n"
-    "Exit status: 0 when the database was written, 1 otherwise.\n";
+    "Exit status: 0 when the database was written, 1 otherwise.\n"
+    "With --dump, 0 when the definition was written.\n";
 
 // The extension of a name starts at the first '.' of its last component, so
 // a dot in a directory name ("..\QUIZ", "C:\V1.0\QUIZ") does not count.
@@ -160,6 +167,8 @@ std::string Shown(const char* text) {
 }
 
 int LexcompMain(int argc, char** argv) {
+    // A dump's standard output is the definition alone: no banner.
+    if (int code = DumpCommand(argc, argv); code >= 0) return code;
     LineNo = 0;
     std::clearerr(stdout);
     std::printf("\nLexora Database Compiler V%u.%u\n\n", LEXCOMP_VERSION / 10, LEXCOMP_VERSION % 10);

@@ -44,11 +44,11 @@ DbFault OpenDatabase(const char* name, DBFILE& db) {
     if (!db.fp) return DbFault::NOT_OPENED;
 
     uint8_t word[2];
-    uint8_t image[DBHEADER_BYTES];
     if (dos_fread(word, 1, sizeof word, db.fp) != sizeof word) return refuse(db, DbFault::NO_HEADER_WORD);
-    if (dos_fread(image, 1, sizeof image, db.fp) != sizeof image) return refuse(db, DbFault::HEADER_SHORT);
+    if (dos_fread(db.Image, 1, sizeof db.Image, db.fp) != sizeof db.Image)
+        return refuse(db, DbFault::HEADER_SHORT);
     db.HeaderSize = le_get16(word);
-    DecodeHeader(image, db.Header);
+    DecodeHeader(db.Image, db.Header);
     int16_t count = db.Header.QuestionCount;
     // The format has room for MAX_QUESTIONS.
     if (count < 0 || count > MAX_QUESTIONS) return refuse(db, DbFault::QUESTION_COUNT);

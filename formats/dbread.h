@@ -39,6 +39,7 @@ struct DBFILE {
     DOSFILE* fp = nullptr;
     uint16_t HeaderSize = 0;
     DBHEADER Header{};
+    uint8_t Image[DBHEADER_BYTES]{};   // the header as stored, bytes past each string's NUL too
     int64_t Size = 0;          // bytes in the file
 };
 

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/pcdefs.h"
+
 namespace {
 
 // Control bytes have glyphs too, as on the PC screen; NUL shows as a blank.
@@ -78,7 +80,32 @@ int cp437_from_unicode(char32_t c) {
     if (c >= 0x20 && c < 0x7F) return int(c);
     for (int b = 128; b < 256; b++)
         if (kGlyph[b] == c) return b;
+    // Latin-1's capitals lie 0x20 below their small letters (× and ß
+    // excepted); Ÿ's small letter is ÿ.
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return cp437_from_unicode(c + 0x20);
+    if (c == 0x0178) return cp437_from_unicode(0xFF);
     return -1;
+}
+
+int cp437_tolower(uint8_t byte) {
+    switch (byte) {
+        case 0x80: return 0x87;   // Ç ç
+        case 0x9A: return 0x81;   // Ü ü
+        case 0x90: return 0x82;   // É é
+        case 0x8E: return 0x84;   // Ä ä
+        case 0x8F: return 0x86;   // Å å
+        case 0x92: return 0x91;   // Æ æ
+        case 0x99: return 0x94;   // Ö ö
+        case 0xA5: return 0xA4;   // Ñ ñ
+        default: return ascii_tolower(byte);
+    }
+}
+
+int cp437_casecmp(const char* a, const char* b) {
+    for (;; a++, b++) {
+        int ca = cp437_tolower(uint8_t(*a)), cb = cp437_tolower(uint8_t(*b));
+        if (ca != cb || !ca) return ca - cb;
+    }
 }
 
 size_t utf8_decode(const char* s, size_t n, char32_t* out) {

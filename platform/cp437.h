@@ -7,7 +7,15 @@
 
 char32_t cp437_unicode(uint8_t byte);   // the glyph shown for a byte
 const char* cp437_utf8(uint8_t byte);   // the same glyph as UTF-8
-int cp437_from_unicode(char32_t c);     // the byte typed as c (printable only), or -1
+// The byte typed as c (printable only), or -1. A capital that code page 437
+// lacks (À, Ê, Ô, Ÿ and the like) is typed as its small letter, where the
+// code page has that.
+int cp437_from_unicode(char32_t c);
+// Letters as capitals and small letters count alike: A to Z, and the pairs
+// code page 437 holds both of (Ç ç, Ü ü, É é, Ä ä, Å å, Æ æ, Ö ö, Ñ ñ).
+// Any other byte is its own.
+int cp437_tolower(uint8_t byte);
+int cp437_casecmp(const char* a, const char* b);   // < 0, 0, > 0 after folding
 
 // UTF-8, the host's encoding of text and file names.
 // One sequence at s (n bytes there): its length 1..4 and the code point, or 0

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/cp437.h"
 #include "platform/pcdefs.h"
 #include "quiz/lxanswer.h"
 
@@ -19,10 +20,11 @@ constexpr int16_t POINTS_CHARS = 14;
 constexpr int16_t FIELD_CHARS = INNER_COLS - PROMPT_CHARS - POINTS_CHARS;
 static_assert(FIELD_CHARS == ANSWER_FIELD_CHARS, "the answer row must leave the answer field its width");
 
-// Case-insensitive comparison that folds the ASCII letters only, as strcmpi
-// does: accented letters of code page 437 must match exactly.
+// Capitals and small letters count alike, for A to Z and for the accented
+// letters code page 437 has in both forms (É é, Ü ü, ...); the accents
+// themselves count: é is not e.
 bool same_answer(const char* a, const char* b) {
-    return ascii_casecmp(a, b) == 0;
+    return cp437_casecmp(a, b) == 0;
 }
 
 bool is_space(char c) {

@@ -73,6 +73,34 @@ TEST(Cp437, CharactersToBytes) {
     for (auto& k : cases) EXPECT_EQ(cp437_from_char(k.c), k.byte) << std::hex << uint32_t(k.c);
 }
 
+// A capital the code page lacks is typed as its small letter; any other
+// character as its own byte, or none.
+TEST(Cp437, TypedCharactersToBytes) {
+    struct {
+        char32_t c;
+        int byte;
+    } cases[] = {
+        {'A', 'A'},    {0xE9, 0x82},  {0xC9, 0x90},  {0xC0, 0x85},  {0xC2, 0x83},  {0xC8, 0x8A},
+        {0xCA, 0x88},  {0xCB, 0x89},  {0xCE, 0x8C},  {0xCF, 0x8B},  {0xD4, 0x93},  {0xDB, 0x96},
+        {0xD9, 0x97},  {0x178, 0x98}, {0xC1, 0xA0},  {0xCD, 0xA1},  {0xD3, 0xA2},  {0xDA, 0xA3},
+        {0xC3, -1},    {0xD7, -1},    {0xD8, -1},    {0xDE, -1},    {0x09, -1},    {0x20AC, -1},
+    };
+    for (auto& k : cases) EXPECT_EQ(cp437_from_unicode(k.c), k.byte) << std::hex << uint32_t(k.c);
+}
+
+TEST(Cp437, CaseFoldsAToZAndTheLetterPairs) {
+    EXPECT_EQ(cp437_casecmp("LE CAF\x90", "le caf\x82"), 0);
+    EXPECT_EQ(cp437_casecmp("\x80\x9A\x90\x8E\x8F\x92\x99\xA5", "\x87\x81\x82\x84\x86\x91\x94\xA4"), 0);
+    EXPECT_NE(cp437_casecmp("caf\x82", "cafe"), 0);
+    EXPECT_NE(cp437_casecmp("\x85", "a"), 0);
+    EXPECT_LT(cp437_casecmp("ab", "abc"), 0);
+    // Only the eight capitals fold: every other byte from 0x80 up is its own.
+    std::string folded;
+    for (int b = 0x80; b < 0x100; b++)
+        if (cp437_tolower(uint8_t(b)) != b) folded += char(b);
+    EXPECT_EQ(folded, "\x80\x8E\x8F\x90\x92\x99\x9A\xA5");
+}
+
 TEST(Cp437, BytesToUtf8WithOrWithoutControlGlyphs) {
     struct {
         std::string text;

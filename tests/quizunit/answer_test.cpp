@@ -86,7 +86,7 @@ struct JudgeCase {
 
 class Accepts : public ::testing::TestWithParam<JudgeCase> {};
 
-TEST_P(Accepts, MatchesAnyAnswerLineIgnoringAsciiCase) {
+TEST_P(Accepts, MatchesAnyAnswerLineIgnoringCase) {
     pc_start_script(Script{});
     const JudgeCase& c = GetParam();
     Quiz q;
@@ -104,11 +104,14 @@ INSTANTIATE_TEST_SUITE_P(
                       JudgeCase{{"New York"}, "NewYork", 0}, JudgeCase{{"4", "four"}, "4", 1},
                       JudgeCase{{"4", "four"}, "FOUR", 1}, JudgeCase{{"4", "four"}, "5", 0},
                       JudgeCase{{"Paris"}, "Paris.", 0},
-                      // code page 437: only ASCII letters fold (0x82 e-acute, 0x90 E-acute)
-                      JudgeCase{{"\x82t\x82"}, "\x90T\x90", 0},
-                      JudgeCase{{"\x82t\x82"}, "\x82T\x82", 1},
-                      JudgeCase{{"\x81" "ber"}, "\x9a" "BER", 0},   // u- and U-umlaut
-                      JudgeCase{{"caf\x82"}, "CAF\x82", 1}));
+                      // code page 437's letter pairs fold like A to Z (0x82 e-acute,
+                      // 0x90 E-acute, 0x81 u-umlaut, 0x9A U-umlaut, ...)
+                      JudgeCase{{"le caf\x82"}, "LE CAF\x90", 1}, JudgeCase{{"\x90t\x90"}, "\x82T\x82", 1},
+                      JudgeCase{{"\x81" "ber"}, "\x9a" "BER", 1},
+                      JudgeCase{{"\x87\x84\x86\x91\x94\xA4"}, "\x80\x8E\x8F\x92\x99\xA5", 1},
+                      // accents still count: e-acute is not e, a-grave not A
+                      JudgeCase{{"caf\x82"}, "CAFE", 0}, JudgeCase{{"\x85"}, "A", 0},
+                      JudgeCase{{"\x85"}, "\xA0", 0}));
 
 TEST(Accepts, NothingWithoutAnAnswerList) {
     Quiz q;

@@ -2,6 +2,9 @@
 # An author's UTF-8 quiz on a real terminal: lexcomp compiles the example in
 # French, and a student types the accented answers as they stand (é, °) in a
 # UTF-8 terminal; each one is judged correct, and an unaccented one is not.
+# Then capitals: LE CAFÉ is right for le café, CAFE for café is wrong (the
+# accent counts), and À, a capital the quiz's character set lacks, enters
+# the field as à and matches it.
 # Usage: lexor_utf8.sh BUILD_DIR SOURCE_DIR
 set -u
 build=$(cd "$1" && pwd)
@@ -12,14 +15,50 @@ source "$2/tests/support/tmux.sh"
 cp "$source_dir/examples/FRANCAIS.DEF" "$work/FRANCAIS.DEF"
 (cd "$work" && "$build/lexcomp" FRANCAIS >/dev/null) || { echo "lexor_utf8: lexcomp failed"; exit 1; }
 
+cat >"$work/CASE.DEF" <<'EOF'
+N=
+Capitals
+Q=
+The coffee, in French?
+A=
+le café
+Q=
+Coffee, in French?
+A=
+café
+Q=
+The French word for "to"?
+A=
+à
+EOF
+(cd "$work" && "$build/lexcomp" CASE >/dev/null) || { echo "lexor_utf8: lexcomp failed"; exit 1; }
+
 cat >"$work/driver.sh" <<'EOF'
 cd "$1" || exit 1
-PATH="$2:$PATH" "$2/lexor" FRANCAIS
+PATH="$2:$PATH" "$2/lexor" "$3"
 echo "EXIT=$?"
 exec sleep 600
 EOF
-tmux -L "$sock" -f /dev/null new-session -d -s quiz -x 80 -y 25 \
-  env TERM=tmux-256color bash "$work/driver.sh" "$work" "$build"
+# start QUIZ: a fresh terminal running lexor on it.
+start() {
+  tmux -L "$sock" kill-session -t quiz 2>/dev/null
+  tmux -L "$sock" -f /dev/null new-session -d -s quiz -x 80 -y 25 \
+    env TERM=tmux-256color bash "$work/driver.sh" "$work" "$build" "$1"
+}
+
+# From the final screen the program ends by its own path: Exit in the File
+# menu.
+leave() {
+  keys Enter
+  keys /
+  wait_for " MENU " || return
+  keys f
+  wait_for "Select Database" || return
+  keys x
+  keys Enter
+  wait_for "EXIT=" || return
+  screen | grep -q "EXIT=0" || fail "exit status: $(screen | grep EXIT=)"
+}
 
 # correct N: the status line's Correct column shows N.
 correct() {
@@ -58,7 +97,36 @@ quiz() {
   keys Enter
   wait_for "Your final score is 80.00%" || return
   correct 4
+  leave
 }
+start FRANCAIS
 quiz
+
+capitals() {
+  wait_for "Press Any Key To Continue" || return
+  keys Enter
+  wait_for "The coffee, in French?" || return
+  keys -l "LE CAFÉ"
+  wait_for "Your answer? LE CAFÉ" || return
+  keys Enter
+  wait_for "Coffee, in French?" || return
+  screen | grep -q "Incorrect" && fail "LE CAFÉ judged wrong"
+  correct 1
+  keys -l "CAFE"
+  keys Enter
+  wait_for "Incorrect. The correct answer is" || return
+  screen | grep -q "café" || fail "correct answer not shown with its accent"
+  keys Enter
+  wait_for "The French word for" || return
+  correct 1
+  keys -l "À"
+  wait_for "Your answer? à" || return
+  keys Enter
+  wait_for "Your final score is 66.67%" || return
+  correct 2
+  leave
+}
+start CASE
+capitals
 
 finish
