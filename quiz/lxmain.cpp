@@ -90,8 +90,7 @@ void load_named(const char* arg) {
     size_t stem = dot ? size_t(dot - arg) : std::strlen(arg);
     char name[sizeof lxfp_name];
     if (stem + 4 >= sizeof name) {
-        const char* lines[] = {"Unable to load database file", arg, nullptr};
-        WnError(lines);
+        load_error(arg);
         return;
     }
     std::memcpy(name, arg, stem);
@@ -115,6 +114,18 @@ void clear_quiz() {
     end_quiz(END_CLEARED);
     new_attempt();
     put_status();
+}
+
+// A database changed under the quiz (cut short, written over) cannot be
+// asked on: the load error box, the attempt's report as when another
+// database is selected, and then no database, as after a failed load.
+void leave_damaged() {
+    load_error(lxfp_name);
+    mark_reported();
+    int16_t key = FinalScreen(END_RELOADED);
+    reset_quiz();
+    int16_t command = MenuSelect(key, MainMenu, "~~Using the Menu System");
+    if (command >= 0) cmdprocess(command);
 }
 
 // A request to end the program (Ctrl-C, a hang-up, SIGTERM) while a quiz
@@ -318,9 +329,13 @@ int LexorMain(int argc, char** argv) {
             // A question whose answers could not be loaded is shown and can
             // be skipped or left through the menu, but never judged.
             int16_t asked = ask(SeqNo);
+            if (asked == ASK_DAMAGED) {
+                leave_damaged();
+                continue;
+            }
             key = respond();
             if (key == K_ENTER) {
-                if (asked && !TimeOut) judge();
+                if (asked == ASK_SHOWN && !TimeOut) judge();
             } else if (key == K_ESC) {
                 skip_question();
             }

@@ -103,7 +103,7 @@ bool holds_reports(DOSFILE* fp, int64_t length) {
 
 }  // namespace
 
-void SaveScore(int16_t code) {
+int16_t FinalScreen(int16_t code) {
     WnKeyMpx(nullptr);
     WnClr(mainwindow);
     StopTime = pc_time();
@@ -124,6 +124,11 @@ void SaveScore(int16_t code) {
     int16_t key = WnKeyHelp("~~Quiz Completed");
     WnClr(mainwindow);
     WnTitle(mainwindow, "No Database");
+    return key;
+}
+
+void SaveScore(int16_t code) {
+    int16_t key = FinalScreen(code);
     int16_t command = MenuSelect(key, MainMenu, "~~Using the Menu System");
     if (command >= 0) cmdprocess(command);
 }
