@@ -90,16 +90,20 @@ DbFault ReadIndex(DBFILE& db, INDEXENTRY* index, int32_t* bad) {
     return DbFault::NONE;
 }
 
-int32_t GetLine(DOSFILE* fp, char* buf, int32_t max) {
+int32_t GetLine(DOSFILE* fp, char* buf, int32_t max, bool* ended) {
     int32_t length = 0;
     bool any = false;
+    if (ended) *ended = false;
     for (;;) {
         int c = dos_getc(fp);
         if (c == DOS_EOF) break;
         any = true;
         // The line feed is recognised unscrambled.
         c ^= SCRAMBLE_MASK;
-        if (c == '\n') break;
+        if (c == '\n') {
+            if (ended) *ended = true;
+            break;
+        }
         if (length < max) buf[length] = char(c);
         if (length < INT32_MAX) length++;
     }

@@ -86,8 +86,7 @@ void load_named(Quiz& q, const char* arg) {
     size_t stem = dot ? size_t(dot - arg) : std::strlen(arg);
     char name[sizeof q.lxfp_name];
     if (stem + 4 >= sizeof name) {
-        const char* lines[] = {"Unable to load database file", arg, nullptr};
-        WnError(lines);
+        load_error(arg);
         return;
     }
     std::memcpy(name, arg, stem);
@@ -122,6 +121,17 @@ void clear_quiz(Quiz& q) {
     new_attempt(q);
     if (q.lxfp) start_time_check();
     put_status(q);
+}
+
+// A database changed under the quiz (cut short, written over) cannot be
+// asked on: the load error box, the attempt's report as when another
+// database is selected, and then no database, as after a failed load.
+void leave_damaged(Quiz& q) {
+    load_error(q.lxfp_name);
+    mark_reported(q);
+    int16_t key = SaveScore(q, END_RELOADED);
+    reset_quiz(q);
+    menu_command(q, key);
 }
 
 // A request to end the program (Ctrl-C, a hang-up, SIGTERM) while a quiz
@@ -333,9 +343,13 @@ int LexorMain(int argc, char** argv) {
             // A question whose answers could not be loaded is shown and can
             // be skipped or left through the menu, but never judged.
             int16_t asked = ask(q, q.SeqNo);
+            if (asked == ASK_DAMAGED) {
+                leave_damaged(q);
+                continue;
+            }
             key = respond(q);
             if (key == K_ENTER) {
-                if (asked && !q.TimeOut) judge(q);
+                if (asked == ASK_SHOWN && !q.TimeOut) judge(q);
             } else if (key == K_ESC) {
                 skip_question(q);
             }

@@ -12,6 +12,19 @@ namespace {
 
 Quiz* running = nullptr;   // the quiz the callbacks work on
 
+// A whole line, ended by its line feed, read without error.
+bool read_line(char* buf, int16_t max, DOSFILE* fp) {
+    bool ended;
+    return dbformat::GetLine(fp, buf, max, &ended) >= 0 && ended && !dos_ferror(fp);
+}
+
+// The database as it was loaded: the same length and the same stamp. One
+// written over in place (copied onto, cut short) is not; one replaced by a
+// rename is, since the quiz keeps the file it opened.
+bool unchanged(const Quiz& q) {
+    return dos_filelength(q.lxfp) == q.loaded_length && dos_fstamp(q.lxfp) == q.loaded_stamp;
+}
+
 // Gives up the database in use: the file, the index, both sets. The header
 // goes back to zeros, so that no setting of a database outlives it.
 void release_database(Quiz& q) {
@@ -32,8 +45,7 @@ void release_database(Quiz& q) {
 int16_t load_failed(Quiz& q, const char* why) {
     reset_quiz(q);
     q.refusal = why;
-    const char* lines[] = {"Unable to load database file", q.lxfp_name, nullptr};
-    WnError(lines);
+    load_error(q.lxfp_name);
     return 0;
 }
 
@@ -62,12 +74,19 @@ Quiz* RunningQuiz() {
     return running;
 }
 
+void load_error(const char* name) {
+    const char* lines[] = {"Unable to load database file", name, nullptr};
+    WnError(lines);
+}
+
 int16_t load_database(Quiz& q) {
     reset_quiz(q);
     DBFILE db;
     if (DbFault fault = dbformat::OpenDatabase(q.lxfp_name, db); fault != DbFault::NONE)
         return load_failed(q, dbformat::FaultText(fault));
     q.lxfp = db.fp;
+    q.loaded_length = db.Size;
+    q.loaded_stamp = dos_fstamp(db.fp);
     q.HeaderSize = db.HeaderSize;
     DBHEADER header = db.Header;
     int16_t count = header.QuestionCount;
@@ -167,18 +186,20 @@ int16_t choose_mode(Quiz& q, int16_t mode) {
 int16_t ask(Quiz& q, int16_t question) {
     KillAnswer(q);
     if (!q.lxfp || !q.Index || !q.mainwindow || question < 0 || question >= q.Header.QuestionCount)
-        return 0;
+        return ASK_FAILED;
+    if (!unchanged(q)) return ASK_DAMAGED;
     const INDEXENTRY& e = q.Index[question];
     WnClr(q.mainwindow);
 
+    // Every line the index promises must be there whole, ended by its line
+    // feed: anything less is a database damaged since it was loaded.
     char line[LINE_CHARS + 1];
     int16_t shown = e.QuestionLines;
     if (shown > q.mainwindow->Height - 3) shown = int16_t(q.mainwindow->Height - 3);
-    if (dos_fseek(q.lxfp, e.QuestionOffset, SEEK_SET) == 0) {
-        for (int16_t i = 0; i < shown; i++) {
-            if (!GetLine(line, LINE_CHARS, q.lxfp)) break;
-            WnPuts(q.mainwindow, int16_t(i + 1), 1, line);
-        }
+    if (dos_fseek(q.lxfp, e.QuestionOffset, SEEK_SET) != 0) return ASK_DAMAGED;
+    for (int16_t i = 0; i < shown; i++) {
+        if (!read_line(line, LINE_CHARS, q.lxfp)) return ASK_DAMAGED;
+        WnPuts(q.mainwindow, int16_t(i + 1), 1, line);
     }
 
     uint16_t points = percent(q.Header.TotalWeight, e.Weight);
@@ -189,11 +210,17 @@ int16_t ask(Quiz& q, int16_t question) {
     q.AnswerList = ListCreate();
     if (!q.AnswerList) {
         WnError(no_memory);
-        return 0;
+        return ASK_FAILED;
     }
-    if (dos_fseek(q.lxfp, e.AnswerOffset, SEEK_SET) != 0) return 1;
+    if (dos_fseek(q.lxfp, e.AnswerOffset, SEEK_SET) != 0) {
+        KillAnswer(q);
+        return ASK_DAMAGED;
+    }
     for (int16_t i = 0; i < e.AnswerLines; i++) {
-        if (!GetLine(line, LINE_CHARS, q.lxfp)) break;
+        if (!read_line(line, LINE_CHARS, q.lxfp)) {
+            KillAnswer(q);
+            return ASK_DAMAGED;
+        }
         size_t n = std::strlen(line);
         auto* copy = static_cast<char*>(WnMalloc(uint16_t(n + 1)));
         if (copy) std::memcpy(copy, line, n + 1);
@@ -201,10 +228,10 @@ int16_t ask(Quiz& q, int16_t question) {
             WnFree(copy);
             KillAnswer(q);
             WnError(no_memory);
-            return 0;
+            return ASK_FAILED;
         }
     }
-    return 1;
+    return ASK_SHOWN;
 }
 
 // Bytes past max are read and dropped, so the stream still ends up at the

@@ -43,6 +43,8 @@ struct Quiz {
     SET* Answered = nullptr;
     SET* Correct = nullptr;
     const char* refusal = nullptr;       // why the last load failed, or null
+    int64_t loaded_length = -1;          // the database's length and stamp when it was loaded
+    int64_t loaded_stamp = -1;
     // The clock.
     int32_t StartTime = 0;
     int32_t StopTime = 0;                // when the limit runs out; then when the quiz ended
@@ -86,12 +88,17 @@ void quiz_defaults(Quiz& q);   // the start-up state: no database, sequential or
 void fix_student(Quiz& q, const char* name);   // the student's name, given at start (cut to 40): closed to change
 int16_t set_database_name(Quiz& q, const char* name);   // lxfp_name = name; 0 when it does not fit
 int16_t load_database(Quiz& q);                         // 1 loaded, 0 after an error box
+void load_error(const char* name);                      // the load error box for the database name
 const char* LoadRefusal(const Quiz& q);                 // why the last load failed, or null
 void new_attempt(Quiz& q);     // a fresh attempt: nothing answered or reported; with a database its clock starts
 void reset_quiz(Quiz& q);      // no database, and the state of a fresh attempt
 void mark_reported(Quiz& q);   // the attempt's report is made: the quiz is over
 int16_t choose_mode(Quiz& q, int16_t mode);   // QuizMode = mode unless the database locks it; 1 if set
-int16_t ask(Quiz& q, int16_t question);                 // show it, load its answers
+// What ask did: shown with its answers loaded; failed after an error box
+// (no memory for the answers); or found the database damaged since it was
+// loaded (cut short, written over), with nothing to judge against.
+enum : int16_t { ASK_FAILED = 0, ASK_SHOWN = 1, ASK_DAMAGED = 2 };
+int16_t ask(Quiz& q, int16_t question);                 // show it, load its answers; an ASK_* result
 char* GetLine(char* buf, int16_t max, DOSFILE* fp);     // one unscrambled line
 void KillAnswer(Quiz& q);                               // free the answer list
 char* strtsp(char* s);                                  // drop trailing white space

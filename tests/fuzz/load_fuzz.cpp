@@ -38,7 +38,7 @@ bool enter_scratch() {
 
 void ask_all(Quiz& q, int16_t count) {
     for (int16_t n = 0; n < count && n < q.Header.QuestionCount; n++) {
-        if (!ask(q, n)) continue;
+        if (ask(q, n) != ASK_SHOWN) continue;
         if (n % 2 == 0 && q.AnswerList && q.AnswerList->head)
             std::snprintf(q.Response, sizeof q.Response, "%s", static_cast<const char*>(q.AnswerList->head->item));
         else
