@@ -1,5 +1,6 @@
 // The key decoder on arbitrary bytes: no crash, no read outside its buffer,
-// every key it gives a PC key code, and nothing held after the last pause.
+// every key it gives a PC key code, and after the last pause nothing waits
+// on the clock.
 // links: lexplatform
 #include <cstddef>
 #include <cstdint>
@@ -10,16 +11,16 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static TermKeyMap map = [] {
         TermKeyMap m;
-        term_builtin_keys(&m);
+        term_load_keys(&m, {});
         return m;
     }();
     // The first byte picks the locale: UTF-8, or one byte per character.
     map.utf8 = size == 0 || (data[0] & 1) == 0;
     for (int i = 0; i < 128; i++) map.high[i] = uint8_t(0x80 + i);
     KeyDecoder d(&map, 25);
-    int16_t out[2];
+    int16_t out[KeyDecoder::kMaxKeys];
     auto check = [](int n, const int16_t* keys) {
-        if (n < 0 || n > 2) std::abort();
+        if (n < 0 || n > KeyDecoder::kMaxKeys) std::abort();
         for (int i = 0; i < n; i++)
             if (keys[i] <= 0 || keys[i] > 511) std::abort();
     };
