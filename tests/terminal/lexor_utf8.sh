@@ -18,8 +18,7 @@ PATH="$2:$PATH" "$2/lexor" FRANCAIS
 echo "EXIT=$?"
 exec sleep 600
 EOF
-tmux -L "$sock" -f /dev/null new-session -d -s quiz -x 80 -y 25 \
-  env TERM=tmux-256color bash "$work/driver.sh" "$work" "$build"
+new_terminal 80 25
 
 # correct N: the status line's Correct column shows N.
 correct() {
@@ -58,6 +57,9 @@ quiz() {
   keys Enter
   wait_for "Your final score is 80.00%" || return
   correct 4
+  keys Enter
+  leave || return
+  screen | grep -q "EXIT=0" || fail "exit status: $(screen | grep EXIT=)"
 }
 quiz
 
