@@ -10,8 +10,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static TermKeyMap map = [] {
+        // Keys of descriptions that depart from ECMA-48 (the Linux console's
+        // Esc Tab, vt52's Esc ? t, Mach's Esc [ 9), Esc O with a parameter,
+        // rxvt's '$', one control byte, and a key the PC has not.
         TermKeyMap m;
-        term_load_keys(&m, {});
+        term_load_keys(&m, {{"kcbt", "\033\t"}, {"kf5", "\033?t"}, {"kdch1", "\033[9"},
+                            {"kf13", "\033O2P"}, {"kf21", "\033[23$"}, {"kdch1", "\x7f"},
+                            {"kf40", "\033[1;6S"}});
         return m;
     }();
     // The first byte picks the locale: UTF-8, or one byte per character.
