@@ -70,40 +70,27 @@ void LoadCaps() {
     caps.last_cell_scrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
 }
 
-// The terminal's own key sequences first, then those of the common
-// emulators, which a modern terminal sends whatever its description says.
+}  // namespace
+
+std::vector<TermKeyCap> term_key_caps() {
+    std::vector<TermKeyCap> caps;
+    auto add = [&caps](const char* name) {
+        if (name[0] != 'k') return;
+        if (const char* s = Cap(name)) caps.push_back({name, s});
+    };
+    for (int i = 0; strnames[i]; i++) add(strnames[i]);
+    // The extended names follow the extended booleans and numbers.
+    const TERMTYPE& type = cur_term->type;
+    int first = type.ext_Booleans + type.ext_Numbers;
+    for (int i = 0; i < type.ext_Strings; i++) add(type.ext_Names[first + i]);
+    return caps;
+}
+
+namespace {
+
+// The terminal's keys and, in a one-byte locale, what its characters are.
 void LoadKeys(bool utf8) {
-    struct Def {
-        const char* cap;
-        int16_t key;
-    };
-    static const Def defs[] = {
-        {"kcuu1", K_UP}, {"kcud1", K_DOWN}, {"kcub1", K_LEFT}, {"kcuf1", K_RIGHT},
-        {"khome", K_HOME}, {"kend", K_END}, {"kpp", K_PGUP}, {"knp", K_PGDN},
-        {"kich1", K_INS}, {"kdch1", K_DEL}, {"kcbt", K_STAB}, {"kent", K_ENTER},
-        {"ka1", K_HOME}, {"ka3", K_PGUP}, {"kc1", K_END}, {"kc3", K_PGDN},
-        {"kfnd", K_HOME}, {"kslt", K_END}, {"kbs", K_BS},
-        {"kLFT5", K_CTRLLEFT}, {"kRIT5", K_CTRLRIGHT}, {"kEND5", K_CTRLEND},
-        {"kHOM5", K_CTRLHOME}, {"kPRV5", K_CTRLPGUP}, {"kNXT5", K_CTRLPGDN},
-        {"kf11", pc_extkey(0x85)}, {"kf12", pc_extkey(0x86)},
-    };
-    keymap.seqs.clear();
-    auto add = [](const char* cap, int16_t key) {
-        const char* s = Cap(cap);
-        if (s && s[0] == '\033') keymap.seqs.push_back({s, key});
-    };
-    for (const Def& d : defs) add(d.cap, d.key);
-    // F1..F10, then Shift, Ctrl and Alt with them in terminfo's sets of twelve.
-    const uint8_t base[] = {0x3B, 0x54, 0x5E, 0, 0x68};
-    for (int set = 0; set < 5; set++) {
-        if (!base[set]) continue;
-        for (int f = 0; f < 10; f++) {
-            char name[8];
-            std::snprintf(name, sizeof name, "kf%d", set * 12 + f + 1);
-            add(name, pc_extkey(uint8_t(base[set] + f)));
-        }
-    }
-    term_builtin_keys(&keymap);
+    term_load_keys(&keymap, term_key_caps());
     keymap.utf8 = utf8;
     for (int b = 0x80; b < 0x100; b++) {
         wint_t w = btowc(b);
@@ -216,7 +203,7 @@ public:
             if (tty_take_continue()) Retake();
             if (tty_take_resize()) Resized();
             long now = NowMs();
-            int16_t out[2];
+            int16_t out[KeyDecoder::kMaxKeys];
             if (held_since_ >= 0 && now >= held_since_ + decoder.PendingWait()) {
                 for (int i = 0, n = decoder.Expire(out); i < n; i++) keys.push_back(out[i]);
                 held_since_ = -1;

@@ -14,8 +14,8 @@
 // --- Keys (term_keys.cpp) ----------------------------------------------------
 
 struct TermKeySeq {
-    std::string bytes;   // what the terminal sends, from its Esc on
-    int16_t key;         // the PC key code
+    std::string bytes;   // what the terminal sends: from its Esc on, or one control byte
+    int16_t key;         // the PC key code; 0 for a key the PC has not, dropped whole
 };
 
 struct TermKeyMap {
@@ -24,41 +24,77 @@ struct TermKeyMap {
     uint8_t high[128] = {};         // one-byte locales: byte 0x80 + i as code page 437, 0 none
 };
 
-// The sequences of xterm, rxvt, the Linux console and the keypad in
-// application mode, for keys the terminal's description leaves out.
-void term_builtin_keys(TermKeyMap* map);
+// One key capability of a terminal's description.
+struct TermKeyCap {
+    std::string name;    // terminfo's name: "kcuu1", "kf13", "kLFT5"
+    std::string bytes;   // what the key sends
+};
+
+// The PC key a terminfo key capability stands for; 0 where the PC has none.
+int16_t term_cap_key(const std::string& name);
+
+// The key map of a terminal: its own key sequences first (a key the PC has
+// not as no key, so that it is dropped whole, unless the common emulators
+// send the same bytes for a key it has), then the sequences of xterm, rxvt,
+// the Linux console and the keypad in application mode that neither begin
+// nor continue one of its own, for keys its description leaves out.
+void term_load_keys(TermKeyMap* map, const std::vector<TermKeyCap>& caps);
+
+// (front_term.cpp) The key capabilities of the terminal that terminfo's
+// setupterm last loaded, extended ones included.
+std::vector<TermKeyCap> term_key_caps();
 
 // Turns the bytes a terminal sends into key codes. A lone Esc is a key once
 // escdelay ms pass without a byte after it; Esc with a letter in the same
-// burst is Alt + letter. A control sequence is read to its final byte however
-// long it is and however slowly its pieces come, and becomes a key or
-// nothing: never typed text.
+// burst is Alt + letter; Esc O waits as long, then is Alt + O. A control
+// sequence (Esc [, or Esc O with parameter bytes) is read to its final byte
+// by the rules of ECMA-48 however long it is and however slowly its pieces
+// come, and becomes a key or nothing: never typed text. Where the map's
+// sequences depart from those rules (the Linux console's Esc [ [ A, vt52's
+// Esc ? q, Mach's Esc [ 9) the map decides.
 class KeyDecoder {
 public:
+    static constexpr int kMaxKeys = 3;   // keys one byte can complete
+
     KeyDecoder(const TermKeyMap* map, int escdelay_ms) : map_(map), escdelay_(escdelay_ms) {}
-    // Takes one byte; the keys it completes go to out (at most 2), counted.
-    int Feed(uint8_t byte, int16_t out[2]);
-    // How long the decoder waits for the next byte before Expire: -1 when it
-    // holds nothing.
+    // Takes one byte; the keys it completes go to out, counted.
+    int Feed(uint8_t byte, int16_t out[kMaxKeys]);
+    // How long the decoder waits for the next byte before Expire: -1 when
+    // it holds nothing that a pause decides (nothing, or a control sequence,
+    // which waits for its final byte).
     int PendingWait() const;
-    // The wait has passed: what is held becomes its key (lone Esc, Alt+O) or
-    // is dropped (a cut sequence, a cut character). Returns 0 or 1 keys.
-    int Expire(int16_t out[2]);
+    // The wait has passed: what is held becomes its key (lone Esc, Alt + O)
+    // or is dropped (a character cut short). Returns the keys, counted.
+    int Expire(int16_t out[kMaxKeys]);
 
 private:
-    enum State : uint8_t { GROUND, ESC, CSI, CSI_LINUX, SS3, UTF8 };
-    int Ground(uint8_t byte, int16_t out[2]);
-    int16_t Lookup() const;
+    enum State : uint8_t {
+        GROUND,
+        ESC,        // Esc
+        ESC_PAIR,   // Esc and a byte that a key of the map goes on from
+        SS3,        // Esc O
+        CSI,        // a control sequence before its final byte
+        BROKEN,     // a control sequence with a byte none holds, read to its end
+        ENDED,      // a whole control sequence that a key of the map goes on from
+        UTF8,       // a character's first bytes
+        // What a byte does by the rules alone (never the state kept):
+        END, CUT, ALT_O, PAIR, FALL,
+    };
+    int Ground(uint8_t byte, int16_t* out);
+    State Next(uint8_t byte);
+    int Utf8(uint8_t byte, int16_t* out);
+    int PairKeys(uint8_t second, int16_t* out) const;
+    bool Match(int16_t* key, bool* longer) const;
+    void Keep(uint8_t byte);
+    void Reset();
 
     const TermKeyMap* map_;
     int escdelay_;
     State state_ = GROUND;
-    void Keep(uint8_t byte);
-    void Reset();
-
-    char seq_[34];           // the sequence or character so far
-    size_t len_ = 0;         // its length; more than fits counts on, unkept
-    int utf8_left_ = 0;      // continuation bytes still to come
+    bool intermediate_ = false;   // the control sequence has an intermediate byte
+    char seq_[34];                // the sequence or character so far
+    size_t len_ = 0;              // its length; more than fits counts on, unkept
+    int utf8_left_ = 0;           // continuation bytes still to come
 };
 
 // The key code of one character typed (Unicode), 0 when it has none: Enter,

@@ -15,7 +15,6 @@ unset MAKEFLAGS MFLAGS MAKELEVEL
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 scratch=$(mktemp -d /tmp/lexora-install.XXXXXX)
 sock=lexora-install-$$
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
 build=$scratch/build
 prefix=$scratch/usr
 stage=$scratch/stage
@@ -25,6 +24,10 @@ fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
 }
+
+programs=$scratch
+source "$src/tests/support/panes.sh"
+trap 'close_terminals; rm -rf "$scratch"; [ "$failures" -eq 0 ] || exit 1' EXIT
 
 mk() {
   make -s -C "$src" BUILD="$build" PREFIX="$prefix" "$@" >"$scratch/make.log" 2>&1 ||
@@ -74,6 +77,7 @@ exec sleep 600
 EOF
 tmux -L "$sock" -f /dev/null new-session -d -s quiz -x 80 -y 25 \
   env TERM=tmux-256color bash "$scratch/driver.sh" "$scratch/elsewhere" "$prefix"
+track quiz
 screen() { tmux -L "$sock" capture-pane -p -t quiz; }
 wait_for() {
   for _ in $(seq 100); do
@@ -108,7 +112,7 @@ if wait_for "Press Any Key To Continue"; then
   wait_for "EXIT="
   screen | grep -q "EXIT=0" || fail "exit status: $(screen | grep EXIT=)"
 fi
-tmux -L "$sock" kill-server 2>/dev/null
+close_terminals
 
 mk uninstall
 [ ! -e "$prefix" ] || fail "uninstall left: $(cd "$prefix" && find . | sed 1d | tr '\n' ' ')"

@@ -41,13 +41,6 @@ PATH="$2:$PATH" "$2/lexor" QUIZ
 echo "EXIT=$?"
 exec sleep 600
 EOF
-# start_quiz COLS ROWS: a fresh terminal of that size running the driver.
-start_quiz() {
-  tmux -L "$sock" kill-session -t quiz 2>/dev/null
-  tmux -L "$sock" -f /dev/null new-session -d -s quiz -x "$1" -y "$2" \
-    env TERM=tmux-256color bash "$work/driver.sh" "$work" "$build"
-}
-
 
 run_quiz() {
   wait_for "Press Any Key To Continue" || return
@@ -78,13 +71,7 @@ run_quiz() {
   screen | grep -q "Elapsed time 00:0" || fail "final screen without the elapsed time"
   row 23 | grep -q "Sequential          3         3        2   66.67%" || fail "final status line: $(row 23)"
   keys Enter
-  keys /
-  wait_for " MENU " || return
-  keys f
-  wait_for "Select Database" || return
-  keys x
-  keys Enter
-  wait_for "EXIT=" || return
+  leave || return
   screen | grep -q "EXIT=0" || fail "exit status: $(screen | grep EXIT=)"
   screen | grep -q "MARKER before the program" || fail "the shell's screen did not come back"
   [ "$(tmux -L "$sock" display -p -t quiz '#{alternate_on}')" = 0 ] || fail "alternate screen left on"
@@ -93,7 +80,7 @@ run_quiz() {
 # of the quiz: the rows the student sees stay where they are.
 for size in "80 25" "80 24"; do
   echo "lexor_quiz: at ${size/ / x }"
-  start_quiz $size
+  new_terminal $size
   run_quiz
 done
 

@@ -34,16 +34,15 @@ echo "EXIT=$?"
 exec sleep 600
 DRV
 
-# Each start gets a tmux server of its own: a server whose last session was
-# killed (the SIGHUP case) may still be shutting down when the next starts.
-phase=0
 start() {   # start COLS ROWS
-  tmux -L "$sock" kill-server 2>/dev/null
-  phase=$((phase + 1))
-  sock=lexora-$name-$$-$phase
   rm -f "$work/pid"
-  tmux -L "$sock" -f /dev/null new-session -d -s quiz -x "$1" -y "$2" \
-    env TERM=tmux-256color bash "$work/driver.sh" "$work" "$build"
+  new_terminal "$1" "$2"
+}
+
+# quit: Esc on the opening screen ends the quiz by its own path (status 1).
+quit() {
+  keys Escape
+  wait_for "EXIT=" && { screen | grep -q "EXIT=1" || fail "quit: $(screen | grep EXIT=)"; }
 }
 
 # Into the second question, one answer given.
@@ -98,6 +97,7 @@ wait_for "Press Any Key To Continue"
 row2=$(screen | sed -n 3p)
 [ "${row2:0:11}" = "          ┌" ] || fail "not centred: '$row2'"
 screen | sed -n 1,2p | grep -q '[^ ]' && fail "rows above the screen are not blank"
+quit
 
 # 60 x 20: the notice, no word split, until the terminal grows.
 start 60 20
@@ -107,7 +107,7 @@ text=$(screen | sed 's/ *$//' | grep -v '^$' | tr '\n' ' ' | sed 's/ $//')
   fail "notice: '$text'"
 screen | awk 'length > 60 { bad = 1 } END { exit bad }' || fail "notice wider than the terminal"
 tmux -L "$sock" resize-window -t quiz -x 80 -y 24
-wait_for "Press Any Key To Continue"
+wait_for "Press Any Key To Continue" && quit
 
 [ -n "${SHOW_SCORES:-}" ] && cat -v "$work/SCORES.TXT"
 finish

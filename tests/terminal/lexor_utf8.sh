@@ -35,29 +35,15 @@ EOF
 
 cat >"$work/driver.sh" <<'EOF'
 cd "$1" || exit 1
-PATH="$2:$PATH" "$2/lexor" "$3"
+PATH="$2:$PATH" "$2/lexor" "$(cat quiz_name)"
 echo "EXIT=$?"
 exec sleep 600
 EOF
-# start QUIZ: a fresh terminal running lexor on it.
+# start QUIZ: a fresh terminal running lexor on it; the quiz of before has
+# ended by its own path.
 start() {
-  tmux -L "$sock" kill-session -t quiz 2>/dev/null
-  tmux -L "$sock" -f /dev/null new-session -d -s quiz -x 80 -y 25 \
-    env TERM=tmux-256color bash "$work/driver.sh" "$work" "$build" "$1"
-}
-
-# From the final screen the program ends by its own path: Exit in the File
-# menu.
-leave() {
-  keys Enter
-  keys /
-  wait_for " MENU " || return
-  keys f
-  wait_for "Select Database" || return
-  keys x
-  keys Enter
-  wait_for "EXIT=" || return
-  screen | grep -q "EXIT=0" || fail "exit status: $(screen | grep EXIT=)"
+  echo "$1" >"$work/quiz_name"
+  new_terminal 80 25
 }
 
 # correct N: the status line's Correct column shows N.
@@ -97,7 +83,9 @@ quiz() {
   keys Enter
   wait_for "Your final score is 80.00%" || return
   correct 4
-  leave
+  keys Enter
+  leave || return
+  screen | grep -q "EXIT=0" || fail "exit status: $(screen | grep EXIT=)"
 }
 start FRANCAIS
 quiz
@@ -124,7 +112,9 @@ capitals() {
   keys Enter
   wait_for "Your final score is 66.67%" || return
   correct 2
-  leave
+  keys Enter
+  leave || return
+  screen | grep -q "EXIT=0" || fail "exit status: $(screen | grep EXIT=)"
 }
 start CASE
 capitals

@@ -15,13 +15,16 @@ fi
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 sock=lexora-$$
 work=$(mktemp -d /tmp/lexora-term.XXXXXX)
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
 }
+
+programs=$build
+source "$2/tests/support/panes.sh"
+trap 'close_terminals; rm -rf "$work"; [ "$failures" -eq 0 ] || exit 1' EXIT
 
 # The pane's shell: a marker, the program, then its status and whether the
 # terminal settings came back unchanged.
@@ -41,6 +44,7 @@ start() {
   shift
   tmux -L "$sock" -f /dev/null new-session -d -s "$name" -x 80 -y 25 \
     env "$@" bash "$work/driver.sh" "$prog" "$work/$name.pid"
+  track "$name"
 }
 
 screen() { tmux -L "$sock" capture-pane -p -t "$1"; }
@@ -121,6 +125,7 @@ if wait_for mono "Black on grey"; then
   expect_given_back mono 0
 fi
 
+close_terminals
 if [ "$failures" -ne 0 ]; then
   echo "screen_check: $failures failure(s)"
   exit 1
