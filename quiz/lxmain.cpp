@@ -25,6 +25,7 @@ namespace {
 
 int16_t start_row, start_col;        // cursor of page 0 when the program started
 const char* exit_message = nullptr;  // why the start failed, for main to print
+std::string exit_note;               // what the student may not have seen, for main to print
 
 const MENUITEM file_menu[] = {
     {"File", 'F', 0, "~~File Operations"},
@@ -138,7 +139,12 @@ void quit_quiz(int /*sig*/) {
 }  // namespace
 
 const char* LexorMessage() {
-    return exit_message;
+    if (exit_message) return exit_message;
+    return exit_note.empty() ? nullptr : exit_note.c_str();
+}
+
+void LexorNote(const std::string& text) {
+    exit_note = text;
 }
 
 namespace {

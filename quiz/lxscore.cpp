@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/scoreformat.h"
+#include "platform/cp437.h"
 #include "platform/pc.h"
 #include "quiz/lexor.h"
 
@@ -84,9 +85,14 @@ SCOREREPORT current_report(int16_t code) {
     return r;
 }
 
+// Told to end meanwhile, the program closes the box before anyone reads
+// it: the shell gets the message once the terminal is given back.
 void score_file_error() {
     const char* lines[] = {"Unable to update score file", Header.ScoreFile, "Please report score manually",
                            nullptr};
+    if (pc_end_requested())
+        LexorNote("lexor: Unable to update score file " + cp437_to_utf8(Header.ScoreFile, true) +
+                  ": please report score manually\n");
     WnError(lines);
 }
 

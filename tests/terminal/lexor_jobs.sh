@@ -8,7 +8,8 @@
 #   the program ends with the status of the first; SIGUSR1 alone writes the
 #   ABORTED report too;
 # - a score file whose lock another process holds: the report waits, and a
-#   second quit signal ends the wait at once, the file untouched.
+#   second quit signal ends the wait at once, the file untouched and the
+#   reason shown once the terminal is given back.
 # Usage: lexor_jobs.sh BUILD_DIR SOURCE_DIR
 set -u
 build=$(cd "$1" && pwd)
@@ -188,6 +189,8 @@ kill -0 "$pid" 2>/dev/null || fail "the quiz ended without waiting for the lock"
 kill -TERM "$pid"
 ended "$pid" || fail "a second SIGTERM did not end the wait for the lock"
 wait_for "EXIT=143"
+screen | grep -q "lexor: Unable to update score file SCORES.TXT: please report score manually" ||
+  fail "the reason the report is missing was not shown"
 [ -s "$work/SCORES.TXT" ] && fail "the score file was written without its lock"
 kill "$holder"
 wait "$holder" 2>/dev/null
