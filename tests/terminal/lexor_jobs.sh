@@ -110,10 +110,11 @@ grep -q $'^Final Score:          50.00%\r$' "$work/SMALL.TXT" || fail "job contr
 tmux -L "$sock" kill-server 2>/dev/null
 
 # --- Signals while a large report is written ----------------------------------
+# A sanitizer build's leak check cannot run under strace: it is left out.
 cat >"$work/driver.sh" <<'DRV'
 cd "$1" || exit 1
 echo "MARKER before the program"
-PATH="$2:$PATH" bash -c 'echo $$ >"$0/pid"; exec "$1/lexor" BIG' "$1" "$2"
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 PATH="$2:$PATH" bash -c 'echo $$ >"$0/pid"; exec "$1/lexor" BIG' "$1" "$2"
 echo "EXIT=$?"
 exec sleep 600
 DRV
