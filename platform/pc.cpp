@@ -305,6 +305,10 @@ bool AskedToEnd() {
 
 }  // namespace
 
+bool pc_end_requested() {
+    return quit_sig != 0 || (front && front->EndRequests() > 0);
+}
+
 bool pc_pause(int32_t ms) {
     if (AskedToEnd()) return false;
     if (front)

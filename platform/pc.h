@@ -91,6 +91,9 @@ int pc_quit_signal();                    // the pending request, 0 if none
 // (while the quit routine runs: asked once more), so that a wait for
 // something outside (a lock) never outlasts the wish to quit.
 bool pc_pause(int32_t ms);
+// The program has been asked to end, though the request may not have reached
+// a console read yet (a signal during a wait).
+bool pc_end_requested();
 // Holds back every signal that would end or stop the program until
 // pc_release_signals, which lets them take effect: what is written between
 // the two (a report) is never cut short.

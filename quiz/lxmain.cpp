@@ -147,7 +147,9 @@ void quit_quiz(int /*sig*/) {
 }  // namespace
 
 const char* LexorMessage() {
-    return exit_message;
+    if (exit_message) return exit_message;
+    const Quiz* q = RunningQuiz();
+    return q && q->exit_note[0] ? q->exit_note : nullptr;
 }
 
 namespace {

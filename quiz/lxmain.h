@@ -23,7 +23,7 @@ enum : int16_t {
 // it for the callbacks (RunningQuiz).
 int LexorMain(int argc, char** argv);
 void cmdprocess(Quiz& q, int16_t command);   // runs a CMD_* command
-const char* LexorMessage();             // why the start failed (for stderr), or null
+const char* LexorMessage();             // why the start failed, or the quiz's note left for the end (for stderr), or null
 // --help, -h and --version print to out, any other option or a second
 // argument the usage message to err; the exit status, or -1 to run the quiz.
 int LexorOptions(int argc, char** argv, std::FILE* out, std::FILE* err);

@@ -12,6 +12,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "formats/dbformat.h"
 #include "platform/dos.h"
@@ -31,6 +32,7 @@ constexpr size_t LXPATH_BYTES = 132;
 constexpr size_t DBNAME_BYTES = LXPATH_BYTES - 1 + DOS_NAME_MAX + 1;
 constexpr size_t STUDENT_NAME_CHARS = 40;
 constexpr size_t RESPONSE_BYTES = 198;   // the typed answer: 192 characters kept, with room to spare
+constexpr size_t NOTE_BYTES = 320;       // a line for the shell, with a score file's name in UTF-8
 
 struct Quiz {
     // The database in use (loading, lxprc).
@@ -79,7 +81,13 @@ struct Quiz {
     // Critical errors (lxerr).
     uint16_t xdeverror = 0;              // the device word of the last critical error
     int16_t critical = 0;                // a critical error came since the last err_clear
+    // What the student may not have seen, for stderr once the terminal is
+    // given back (lxscore sets it, LexorMessage gives it to main).
+    char exit_note[NOTE_BYTES] = "";
 };
+// main reads the run's quiz after the program has ended, once the exit
+// handlers have run: nothing of it may be destroyed then.
+static_assert(std::is_trivially_destructible_v<Quiz>);
 
 void QuizAttach(Quiz* quiz);   // the quiz that callbacks work on (null: none)
 Quiz* RunningQuiz();           // the attached quiz, or null

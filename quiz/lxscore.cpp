@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/scoreformat.h"
+#include "platform/cp437.h"
 #include "platform/pc.h"
 #include "quiz/lxscore.h"
 #include "quiz/lxstatus.h"
@@ -85,9 +86,15 @@ SCOREREPORT current_report(const Quiz& q, int16_t code) {
     return r;
 }
 
-void score_file_error(const Quiz& q) {
+// Told to end meanwhile, the program closes the box before anyone reads
+// it: the shell gets the message once the terminal is given back.
+void score_file_error(Quiz& q) {
     const char* lines[] = {"Unable to update score file", q.Header.ScoreFile, "Please report score manually",
                            nullptr};
+    if (pc_end_requested())
+        std::snprintf(q.exit_note, sizeof q.exit_note,
+                      "lexor: Unable to update score file %s: please report score manually\n",
+                      cp437_to_utf8(q.Header.ScoreFile, true).c_str());
     WnError(lines);
 }
 
@@ -134,7 +141,7 @@ int16_t SaveScore(Quiz& q, int16_t code) {
 // on the disk before the lock is released; a write that fails part-way (a
 // full disk, a quota, a file size limit) is cut back off, so the file never
 // holds half a report.
-void AppendScore(const Quiz& q, int16_t code) {
+void AppendScore(Quiz& q, int16_t code) {
     if (!q.Header.ScoreFile[0]) return;
     DOSFILE* fp = dos_fopen_file(q.Header.ScoreFile, "a+");
     if (!fp) {

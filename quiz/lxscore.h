@@ -7,5 +7,5 @@
 // The final screen, then the report; code is an END_* termination code.
 // Returns the key that closed the final screen, for the menu bar.
 int16_t SaveScore(Quiz& q, int16_t code);
-void AppendScore(const Quiz& q, int16_t code);   // the report appended to the score file, if the database names one
+void AppendScore(Quiz& q, int16_t code);   // the report appended to the score file, if the database names one
 char* FormatDate(int32_t t);      // "Wednesday, September 5, 1990, 1:05:09 pm" in a static buffer

@@ -8,7 +8,8 @@
 #   the program ends with the status of the first; SIGUSR1 alone writes the
 #   ABORTED report too;
 # - a score file whose lock another process holds: the report waits, and a
-#   second quit signal ends the wait at once, the file untouched.
+#   second quit signal ends the wait at once, the file untouched and the
+#   reason shown once the terminal is given back.
 # Usage: lexor_jobs.sh BUILD_DIR SOURCE_DIR
 set -u
 build=$(cd "$1" && pwd)
@@ -109,10 +110,11 @@ grep -q $'^Final Score:          50.00%\r$' "$work/SMALL.TXT" || fail "job contr
 tmux -L "$sock" kill-server 2>/dev/null
 
 # --- Signals while a large report is written ----------------------------------
+# A sanitizer build's leak check cannot run under strace: it is left out.
 cat >"$work/driver.sh" <<'DRV'
 cd "$1" || exit 1
 echo "MARKER before the program"
-PATH="$2:$PATH" bash -c 'echo $$ >"$0/pid"; exec "$1/lexor" BIG' "$1" "$2"
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 PATH="$2:$PATH" bash -c 'echo $$ >"$0/pid"; exec "$1/lexor" BIG' "$1" "$2"
 echo "EXIT=$?"
 exec sleep 600
 DRV
@@ -188,6 +190,8 @@ kill -0 "$pid" 2>/dev/null || fail "the quiz ended without waiting for the lock"
 kill -TERM "$pid"
 ended "$pid" || fail "a second SIGTERM did not end the wait for the lock"
 wait_for "EXIT=143"
+screen | grep -q "lexor: Unable to update score file SCORES.TXT: please report score manually" ||
+  fail "the reason the report is missing was not shown"
 [ -s "$work/SCORES.TXT" ] && fail "the score file was written without its lock"
 kill "$holder"
 wait "$holder" 2>/dev/null
