@@ -40,9 +40,6 @@ struct DOSFILE {
 
 namespace {
 
-// Writes out what waits in the buffer; false (and the error set) on failure.
-// A seek inside the waiting bytes only moved pos, so the file offset follows
-// it afterwards.
 // Writes n bytes at the file's offset, as few writes as the system takes;
 // false (and the error set) on failure, done what went out.
 bool WriteOut(DOSFILE* f, const uint8_t* bytes, size_t n, size_t* done) {
@@ -61,6 +58,9 @@ bool WriteOut(DOSFILE* f, const uint8_t* bytes, size_t n, size_t* done) {
     return true;
 }
 
+// Writes out what waits in the buffer; false (and the error set) on failure.
+// A seek inside the waiting bytes only moved pos, so the file offset follows
+// it afterwards.
 bool Flush(DOSFILE* f) {
     if (f->state != 2) return true;
     size_t done = 0;
@@ -184,7 +184,8 @@ std::vector<uint8_t> TextForm(const uint8_t* in, size_t n) {
     return out;
 }
 
-// How many of the n bytes at in their text form's first `written` bytes hold whole.
+// How many of the n bytes at `in` went out whole in the first `written`
+// bytes of their text form.
 size_t TextBytesWritten(const uint8_t* in, size_t n, size_t written) {
     size_t i = 0;
     for (size_t used = 0; i < n; i++) {
@@ -218,10 +219,6 @@ bool ParseMode(const char* mode, int* flags, bool* text, bool* append) {
     *flags = base | O_CLOEXEC;
     return true;
 }
-
-}  // namespace
-
-namespace {
 
 // Opens a stream; file_only refuses all but a regular file, and opens
 // without waiting, so that a FIFO without a writer cannot hold the open.

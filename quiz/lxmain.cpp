@@ -227,11 +227,15 @@ bool student_name(const char* utf8, std::string* out) {
 // a message to err. name gets the student's name in code page 437.
 bool check_args(const ARGS& a, std::string* name, char* folder, std::FILE* err) {
     if (a.student && !student_name(a.student, name)) {
-        std::fprintf(err, "lexor: --student: '%s' is not a name of printable characters\n", a.student);
+        std::fputs("lexor: --student: the name must be UTF-8 text without control characters\n", err);
         return false;
     }
     if (!set_folder(folder, a.folder)) {
-        std::fprintf(err, "lexor: --folder: '%s' is not a folder\n", a.folder);
+        // The name as typed, but never a control byte to the terminal.
+        std::string shown = a.folder;
+        for (char& c : shown)
+            if (uint8_t(c) < 0x20 || c == 0x7F) c = '?';
+        std::fprintf(err, "lexor: --folder: '%s' is not a folder\n", shown.c_str());
         return false;
     }
     return true;

@@ -162,7 +162,7 @@ void AppendScore(Quiz& q, int16_t code) {
     bool ok = holds_reports(fp, before) && dos_fseek(fp, 0, SEEK_END) == 0;
     ok = ok && dos_fwrite(report.data(), 1, report.size(), fp) == report.size();
     ok = ok && dos_fsync(fp) == 0 && dos_ferror(fp) == 0;
-    if (!ok && dos_filelength(fp) > before && dos_ftruncate(fp, before) == 0) dos_fsync(fp);
+    if (!ok && dos_ftruncate(fp, before) == 0) dos_fsync(fp);
     ok = dos_fclose(fp) == 0 && ok;
     // A file the report has just made needs its directory entry on the disk too.
     if (ok && before == 0) dos_fsyncdir(q.Header.ScoreFile);

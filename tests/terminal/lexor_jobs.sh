@@ -18,10 +18,16 @@ source "$2/tests/support/tmux.sh"
 
 holder=""   # the process that holds the score file's lock, ended by pid
 tracer=""
+pid=""      # the quiz
+# Nothing started here outlives the script: the terminal's hang-up ends a
+# quiz still running, and what is left after 5 s is killed by its pid.
 cleanup() {
-  for pid in $holder $tracer; do kill "$pid" 2>/dev/null; done
+  for p in $holder $tracer; do kill "$p" 2>/dev/null; done
+  tmux -L "$sock" kill-server 2>/dev/null
+  if [ -n "$pid" ] && ! ended "$pid"; then kill -KILL "$pid" 2>/dev/null; fi
+  rm -rf "$work"
 }
-trap 'cleanup; tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+trap cleanup EXIT
 
 cat >"$work/SMALL.DEF" <<'DEF'
 N=
