@@ -40,7 +40,8 @@ int64_t text_start(const DBFILE& db) {
 
 DbFault OpenDatabase(const char* name, DBFILE& db) {
     db = DBFILE{};
-    db.fp = dos_fopen(name, "rb");
+    // Only a regular file: a FIFO or a device would hold the reader forever.
+    db.fp = dos_fopen_file(name, "rb");
     if (!db.fp) return DbFault::NOT_OPENED;
 
     uint8_t word[2];
@@ -90,16 +91,20 @@ DbFault ReadIndex(DBFILE& db, INDEXENTRY* index, int32_t* bad) {
     return DbFault::NONE;
 }
 
-int32_t GetLine(DOSFILE* fp, char* buf, int32_t max) {
+int32_t GetLine(DOSFILE* fp, char* buf, int32_t max, bool* ended) {
     int32_t length = 0;
     bool any = false;
+    if (ended) *ended = false;
     for (;;) {
         int c = dos_getc(fp);
         if (c == DOS_EOF) break;
         any = true;
         // The line feed is recognised unscrambled.
         c ^= SCRAMBLE_MASK;
-        if (c == '\n') break;
+        if (c == '\n') {
+            if (ended) *ended = true;
+            break;
+        }
         if (length < max) buf[length] = char(c);
         if (length < INT32_MAX) length++;
     }

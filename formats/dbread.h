@@ -74,8 +74,9 @@ DbFault CheckEntry(const DBFILE& db, const INDEXENTRY& e);
 // line feed (not stored) or the end of the file, unscrambled. At most max
 // characters go into buf, then a NUL; the rest are read and dropped, so the
 // stream still reaches the next line. Returns the line's whole length, or
-// -1 when the file ended before any byte.
-int32_t GetLine(DOSFILE* fp, char* buf, int32_t max);
+// -1 when the file ended before any byte. *ended (when given) tells whether
+// the line feed came.
+int32_t GetLine(DOSFILE* fp, char* buf, int32_t max, bool* ended = nullptr);
 
 // The entry's question lines and answers, each kept to max characters.
 // TEXT_SHORT when the file ends before all of them are read.

@@ -35,6 +35,30 @@ int16_t SeqNo;
 namespace {
 
 int16_t name_unavailable = 0;          // the last GetStudent could not open its window
+int16_t name_fixed = 0;                // the name was given at start: no prompt changes it
+int64_t loaded_length = -1;            // the database's length and stamp when it was loaded
+int64_t loaded_stamp = -1;
+
+// One line of the database into buf (max characters kept, the rest read
+// and dropped): false when the file ended before any byte of it. ended
+// tells whether its line feed came.
+bool scan_line(char* buf, int16_t max, DOSFILE* fp, bool* ended) {
+    return dbformat::GetLine(fp, buf, max, ended) >= 0;
+}
+
+// A whole line, ended by its line feed, read without error.
+bool read_line(char* buf, int16_t max, DOSFILE* fp) {
+    bool ended;
+    return scan_line(buf, max, fp, &ended) && ended && !dos_ferror(fp);
+}
+
+// The database as it was loaded: the same length and the same stamp. One
+// written over in place (copied onto, cut short) is not; one replaced by a
+// rename is, since the quiz keeps the file it opened.
+bool unchanged() {
+    return dos_filelength(lxfp) == loaded_length && dos_fstamp(lxfp) == loaded_stamp;
+}
+
 const char* refusal = nullptr;         // why the last load_database failed
 
 // Gives up the database in use: the file, the index, both sets. The header
@@ -57,8 +81,7 @@ void release_database() {
 int16_t load_failed(const char* why) {
     reset_quiz();
     refusal = why;
-    const char* lines[] = {"Unable to load database file", lxfp_name, nullptr};
-    WnError(lines);
+    load_error(lxfp_name);
     return 0;
 }
 
@@ -79,12 +102,19 @@ INDEXENTRY* index_alloc(int16_t count) {
 
 }  // namespace
 
+void load_error(const char* name) {
+    const char* lines[] = {"Unable to load database file", name, nullptr};
+    WnError(lines);
+}
+
 int16_t load_database() {
     reset_quiz();
     DBFILE db;
     if (DbFault fault = dbformat::OpenDatabase(lxfp_name, db); fault != DbFault::NONE)
         return load_failed(dbformat::FaultText(fault));
     lxfp = db.fp;
+    loaded_length = db.Size;
+    loaded_stamp = dos_fstamp(lxfp);
     HeaderSize = db.HeaderSize;
     DBHEADER header = db.Header;
     int16_t count = header.QuestionCount;
@@ -107,7 +137,7 @@ int16_t load_database() {
     // A score report needs a name; without a window to ask for it the
     // database cannot be used. Header is set once the name is given: until
     // then there is no quiz to report.
-    if (header.ScoreFile[0]) {
+    if (header.ScoreFile[0] && !name_fixed) {
         StudentName[0] = 0;
         while (!StudentName[0]) {
             GetStudent();
@@ -128,7 +158,13 @@ void quiz_defaults() {
     reset_quiz();
     QuizMode = 1;
     StudentName[0] = 0;
+    name_fixed = 0;
     lxfp_name[0] = 0;
+}
+
+void fix_student(const char* name) {
+    std::snprintf(StudentName, sizeof StudentName, "%s", name);
+    name_fixed = 1;
 }
 
 int16_t set_database_name(const char* name) {
@@ -179,18 +215,20 @@ int16_t choose_mode(int16_t mode) {
 int16_t ask(int16_t question) {
     KillAnswer();
     if (!lxfp || !Index || !mainwindow || question < 0 || question >= Header.QuestionCount)
-        return 0;
+        return ASK_FAILED;
+    if (!unchanged()) return ASK_DAMAGED;
     const INDEXENTRY& e = Index[question];
     WnClr(mainwindow);
 
+    // Every line the index promises must be there whole, ended by its line
+    // feed: anything less is a database damaged since it was loaded.
     char line[LINE_CHARS + 1];
     int16_t shown = e.QuestionLines;
     if (shown > mainwindow->Height - 3) shown = int16_t(mainwindow->Height - 3);
-    if (dos_fseek(lxfp, e.QuestionOffset, SEEK_SET) == 0) {
-        for (int16_t i = 0; i < shown; i++) {
-            if (!GetLine(line, LINE_CHARS, lxfp)) break;
-            WnPuts(mainwindow, int16_t(i + 1), 1, line);
-        }
+    if (dos_fseek(lxfp, e.QuestionOffset, SEEK_SET) != 0) return ASK_DAMAGED;
+    for (int16_t i = 0; i < shown; i++) {
+        if (!read_line(line, LINE_CHARS, lxfp)) return ASK_DAMAGED;
+        WnPuts(mainwindow, int16_t(i + 1), 1, line);
     }
 
     uint16_t points = percent(Header.TotalWeight, e.Weight);
@@ -201,11 +239,17 @@ int16_t ask(int16_t question) {
     AnswerList = ListCreate();
     if (!AnswerList) {
         WnError(no_memory);
-        return 0;
+        return ASK_FAILED;
     }
-    if (dos_fseek(lxfp, e.AnswerOffset, SEEK_SET) != 0) return 1;
+    if (dos_fseek(lxfp, e.AnswerOffset, SEEK_SET) != 0) {
+        KillAnswer();
+        return ASK_DAMAGED;
+    }
     for (int16_t i = 0; i < e.AnswerLines; i++) {
-        if (!GetLine(line, LINE_CHARS, lxfp)) break;
+        if (!read_line(line, LINE_CHARS, lxfp)) {
+            KillAnswer();
+            return ASK_DAMAGED;
+        }
         size_t n = std::strlen(line);
         auto* copy = static_cast<char*>(WnMalloc(uint16_t(n + 1)));
         if (copy) std::memcpy(copy, line, n + 1);
@@ -213,10 +257,10 @@ int16_t ask(int16_t question) {
             WnFree(copy);
             KillAnswer();
             WnError(no_memory);
-            return 0;
+            return ASK_FAILED;
         }
     }
-    return 1;
+    return ASK_SHOWN;
 }
 
 // Bytes past max are read and dropped, so the stream still ends up at the
@@ -257,8 +301,10 @@ uint16_t percent(int32_t total, int32_t part) {
     return uint16_t(r);
 }
 
+// A name given at start is refused silently, as a locked mode is.
 int16_t GetStudent() {
     constexpr int16_t width = 40;   // wider than the title, so the title fits
+    if (name_fixed) return K_ESC;
     WINDOW* w = WnOpen(0, 14, (SCREEN_COLS - 2 - width) / 2, width, 1, 7, 15);
     name_unavailable = !w;
     if (!w) return K_ESC;
