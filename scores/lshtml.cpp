@@ -21,10 +21,11 @@ th, td { text-align: left; padding: .15em .5em; border-bottom: 1px solid #ccc; v
 th { background: #eef; }
 td.num, th.num { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 td.text { min-width: 14em; }
-.histogram { max-width: 36em; height: auto; display: block; }
+.histogram { max-width: 44em; width: 100%; height: auto; display: block; }
 .histogram .bar { fill: #357; }
 .histogram text { font: 11px system-ui, sans-serif; fill: #111; text-anchor: middle; }
 .histogram .axis { stroke: #111; }
+td.facility { white-space: nowrap; }
 svg.facility { vertical-align: middle; margin-right: .4em; }
 svg.facility .track { fill: #ddd; }
 svg.facility .fill { fill: #357; }
@@ -43,7 +44,7 @@ footer { margin-top: 2em; color: #666; font-size: .9em; }
 )";
 
 // The histogram's drawing: a slot per tenth, bars up to kBarHeight.
-constexpr int kSlot = 60, kBarWidth = 40, kBarHeight = 150, kTop = 24;
+constexpr int kSlot = 72, kBarWidth = 44, kBarHeight = 150, kTop = 24;
 constexpr int kFacilityWidth = 80;
 
 std::string text(const std::string& cp437) {
