@@ -7,6 +7,7 @@
 
 #include "formats/dbread.h"
 #include "formats/scoreformat.h"
+#include "platform/dos.h"
 #include "platform/cp437.h"
 #include "platform/pcdefs.h"
 
@@ -92,6 +93,24 @@ std::string folder_of(const std::string& name) {
     return end == std::string::npos ? "" : name.substr(0, end + 1);
 }
 
+std::string lower(std::string s) {
+    for (char& c : s) c = char(ascii_tolower(uint8_t(c)));
+    return s;
+}
+
+// Whether the folder holds a file of this name (any case): the folder is
+// listed once, so a file of many quizzes costs no lookup per quiz.
+bool listed(DBFINDER& finder, const std::string& folder, const std::string& name) {
+    auto [at, fresh] = finder.folders.try_emplace(folder);
+    if (fresh) {
+        DOSFIND f;
+        for (int found = dos_findfirst((folder + "*").c_str(), &f); found == 0; found = dos_findnext(&f))
+            at->second.insert(lower(f.name));
+        dos_findclose(&f);
+    }
+    return at->second.count(lower(name)) > 0;
+}
+
 }  // namespace
 
 bool FinderAdd(DBFINDER& finder, const char* name) {
@@ -119,7 +138,9 @@ QUESTIONTEXTS FindQuestions(DBFINDER& finder, const DBSTATS& db, const std::stri
     // Reports name the file alone; anything with a folder in it is not a
     // name the quiz wrote.
     if (db.dbfile.empty() || db.dbfile.find_first_of("/\\:") != std::string::npos) return {};
-    return load(folder_of(score_file) + cp437_to_utf8(db.dbfile, false), db, true);
+    const std::string folder = folder_of(score_file);
+    if (!listed(finder, folder, db.dbfile)) return {};
+    return load(folder + cp437_to_utf8(db.dbfile, false), db, true);
 }
 
 void FinderUnused(const DBFINDER& finder, const std::vector<DBSTATS>& dbs) {

@@ -1,6 +1,8 @@
 // lsdb: the database the reports were taken from, when it can be found: the
 // text and first accepted answer of each question, for the item analysis.
 #pragma once
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,7 @@ using QUESTIONTEXTS = std::vector<QUESTIONTEXT>;
 #include "scores/lsstats.h"
 
 // The databases given with --db, and which of them a database of the
-// reports has used.
+// reports has used; the files of each score file's folder, listed once.
 struct DBFINDER {
     struct Given {
         std::string name;   // as given
@@ -25,6 +27,7 @@ struct DBFINDER {
         bool used = false;
     };
     std::vector<Given> given;
+    std::map<std::string, std::set<std::string>> folders;   // folder -> its names, in small letters
 };
 
 // Reads the header of a database given with --db; false (and a message on
