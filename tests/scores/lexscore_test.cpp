@@ -1,19 +1,13 @@
 // lexscore as a teacher runs it: a class's score file of two databases with
 // damaged reports of every kind gives its table, summary, item analysis and
 // CSV byte for byte, and the options and exit codes of a program of today.
-#include <fstream>
-#include <sstream>
 
 #include "tests/scores/score_fixture.h"
 
 namespace {
 
 std::string Golden(const std::string& name) {
-    std::ifstream in(std::string(LEXORA_SOURCE_DIR) + "/tests/scores/golden/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return ScoresFile("golden/" + name);
 }
 
 class Lexscore : public ScratchTest {

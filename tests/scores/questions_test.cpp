@@ -3,19 +3,13 @@
 // page; one that does not match is named in a warning and left out. Texts
 // from reports and databases never act as formulas or markup.
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "tests/scores/score_fixture.h"
 
 namespace {
 
 std::string Fixture(const std::string& name) {
-    std::ifstream in(std::string(LEXORA_SOURCE_DIR) + "/tests/scores/class/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return ScoresFile("class/" + name);
 }
 
 // The fixture's database with bytes of its header changed.
