@@ -34,6 +34,11 @@ std::string bar(uint32_t count, uint32_t largest) {
     return s + kEighths[eighths % 8];
 }
 
+// Text with blanks before it to width characters.
+std::string right(const std::string& text, size_t width) {
+    return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+}
+
 const std::string& table_heading() {
     static const std::string heading = [] {
         char line[160];
@@ -110,8 +115,8 @@ public:
         const uint32_t largest = *std::max_element(std::begin(db.tenths), std::end(db.tenths));
         for (int t = 0; t < 10; t++) {
             std::string b = bar(db.tenths[t], largest);
-            PutF(out_, "  %9s  %5u%s%s\n", TenthRange(t).c_str(), unsigned(db.tenths[t]), b.empty() ? "" : " ",
-                 b.c_str());
+            Put(out_, "  " + right(TenthRange(t), 9) + "  " + right(std::to_string(db.tenths[t]), 5) +
+                          (b.empty() ? "" : " ") + b + "\n");
         }
     }
 
@@ -136,16 +141,15 @@ public:
             uint32_t share;
             if (StatsFacility(item, &share)) facility = Hundredths(share) + "%";
             if (item.points >= 0) points = Hundredths(uint32_t(item.points));
-            char text[128];
-            std::snprintf(text, sizeof text, "%8s  %8u  %5u  %8s  %6s", ("Q" + std::to_string(q + 1)).c_str(),
-                          unsigned(item.answered), unsigned(item.right), facility.c_str(), points.c_str());
-            std::string line = text;
+            // By hand, as the rows: a file of many quizzes has many questions.
+            std::string line = right("Q" + std::to_string(q + 1), 8) + "  " + right(std::to_string(item.answered), 8) +
+                               "  " + right(std::to_string(item.right), 5) + "  " + right(facility, 8) + "  " +
+                               right(points, 6);
             double r;
             if (index && StatsDiscrimination(db, q, &r)) {
                 std::string shown = Discrimination(r);
-                std::snprintf(text, sizeof text, "  %14s%s", shown.c_str(),
-                              shown[0] == '-' ? "  negative: check the question" : "");
-                line += text;
+                line += "  " + right(shown, 14);
+                if (shown[0] == '-') line += "  negative: check the question";
             } else if (index) {
                 line += "               -";
             }
