@@ -59,7 +59,7 @@ void WriteScores(const std::string& path, int reports, int quizzes = 1) {
         r.title = "Capitals of the World";
         r.dbfile = "CAPITALS.LXD";
         if (quizzes > 1) {
-            char number[8];
+            char number[16];
             std::snprintf(number, sizeof number, "%05d", i % quizzes);
             r.title.replace(16, 5, number);
             r.dbfile.replace(3, 5, number);
