@@ -2,6 +2,7 @@
 // read through the database reader for the texts of its questions.
 #include "scores/lsdb.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -64,12 +65,10 @@ bool read_texts(DBFILE& file, QUESTIONTEXTS& texts, DbFault* fault) {
 }
 
 // The database file's questions when its header is the reports' database's.
-// `quiet_absent`: a file that is not there is no news.
-QUESTIONTEXTS load(const std::string& name, const DBSTATS& db, bool quiet_absent) {
+QUESTIONTEXTS load(const std::string& name, const DBSTATS& db) {
     QUESTIONTEXTS texts;
     DBFILE file;
     DbFault fault = dbformat::OpenDatabase(name.c_str(), file);
-    if (fault == DbFault::NOT_OPENED && quiet_absent) return texts;
     if (fault == DbFault::NONE) {
         std::string why = mismatch(file.Header, db);
         if (!why.empty()) {
@@ -133,32 +132,32 @@ QUESTIONTEXTS FindQuestions(DBFINDER& finder, const DBSTATS& db, const std::stri
     for (DBFINDER::Given& g : finder.given) {
         if (!mismatch(g.header, db).empty()) continue;
         g.used = true;
-        return load(g.name, db, false);
+        return load(g.name, db);
     }
     // Reports name the file alone; anything with a folder in it is not a
-    // name the quiz wrote.
+    // name the quiz wrote. A database that is not there is no news.
     if (db.dbfile.empty() || db.dbfile.find_first_of("/\\:") != std::string::npos) return {};
     const std::string folder = folder_of(score_file);
     if (!listed(finder, folder, db.dbfile)) return {};
-    return load(folder + cp437_to_utf8(db.dbfile, false), db, true);
+    return load(folder + cp437_to_utf8(db.dbfile, false), db);
 }
 
 void FinderUnused(const DBFINDER& finder, const std::vector<DBSTATS>& dbs) {
     for (const DBFINDER::Given& g : finder.given) {
         if (g.used) continue;
-        const std::string base = folder_of(g.name).size() < g.name.size() ? g.name.substr(folder_of(g.name).size()) : "";
-        const DBSTATS* same = nullptr;
-        for (const DBSTATS& db : dbs) {
-            std::string file;
-            char32_t bad;
-            if (!utf8_to_cp437(base, &file, &bad)) file = base;
-            if (ascii_casecmp(file.c_str(), db.dbfile.c_str()) == 0) same = &db;
-            if (same) break;
-        }
-        if (same)
+        // Reports name their database in code page 437.
+        const std::string base = g.name.substr(folder_of(g.name).size());
+        std::string file;
+        char32_t bad;
+        if (!utf8_to_cp437(base, &file, &bad)) file = base;
+        auto same = std::find_if(dbs.begin(), dbs.end(), [&](const DBSTATS& db) {
+            return ascii_casecmp(file.c_str(), db.dbfile.c_str()) == 0;
+        });
+        if (same != dbs.end())
             not_used(g.name, mismatch(g.header, *same));
         else
-            std::fprintf(stderr, "lexscore: %s: no database of the reports has its title, questions and points; not used\n",
+            std::fprintf(stderr,
+                         "lexscore: %s: no database of the reports has its title, questions and points; not used\n",
                          shown(g.name).c_str());
     }
 }

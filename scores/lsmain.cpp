@@ -197,6 +197,14 @@ bool is_option(const char* a, const char* name) {
     return std::strncmp(a, name, n) == 0 && (a[n] == '\0' || a[n] == '=');
 }
 
+// The output an option asks for; TABLE when it names none.
+Form form_of(const char* a) {
+    if (std::strcmp(a, "--csv") == 0) return Form::CSV;
+    if (std::strcmp(a, "--items") == 0) return Form::ITEMS;
+    if (std::strcmp(a, "--html") == 0) return Form::HTML;
+    return Form::TABLE;
+}
+
 // Parses the command line into run.opt; an exit status when the program
 // ends here (help, version, a usage error), else -1.
 int parse(int argc, char** argv, Run& run) {
@@ -204,7 +212,7 @@ int parse(int argc, char** argv, Run& run) {
     bool options_end = false;
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
-        Form form = Form::TABLE;
+        Form form;
         if (options_end || a[0] != '-' || std::strcmp(a, "-") == 0) {
             opt.files.push_back(a);
         } else if (std::strcmp(a, "--") == 0) {
@@ -215,10 +223,7 @@ int parse(int argc, char** argv, Run& run) {
         } else if (std::strcmp(a, "--version") == 0) {
             std::printf("%s\n", kVersion);
             return 0;
-        } else if ((form = std::strcmp(a, "--csv") == 0     ? Form::CSV
-                           : std::strcmp(a, "--items") == 0 ? Form::ITEMS
-                           : std::strcmp(a, "--html") == 0  ? Form::HTML
-                                                            : Form::TABLE) != Form::TABLE) {
+        } else if ((form = form_of(a)) != Form::TABLE) {
             if (opt.form_option && opt.form != form) return usage_error("only one of --csv, --items, --html:", a);
             opt.form = form;
             opt.form_option = a;
@@ -237,7 +242,8 @@ int parse(int argc, char** argv, Run& run) {
             if (!name) return usage_error("option needs a file:", a);
             opt.databases.push_back(name);
         } else if (std::strcmp(a, "-o") == 0 || is_option(a, "--output")) {
-            const char* name = a[1] == 'o' ? (i + 1 < argc ? argv[++i] : nullptr) : option_value(argc, argv, i, "--output");
+            const char* name =
+                a[1] == 'o' ? (i + 1 < argc ? argv[++i] : nullptr) : option_value(argc, argv, i, "--output");
             if (!name) return usage_error("option needs a file:", a);
             opt.output = name;
         } else {
