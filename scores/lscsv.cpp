@@ -30,6 +30,8 @@ void field(OUTPUT& out, const std::string& text, bool first = false) {
 // A text from a report or a database, in UTF-8 and guarded.
 void text_field(OUTPUT& out, const std::string& cp437, bool first = false) {
     std::string text = Utf8(cp437);
+    // Utf8 already shows a tab or a CR as its glyph; the guard still names
+    // every sign that opens a formula, so it holds whatever comes before it.
     if (!text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos)
         text.insert(0, 1, '\'');
     field(out, text, first);

@@ -98,22 +98,29 @@ TEST_F(ClassDatabase, DatabaseIsUsedOnlyWhenItIsTheReportsOne) {
     }
 }
 
-// A long question is cut to the class table's width, its answer kept.
+// A long question is cut to the class table's width, its answer kept whole
+// when short, cut to half the room when long.
 TEST(QuestionText, LongTextIsCutToTheTableWidth) {
-    DBSTATS db;
-    db.questions = 1;
-    db.items.resize(1);
-    QUESTIONTEXTS texts{{std::string(200, 'x'), "the answer"}};
-    OUTPUT out;
-    TerminalPrinter(out)->Items(db, texts);
-    const std::string want = "  Answer: the answer\n";
-    size_t end = out.text.rfind(want);
-    ASSERT_NE(end, std::string::npos) << out.text;
-    size_t start = out.text.rfind('\n', end) + 1;
     const std::string heading = "Student                                     Score  Termination  Started  "
                                 "            Elapsed   Points";
-    EXPECT_EQ(out.text.substr(start, end - start), std::string(10, ' ') +
-                                                        std::string(heading.size() - 10 - 20 - 1, 'x') + "\u2026");
+    const size_t room = heading.size() - 10 - std::string("  Answer: ").size();
+    struct Case {
+        std::string text, answer, line;
+    };
+    const Case cases[] = {
+        {std::string(200, 'x'), "the answer", std::string(room - 10 - 1, 'x') + "\u2026  Answer: the answer"},
+        {std::string(200, 'x'), std::string(200, 'y'),
+         std::string(room - room / 2 - 1, 'x') + "\u2026  Answer: " + std::string(room / 2 - 1, 'y') + "\u2026"},
+        {"short", std::string(200, 'y'), "short  Answer: " + std::string(room - 5 - 1, 'y') + "\u2026"},
+    };
+    for (const Case& c : cases) {
+        DBSTATS db;
+        db.questions = 1;
+        db.items.resize(1);
+        OUTPUT out;
+        TerminalPrinter(out)->Items(db, {{c.text, c.answer}});
+        EXPECT_NE(out.text.find("\n" + std::string(10, ' ') + c.line + "\n"), std::string::npos) << out.text;
+    }
 }
 
 TEST_F(ClassDatabase, ItemsCsvHasARowPerQuestionWithItsText) {
@@ -164,7 +171,8 @@ TEST_F(ClassDatabase, HtmlPageEscapesEveryTextAndLoadsNothing) {
         EXPECT_EQ(lower.find(never), std::string::npos) << never;
     for (const char* shown : {"<td>&lt;script&gt;alert(1)&lt;/script&gt;</td>",
                               "<td>=HYPERLINK(&quot;http://x&quot;,&quot;y&quot;)</td>", "<h2>Sums &amp; &lt;Signs&gt;</h2>",
-                              "&lt;b&gt;Bold&lt;/b&gt; &amp; &quot;quoted&quot;: which tag?", "@page { size: A4;"})
+                              "&lt;b&gt;Bold&lt;/b&gt; &amp; &quot;quoted&quot;: which tag?", "@page { size: A4;",
+                              "<rect class=\"fill\" width=\"66.66\" height=\"10\"/></svg>83.33%</td>"})
         EXPECT_NE(page.find(shown), std::string::npos) << shown;
     std::string counts;
     for (size_t at = 0; (at = page.find("<g class=\"tenth\"", at)) != std::string::npos; at++) {
@@ -191,6 +199,7 @@ TEST_F(ClassDatabase, OutputAndFormErrors) {
          {Case{{"-o", "none/x.html", "class/SCORES.TXT"}, "lexscore: none/x.html: cannot be written\n"},
           Case{{"--csv", "--html", "class/SCORES.TXT"},
                "lexscore: only one of --csv, --items, --html: '--html'\nTry 'lexscore --help' for more information.\n"},
+          Case{{"-o", "/dev/full", "class/SCORES.TXT"}, "lexscore: /dev/full: cannot be written\n"},
           Case{{"class/SCORES.TXT", "--db"},
                "lexscore: option needs a file: '--db'\nTry 'lexscore --help' for more information.\n"}}) {
         Ran ran = RunLexscore(c.args);
