@@ -76,6 +76,9 @@ TEST_F(Lexscore, ExitStatusTellsWhatWasRead) {
     EXPECT_EQ(ran.err, "lexscore: MISSING.TXT: cannot be read\n");
     EXPECT_NE(ran.out.find("Summary: 2 reports: 2 Completed"), std::string::npos) << ran.out;
     EXPECT_EQ(RunLexscore({"GOOD.TXT", "SCORES.TXT"}).status, 2);
+    ran = RunLexscore({"-"});   // a file of that name, not an option
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err, "lexscore: -: cannot be read\n");
 }
 
 // Reports of two files count as one class; a database's rows follow it.
@@ -98,6 +101,26 @@ TEST_F(Lexscore, EmptyFileHasNoReports) {
     Ran ran = RunLexscore({"EMPTY.TXT"});
     EXPECT_EQ(ran.status, 0);
     EXPECT_EQ(ran.out, "No reports found.\n");
+    ran = RunLexscore({"--csv", "EMPTY.TXT"});
+    EXPECT_EQ(ran.out.substr(ran.out.size() - 17), ",Points Awarded\r\n") << ran.out;
+}
+
+// A class that never finished has no scores to sum up; one damaged report
+// is counted as one; of many questions missed, five are named.
+TEST_F(Lexscore, SummaryOfAnUnfinishedClass) {
+    std::string aborted = Report("Ann", 7);
+    for (const char* cell : {"14.28", "14.29"})
+        for (size_t at; (at = aborted.find(cell)) != std::string::npos;) aborted.replace(at, 5, "  ---");
+    aborted.replace(aborted.find("Completed"), 9, "ABORTED");
+    scratch.Write("CLASS.TXT", aborted + "Student Name:         Ben\r\n");
+    Ran ran = RunLexscore({"CLASS.TXT"});
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_NE(ran.out.find("\nSummary: 1 report: 1 ABORTED\nNo completed reports: no scores to sum up.\n\nItem "
+                           "analysis\nMost missed: Q1 (1 of 1 wrong), Q2 (1 of 1 wrong), Q3 (1 of 1 wrong), Q4 (1 "
+                           "of 1 wrong), Q5 (1 of 1 wrong)\n"),
+              std::string::npos)
+        << ran.out;
+    EXPECT_NE(ran.out.find("\nSkipped: 1 damaged report (see the warnings)\n"), std::string::npos) << ran.out;
 }
 
 TEST_F(Lexscore, HelpVersionAndUsageErrors) {

@@ -172,7 +172,9 @@ TEST_F(ClassDatabase, HtmlPageEscapesEveryTextAndLoadsNothing) {
     for (const char* shown : {"<td>&lt;script&gt;alert(1)&lt;/script&gt;</td>",
                               "<td>=HYPERLINK(&quot;http://x&quot;,&quot;y&quot;)</td>", "<h2>Sums &amp; &lt;Signs&gt;</h2>",
                               "&lt;b&gt;Bold&lt;/b&gt; &amp; &quot;quoted&quot;: which tag?", "@page { size: A4;",
-                              "<rect class=\"fill\" width=\"66.66\" height=\"10\"/></svg>83.33%</td>"})
+                              "<rect class=\"fill\" width=\"66.66\" height=\"10\"/></svg>83.33%</td>",
+                              "<p class=\"identity\">CLASS.LXD, 4 questions, 6 points</p>",
+                              "<p class=\"reports\">12 reports: 11 Completed, 1 ABORTED</p>"})
         EXPECT_NE(page.find(shown), std::string::npos) << shown;
     std::string counts;
     for (size_t at = 0; (at = page.find("<g class=\"tenth\"", at)) != std::string::npos; at++) {
