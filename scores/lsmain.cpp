@@ -15,7 +15,6 @@
 #include "platform/cp437.h"
 #include "platform/pcdefs.h"
 #include "scores/lexscore.h"
-#include "scores/lshtml.h"
 
 namespace {
 
