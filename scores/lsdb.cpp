@@ -129,11 +129,15 @@ bool FinderAdd(DBFINDER& finder, const char* name) {
 }
 
 QUESTIONTEXTS FindQuestions(DBFINDER& finder, const DBSTATS& db, const std::string& score_file) {
+    // The first given that matches is read; any other that matches counts
+    // as used too.
+    const DBFINDER::Given* first = nullptr;
     for (DBFINDER::Given& g : finder.given) {
         if (!mismatch(g.header, db).empty()) continue;
         g.used = true;
-        return load(g.name, db);
+        if (!first) first = &g;
     }
+    if (first) return load(first->name, db);
     // Reports name the file alone; anything with a folder in it is not a
     // name the quiz wrote. A database that is not there is no news.
     if (db.dbfile.empty() || db.dbfile.find_first_of("/\\:") != std::string::npos) return {};
