@@ -75,7 +75,7 @@ void CsvItemsHeader(OUTPUT& out) {
 // Facility in percent; discrimination only from enough completed reports,
 // as in the table.
 void CsvItems(OUTPUT& out, const DBSTATS& db, const QUESTIONTEXTS& texts) {
-    const bool index = db.completed >= DISCRIMINATION_REPORTS;
+    const bool index = StatsIndexShown(db);
     for (size_t q = 0; q < db.questions; q++) {
         QUESTIONSTATS item = q < db.items.size() ? db.items[q] : QUESTIONSTATS{};
         text_field(out, db.title, true);

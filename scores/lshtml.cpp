@@ -104,7 +104,7 @@ public:
     }
 
     void Items(const DBSTATS& db, const QUESTIONTEXTS& texts) override {
-        const bool index = db.completed >= DISCRIMINATION_REPORTS;
+        const bool index = StatsIndexShown(db);
         const bool named = !texts.empty();
         const std::vector<size_t> missed = StatsMostMissed(db, MOST_MISSED);
         Put(out_, "<h3>Item analysis</h3>\n<p class=\"missed\">Most missed: " + MostMissed(db, missed) + "</p>\n");
@@ -116,8 +116,7 @@ public:
             Put(out_, "</ul>\n");
         }
         if (!index)
-            PutF(out_, "<p class=\"note\">Discrimination needs %u completed reports; there %s %u.</p>\n",
-                 unsigned(DISCRIMINATION_REPORTS), db.completed == 1 ? "is" : "are", unsigned(db.completed));
+            Put(out_, "<p class=\"note\">" + IndexNote(db) + "</p>\n");
         Put(out_, "<table class=\"items\">\n<thead><tr><th>Question</th>");
         if (named) Put(out_, "<th>Text</th><th>Answer</th>");
         Put(out_, "<th class=\"num\">Answered</th><th class=\"num\">Right</th><th>Facility</th>"

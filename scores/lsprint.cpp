@@ -121,7 +121,7 @@ public:
     }
 
     void Items(const DBSTATS& db, const QUESTIONTEXTS& texts) override {
-        const bool index = db.completed >= DISCRIMINATION_REPORTS;
+        const bool index = StatsIndexShown(db);
         Put(out_, "\nItem analysis\n");
         const std::vector<size_t> missed = StatsMostMissed(db, MOST_MISSED);
         Put(out_, "Most missed: " + MostMissed(db, missed) + "\n");
@@ -132,8 +132,7 @@ public:
             Put(out_, "  " + number + question_line(texts[q], 2 + number.size()) + "\n");
         }
         if (!index)
-            PutF(out_, "Discrimination needs %u completed reports; there %s %u.\n", unsigned(DISCRIMINATION_REPORTS),
-                 db.completed == 1 ? "is" : "are", unsigned(db.completed));
+            Put(out_, IndexNote(db) + "\n");
         PutF(out_, "\nQuestion  Answered  Right  Facility  Points%s\n", index ? "  Discrimination" : "");
         for (size_t q = 0; q < db.questions; q++) {
             QUESTIONSTATS item = q < db.items.size() ? db.items[q] : QUESTIONSTATS{};
@@ -213,6 +212,11 @@ std::string MostMissed(const DBSTATS& db, const std::vector<size_t>& missed) {
                 std::to_string(item.answered) + " wrong)";
     }
     return text;
+}
+
+std::string IndexNote(const DBSTATS& db) {
+    return "Discrimination needs " + std::to_string(DISCRIMINATION_REPORTS) + " completed reports; there " +
+           (db.completed == 1 ? "is " : "are ") + std::to_string(db.completed) + ".";
 }
 
 std::string TenthRange(int t) {

@@ -35,5 +35,7 @@ constexpr size_t MOST_MISSED = 5;             // questions named as missed most
 std::string ReportCounts(const DBSTATS& db);  // "15 reports: 13 Completed, 1 ABORTED"
 // "Q3 (7 of 13 wrong), Q4 (6 of 13 wrong)", or "none".
 std::string MostMissed(const DBSTATS& db, const std::vector<size_t>& missed);
+// "Discrimination needs 10 completed reports; there are 9."
+std::string IndexNote(const DBSTATS& db);
 // The histogram's tenth t (0..9) as its range: "0-9.99%" ... "90-100%".
 std::string TenthRange(int t);

@@ -64,3 +64,7 @@ bool StatsDiscrimination(const DBSTATS& db, size_t q, double* r);
 // first; questions never answered wrong are left out.
 std::vector<size_t> StatsMostMissed(const DBSTATS& db, size_t count);
 constexpr uint32_t DISCRIMINATION_REPORTS = 10;   // completed reports needed for the index
+// Whether the database has the completed reports the index needs.
+inline bool StatsIndexShown(const DBSTATS& db) {
+    return db.completed >= DISCRIMINATION_REPORTS;
+}

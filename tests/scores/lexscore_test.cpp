@@ -105,6 +105,18 @@ TEST_F(Lexscore, EmptyFileHasNoReports) {
     EXPECT_EQ(ran.out.substr(ran.out.size() - 17), ",Points Awarded\r\n") << ran.out;
 }
 
+// A heading longer than a line of the output's pieces comes whole: a title
+// of 70 block glyphs is three bytes each in UTF-8.
+TEST_F(Lexscore, LongTitleIsShownWhole) {
+    std::string report = Report("Ann");
+    report.replace(report.find("Small"), 5, std::string(70, '\xDB'));
+    scratch.Write("LONG.TXT", report);
+    std::string blocks;
+    for (int i = 0; i < 70; i++) blocks += "\u2588";
+    Ran ran = RunLexscore({"LONG.TXT"});
+    EXPECT_EQ(ran.out.find("Database: " + blocks + " (SMALL.LXD, 2 questions, 2 points)\n\nStudent "), 0u) << ran.out;
+}
+
 // A class that never finished has no scores to sum up; one damaged report
 // is counted as one; of many questions missed, five are named.
 TEST_F(Lexscore, SummaryOfAnUnfinishedClass) {
@@ -127,6 +139,8 @@ TEST_F(Lexscore, HelpVersionAndUsageErrors) {
     Ran ran = RunLexscore({"--help"});
     EXPECT_EQ(ran.status, 0);
     EXPECT_EQ(ran.out.find("Usage: lexscore [OPTION]... FILE...\n"), 0u);
+    EXPECT_EQ(ran.out.substr(ran.out.size() - 9), "skipped.\n") << ran.out;   // the help alone
+    EXPECT_EQ(ran.err, "");
     ran = RunLexscore({"--version"});
     EXPECT_EQ(ran.status, 0);
     EXPECT_EQ(ran.out.find("lexscore "), 0u);

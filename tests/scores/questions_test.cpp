@@ -3,6 +3,7 @@
 // page; one that does not match is named in a warning and left out. Texts
 // from reports and databases never act as formulas or markup.
 #include <algorithm>
+#include <cstring>
 
 #include "tests/scores/score_fixture.h"
 
@@ -108,7 +109,7 @@ TEST(QuestionText, LongTextIsCutToTheTableWidth) {
         std::string text, answer, line;
     };
     const Case cases[] = {
-        {std::string(200, 'x'), "the answer", std::string(room - 10 - 1, 'x') + "\u2026  Answer: the answer"},
+        {"ab" + std::string(198, 'x'), "the answer", "ab" + std::string(room - 10 - 3, 'x') + "\u2026  Answer: the answer"},
         {std::string(200, 'x'), std::string(200, 'y'),
          std::string(room - room / 2 - 1, 'x') + "\u2026  Answer: " + std::string(room / 2 - 1, 'y') + "\u2026"},
         {"short", std::string(200, 'y'), "short  Answer: " + std::string(room - 5 - 1, 'y') + "\u2026"},
@@ -182,6 +183,14 @@ TEST_F(ClassDatabase, HtmlPageEscapesEveryTextAndLoadsNothing) {
         counts += page.substr(c, page.find('"', c) - c) + " ";
     }
     EXPECT_EQ(counts, "0 0 0 3 0 3 4 0 0 1 ");
+    // Every element that is opened is closed.
+    for (const char* tag : {"section", "table", "thead", "tbody", "tr", "td", "th", "svg", "g", "figure", "ul", "p"}) {
+        size_t opened = 0, closed = 0;
+        for (size_t at = 0; (at = page.find(std::string("<") + tag, at)) != std::string::npos; at++)
+            opened += page[at + 1 + std::strlen(tag)] == ' ' || page[at + 1 + std::strlen(tag)] == '>';
+        for (size_t at = 0; (at = page.find(std::string("</") + tag + ">", at)) != std::string::npos; at++) closed++;
+        EXPECT_EQ(opened, closed) << tag;
+    }
     size_t negative = 0;
     for (size_t at = 0; (at = page.find("<tr class=\"negative\">", at)) != std::string::npos; at++) negative++;
     EXPECT_EQ(negative, 2u);
