@@ -76,9 +76,11 @@ TEST_F(Lexscore, ExitStatusTellsWhatWasRead) {
     EXPECT_EQ(ran.err, "lexscore: MISSING.TXT: cannot be read\n");
     EXPECT_NE(ran.out.find("Summary: 2 reports: 2 Completed"), std::string::npos) << ran.out;
     EXPECT_EQ(RunLexscore({"GOOD.TXT", "SCORES.TXT"}).status, 2);
-    ran = RunLexscore({"-"});   // a file of that name, not an option
-    EXPECT_EQ(ran.status, 1);
-    EXPECT_EQ(ran.err, "lexscore: -: cannot be read\n");
+    for (std::vector<std::string> files : {std::vector<std::string>{"-"}, {"--", "--csv"}}) {
+        ran = RunLexscore(files);   // files of those names, not options
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_EQ(ran.err, "lexscore: " + files.back() + ": cannot be read\n");
+    }
 }
 
 // Reports of two files count as one class; a database's rows follow it.
@@ -105,16 +107,20 @@ TEST_F(Lexscore, EmptyFileHasNoReports) {
     EXPECT_EQ(ran.out.substr(ran.out.size() - 17), ",Points Awarded\r\n") << ran.out;
 }
 
-// A heading longer than a line of the output's pieces comes whole: a title
-// of 70 block glyphs is three bytes each in UTF-8.
+// A heading as long as a printf piece, or longer, comes whole: a block
+// glyph is three bytes in UTF-8, and these headings are 256 and 257 bytes.
 TEST_F(Lexscore, LongTitleIsShownWhole) {
-    std::string report = Report("Ann");
-    report.replace(report.find("Small"), 5, std::string(70, '\xDB'));
-    scratch.Write("LONG.TXT", report);
     std::string blocks;
-    for (int i = 0; i < 70; i++) blocks += "\u2588";
-    Ran ran = RunLexscore({"LONG.TXT"});
-    EXPECT_EQ(ran.out.find("Database: " + blocks + " (SMALL.LXD, 2 questions, 2 points)\n\nStudent "), 0u) << ran.out;
+    for (int i = 0; i < 69; i++) blocks += "\u2588";
+    for (const std::string& title : {std::string(69, '\xDB') + "xy", std::string(70, '\xDB')}) {
+        std::string report = Report("Ann");
+        report.replace(report.find("Small"), 5, title);
+        scratch.Write("LONG.TXT", report);
+        const std::string shown = blocks + (title.back() == 'y' ? "xy" : "\u2588");
+        Ran ran = RunLexscore({"LONG.TXT"});
+        EXPECT_EQ(ran.out.find("Database: " + shown + " (SMALL.LXD, 2 questions, 2 points)\n\nStudent "), 0u)
+            << ran.out;
+    }
 }
 
 // A class that never finished has no scores to sum up; one damaged report

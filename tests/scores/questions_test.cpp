@@ -175,7 +175,8 @@ TEST_F(ClassDatabase, HtmlPageEscapesEveryTextAndLoadsNothing) {
                               "&lt;b&gt;Bold&lt;/b&gt; &amp; &quot;quoted&quot;: which tag?", "@page { size: A4;",
                               "<rect class=\"fill\" width=\"66.66\" height=\"10\"/></svg>83.33%</td>",
                               "<p class=\"identity\">CLASS.LXD, 4 questions, 6 points</p>",
-                              "<p class=\"reports\">12 reports: 11 Completed, 1 ABORTED</p>"})
+                              "<p class=\"reports\">12 reports: 11 Completed, 1 ABORTED</p>",
+                              "<tr class=\"negative\"><td>Q3</td>", "<rect class=\"bar\" x=\"230\" y=\"61\" width=\"44\" height=\"113\"/>"})
         EXPECT_NE(page.find(shown), std::string::npos) << shown;
     std::string counts;
     for (size_t at = 0; (at = page.find("<g class=\"tenth\"", at)) != std::string::npos; at++) {
