@@ -31,10 +31,11 @@ $(FUZZ)/CMakeCache.txt:
 
 # The quiz runs in a scratch folder under build/, where lexcomp has just
 # compiled the example; LEXOR.HLP is found beside the programs through PATH.
+# lexscore is built too, for the score file the quiz leaves there.
 # The ways a student ends the quiz (Exit, Esc on the opening screen, Ctrl-C,
 # a hang-up, a TERM or QUIT signal) are no build error.
 run: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) --target lexcomp lexor helpfile -j $(JOBS)
+	cmake --build $(BUILD) --target lexcomp lexor lexscore helpfile -j $(JOBS)
 	mkdir -p $(BUILD)/run
 	cp examples/QUIZ.DEF $(BUILD)/run/QUIZ.DEF
 	cd $(BUILD)/run && ../lexcomp QUIZ

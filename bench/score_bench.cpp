@@ -1,8 +1,10 @@
 // lexscore's speed and memory on a large score file: 100 000 reports of 25
 // questions read and summarised (the table written to /dev/null), beside the
 // time to merely read the same bytes through the same streams, whole pieces
-// and line by line; and the peak memory after 10 000 and after 100 000
-// reports, which should not grow with the reports.
+// and line by line; the peak memory after 10 000 and after 100 000 reports,
+// which should not grow with the reports; and a file of 16 000 reports of
+// 2 000 quizzes taken in turn, beside one of 16 000 reports of one quiz of
+// the same size.
 // Usage: score_bench BUILD_DIR
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -44,8 +46,10 @@ long PeakKb() {
 }
 
 // A class of 300 students taking a quiz of 25 questions again and again;
-// about one report in ten is not completed.
-void WriteScores(const std::string& path, int reports) {
+// about one report in ten is not completed. With several quizzes, report i
+// is of quiz i % quizzes, each with a title and file name of the same length
+// as the one quiz's.
+void WriteScores(const std::string& path, int reports, int quizzes = 1) {
     FILE* f = std::fopen(path.c_str(), "wb");
     uint32_t seed = 12345;
     auto next = [&] { return seed = seed * 1103515245 + 12345, (seed >> 16) & 0x7FFF; };
@@ -54,6 +58,12 @@ void WriteScores(const std::string& path, int reports) {
         r.student = "Student " + std::to_string(i % 300);
         r.title = "Capitals of the World";
         r.dbfile = "CAPITALS.LXD";
+        if (quizzes > 1) {
+            char number[16];
+            std::snprintf(number, sizeof number, "%05d", i % quizzes);
+            r.title.replace(16, 5, number);
+            r.dbfile.replace(3, 5, number);
+        }
         r.questions = 25;
         r.possible = 25;
         r.end = next() % 10 == 0 ? int16_t(END_ABORTED) : int16_t(END_COMPLETED);
@@ -83,6 +93,9 @@ int main(int, char**) {
     const std::string small = dir + "/SMALL.TXT", big = dir + "/SCORES.TXT";
     WriteScores(small, 10000);
     WriteScores(big, 100000);
+    const std::string one = dir + "/ONE.TXT", many = dir + "/MANY.TXT";
+    WriteScores(one, 16000);
+    WriteScores(many, 16000, 2000);
     const auto bytes = std::filesystem::file_size(big);
 
     // Stdout to /dev/null: the table is written, as for a teacher, but not shown.
@@ -130,6 +143,11 @@ int main(int, char**) {
     double best = 1e9;
     for (int k = 0; k < 3; k++) best = std::min(best, run(big));
     const long big_kb = PeakKb();
+    double one_ms = 1e9, many_ms = 1e9;
+    for (int k = 0; k < 3; k++) {
+        one_ms = std::min(one_ms, run(one));
+        many_ms = std::min(many_ms, run(many));
+    }
 
     std::printf("score file: 100000 reports of 25 questions, %.1f MB\n", double(bytes) / 1e6);
     std::printf("read in 64 KB pieces:        %8.1f ms\n", pieces);
@@ -138,6 +156,10 @@ int main(int, char**) {
                 best, best / pieces, best / lines);
     std::printf("peak memory after 10000 reports: %ld KB, after 100000: %ld KB (growth %ld KB)\n", small_kb,
                 big_kb, big_kb - small_kb);
+    std::printf("16000 reports of one quiz:     %7.1f ms (%.1f MB)\n", one_ms,
+                double(std::filesystem::file_size(one)) / 1e6);
+    std::printf("16000 reports of 2000 quizzes: %7.1f ms (%.1f MB; %.1f x the one quiz, target 3 x)\n", many_ms,
+                double(std::filesystem::file_size(many)) / 1e6, many_ms / one_ms);
     std::filesystem::remove_all(dir);
     return 0;
 }

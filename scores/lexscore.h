@@ -3,7 +3,10 @@
 #pragma once
 
 #include "scores/lscsv.h"
+#include "scores/lsdb.h"
+#include "scores/lshtml.h"
 #include "scores/lsmain.h"
+#include "scores/lsoutput.h"
 #include "scores/lsprint.h"
 #include "scores/lsscan.h"
 #include "scores/lsstats.h"

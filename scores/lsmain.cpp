@@ -1,13 +1,15 @@
 // lexscore's command line and its passes over the score files.
 //
 // The table of each database lists its reports in the order of the files,
-// then its summary; the figures are gathered in one pass, with the rows of
-// the first database printed as they come. Each further database's rows are
-// read again from the files where it appears, so that memory holds figures
-// per database and question, never the reports. --last and --csv first read
-// the files once to learn each student's last report and the widest matrix.
+// then its summary. One pass gathers every database's figures: the rows of
+// the first database are printed as they come, those of the others kept
+// (a row each, not the point matrix) until their database's turn; memory
+// holds figures per database and question besides. --last and --csv first
+// read the files once to learn each student's last report and the widest
+// matrix.
 #include <cstring>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -18,12 +20,17 @@ namespace {
 
 constexpr const char* kVersion = "lexscore (Lexora) 3.1";
 
+enum class Form { TABLE, CSV, ITEMS, HTML };
+
 struct Options {
-    bool csv = false;
+    Form form = Form::TABLE;
+    const char* form_option = nullptr;   // the option that chose it
     bool last = false;
     bool one_student = false;
     std::string student;   // code page 437
+    const char* output = nullptr;        // -o FILE
     std::vector<std::string> files;
+    std::vector<const char*> databases;  // --db FILE
 };
 
 // Where a report lies: file index and the line of its first line.
@@ -37,6 +44,7 @@ struct Run {
     size_t widest = 0;                    // questions of the largest kept report
     uint32_t skipped = 0;
     bool unopened = false;
+    OUTPUT out;
 };
 
 std::string student_key(const SCOREREPORT& r) {
@@ -50,8 +58,8 @@ class Pass : public scoreformat::Reader::Sink {
 public:
     explicit Pass(Run& run, bool warn = false) : run_(run), warn_(warn) {}
 
-    void Over(size_t from = 0, size_t to = SIZE_MAX) {
-        for (file_ = from; file_ < run_.opt.files.size() && file_ <= to; file_++) {
+    void Over() {
+        for (file_ = 0; file_ < run_.opt.files.size(); file_++) {
             if (!run_.readable[file_]) continue;
             const char* name = run_.opt.files[file_].c_str();
             if (!ScanFile(name, *this)) {
@@ -70,7 +78,7 @@ public:
             auto at = run_.lasts.find(student_key(r));
             if (at == run_.lasts.end() || at->second != Place{file_, line}) return;
         }
-        Use(r, {file_, line});
+        Use(r, file_);
     }
 
     void Skipped(int32_t line, const std::string& why) override {
@@ -81,7 +89,7 @@ public:
     }
 
 protected:
-    virtual void Use(const SCOREREPORT& r, Place at) = 0;
+    virtual void Use(const SCOREREPORT& r, size_t file) = 0;
     Run& run_;
     bool lasts_known_ = true;
 
@@ -97,7 +105,7 @@ public:
     explicit Prescan(Run& run) : Pass(run) { lasts_known_ = false; }
 
 protected:
-    void Use(const SCOREREPORT& r, Place) override { run_.widest = std::max(run_.widest, r.cells.size()); }
+    void Use(const SCOREREPORT& r, size_t) override { run_.widest = std::max(run_.widest, r.cells.size()); }
 };
 
 class CsvPass : public Pass {
@@ -105,18 +113,18 @@ public:
     explicit CsvPass(Run& run) : Pass(run, true) {}
 
 protected:
-    void Use(const SCOREREPORT& r, Place) override { CsvRow(stdout, r, run_.widest); }
+    void Use(const SCOREREPORT& r, size_t) override { CsvRow(run_.out, r, run_.widest); }
 };
 
-// The pass that gathers every database's figures and prints the first
-// database's rows.
+// The pass that gathers every database's figures, prints the first
+// database's rows and keeps the others' (none without a printer).
 class TablePass : public Pass {
 public:
-    explicit TablePass(Run& run) : Pass(run, true) {}
+    TablePass(Run& run, Printer* printer) : Pass(run, true), printer_(printer) {}
     std::vector<DBSTATS> dbs;
 
 protected:
-    void Use(const SCOREREPORT& r, Place at) override {
+    void Use(const SCOREREPORT& r, size_t file) override {
         auto [it, fresh] = index_.try_emplace(DatabaseKey(r), dbs.size());
         if (fresh) {
             DBSTATS db;
@@ -124,39 +132,22 @@ protected:
             db.dbfile = r.dbfile;
             db.questions = r.questions;
             db.possible = r.possible;
-            db.first_file = at.first;
-            db.first_line = at.second;
+            db.first_file = file;
             dbs.push_back(std::move(db));
-            if (dbs.size() == 1) PrintHeading(stdout, dbs[0]);
+            if (printer_ && dbs.size() == 1) printer_->Heading(dbs[0], true);
         }
         DBSTATS& db = dbs[it->second];
-        db.last_file = at.first;
-        db.last_line = at.second;
         StatsAdd(db, r);
-        if (it->second == 0) PrintRow(stdout, r);
+        if (!printer_) return;
+        if (it->second == 0)
+            printer_->Row(db, ClassRow(r));
+        else
+            db.rows.push_back(ClassRow(r));
     }
 
 private:
+    Printer* printer_;
     std::map<std::string, size_t> index_;
-};
-
-// The rows of one further database, read again from its first report to its
-// last (reports appended since the figures were gathered stay out).
-class RowPass : public Pass {
-public:
-    RowPass(Run& run, const DBSTATS& db) : Pass(run), db_(db) {}
-
-protected:
-    void Use(const SCOREREPORT& r, Place at) override {
-        if (at < Place{db_.first_file, db_.first_line} || at > Place{db_.last_file, db_.last_line}) return;
-        if (r.title != db_.title || r.dbfile != db_.dbfile || r.questions != db_.questions ||
-            r.possible != db_.possible)
-            return;
-        PrintRow(stdout, r);
-    }
-
-private:
-    const DBSTATS& db_;
 };
 
 void usage(FILE* out) {
@@ -166,13 +157,21 @@ void usage(FILE* out) {
                  "the summary of the class and the item analysis of its questions.\n"
                  "\n"
                  "  --csv           one CSV row per report instead (RFC 4180, UTF-8)\n"
+                 "  --items         the item analysis as CSV, one row per question\n"
+                 "  --html          the whole report as one HTML page\n"
+                 "  -o FILE, --output=FILE\n"
+                 "                  write to FILE instead of standard output\n"
+                 "  --db FILE       take the questions' texts from this database (repeatable);\n"
+                 "                  otherwise the database the reports name is looked for\n"
+                 "                  beside the score file\n"
                  "  --student NAME  only the reports of this student (case-insensitive)\n"
                  "  --last          only each student's last report of each database\n"
                  "  --help          show this help and exit\n"
                  "  --version       show the version and exit\n"
                  "\n"
                  "Exit status: 0 when every report was read, 1 when a file could not be\n"
-                 "opened (or on a usage error), 2 when damaged reports were skipped.\n");
+                 "opened or written (or on a usage error), 2 when damaged reports were\n"
+                 "skipped.\n");
 }
 
 int usage_error(const char* what, const char* arg) {
@@ -181,15 +180,40 @@ int usage_error(const char* what, const char* arg) {
     return 1;
 }
 
-}  // namespace
+// The value of an option given as "--name VALUE" or "--name=VALUE"; null
+// when there is none.
+const char* option_value(int argc, char** argv, int& i, const char* name) {
+    const char* a = argv[i];
+    const size_t n = std::strlen(name);
+    if (std::strncmp(a, name, n) != 0) return nullptr;
+    if (a[n] == '=') return a + n + 1;
+    if (a[n] == '\0' && i + 1 < argc) return argv[++i];
+    return nullptr;
+}
 
-int LexscoreMain(int argc, char** argv) {
-    Run run;
+bool is_option(const char* a, const char* name) {
+    const size_t n = std::strlen(name);
+    return std::strncmp(a, name, n) == 0 && (a[n] == '\0' || a[n] == '=');
+}
+
+// The output an option asks for; TABLE when it names none.
+Form form_of(const char* a) {
+    if (std::strcmp(a, "--csv") == 0) return Form::CSV;
+    if (std::strcmp(a, "--items") == 0) return Form::ITEMS;
+    if (std::strcmp(a, "--html") == 0) return Form::HTML;
+    return Form::TABLE;
+}
+
+// Parses the command line into run.opt; an exit status when the program
+// ends here (help, version, a usage error), else -1.
+int parse(int argc, char** argv, Run& run) {
+    Options& opt = run.opt;
     bool options_end = false;
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
+        Form form;
         if (options_end || a[0] != '-' || std::strcmp(a, "-") == 0) {
-            run.opt.files.push_back(a);
+            opt.files.push_back(a);
         } else if (std::strcmp(a, "--") == 0) {
             options_end = true;
         } else if (std::strcmp(a, "--help") == 0) {
@@ -198,51 +222,96 @@ int LexscoreMain(int argc, char** argv) {
         } else if (std::strcmp(a, "--version") == 0) {
             std::printf("%s\n", kVersion);
             return 0;
-        } else if (std::strcmp(a, "--csv") == 0) {
-            run.opt.csv = true;
+        } else if ((form = form_of(a)) != Form::TABLE) {
+            if (opt.form_option && opt.form != form) return usage_error("only one of --csv, --items, --html:", a);
+            opt.form = form;
+            opt.form_option = a;
         } else if (std::strcmp(a, "--last") == 0) {
-            run.opt.last = true;
-        } else if (std::strcmp(a, "--student") == 0 || std::strncmp(a, "--student=", 10) == 0) {
-            const char* name = a[9] == '=' ? a + 10 : i + 1 < argc ? argv[++i] : nullptr;
+            opt.last = true;
+        } else if (is_option(a, "--student")) {
+            const char* name = option_value(argc, argv, i, "--student");
             if (!name) return usage_error("option needs a name:", a);
             // Names in the reports are code page 437; one typed in UTF-8 is
             // matched in that form.
             char32_t bad;
-            if (!utf8_to_cp437(name, &run.opt.student, &bad)) run.opt.student = name;
-            run.opt.one_student = true;
+            if (!utf8_to_cp437(name, &opt.student, &bad)) opt.student = name;
+            opt.one_student = true;
+        } else if (is_option(a, "--db")) {
+            const char* name = option_value(argc, argv, i, "--db");
+            if (!name) return usage_error("option needs a file:", a);
+            opt.databases.push_back(name);
+        } else if (std::strcmp(a, "-o") == 0 || is_option(a, "--output")) {
+            const char* name =
+                a[1] == 'o' ? (i + 1 < argc ? argv[++i] : nullptr) : option_value(argc, argv, i, "--output");
+            if (!name) return usage_error("option needs a file:", a);
+            opt.output = name;
         } else {
             return usage_error("unknown option", a);
         }
     }
-    if (run.opt.files.empty()) {
+    if (opt.files.empty()) {
         std::fprintf(stderr, "lexscore: no score file named\nTry 'lexscore --help' for more information.\n");
         return 1;
     }
-    run.readable.assign(run.opt.files.size(), true);
+    return -1;
+}
 
-    if (run.opt.csv || run.opt.last) Prescan(run).Over();
-    if (run.opt.csv) {
-        CsvHeader(stdout, run.widest);
+// Per database its heading, rows, summary and item analysis; or, for
+// --items, the item analysis alone.
+void report(Run& run, DBFINDER& finder) {
+    std::unique_ptr<Printer> printer;
+    if (run.opt.form == Form::HTML) printer = HtmlPrinter(run.out, run.opt.files);
+    if (run.opt.form == Form::TABLE) printer = TerminalPrinter(run.out);
+    if (printer) printer->Begin();
+    TablePass table(run, printer.get());
+    table.Over();
+    if (!printer) CsvItemsHeader(run.out);
+    for (size_t k = 0; k < table.dbs.size(); k++) {
+        DBSTATS& db = table.dbs[k];
+        const QUESTIONTEXTS texts = FindQuestions(finder, db, run.opt.files[db.first_file]);
+        if (!printer) {
+            CsvItems(run.out, db, texts);
+            continue;
+        }
+        if (k > 0) {
+            printer->Heading(db, false);
+            for (const CLASSROW& row : db.rows) printer->Row(db, row);
+            std::vector<CLASSROW>().swap(db.rows);
+        }
+        printer->Summary(db);
+        printer->Items(db, texts);
+    }
+    FinderUnused(finder, table.dbs);
+    if (printer) printer->End(table.dbs.size(), run.skipped);
+}
+
+}  // namespace
+
+int LexscoreMain(int argc, char** argv) {
+    Run run;
+    if (int status = parse(argc, argv, run); status >= 0) return status;
+    run.readable.assign(run.opt.files.size(), true);
+    DBFINDER finder;
+    bool databases_read = true;
+    if (run.opt.form != Form::CSV)
+        for (const char* name : run.opt.databases) databases_read &= FinderAdd(finder, name);
+    if (run.opt.output && !OutOpen(run.out, run.opt.output)) {
+        std::fprintf(stderr, "lexscore: %s: cannot be written\n", scoreformat::SafeText(run.opt.output).c_str());
+        return 1;
+    }
+
+    if (run.opt.form == Form::CSV || run.opt.last) Prescan(run).Over();
+    if (run.opt.form == Form::CSV) {
+        CsvHeader(run.out, run.widest);
         CsvPass(run).Over();
     } else {
-        TablePass table(run);
-        table.Over();
-        for (size_t k = 0; k < table.dbs.size(); k++) {
-            const DBSTATS& db = table.dbs[k];
-            if (k > 0) {
-                std::printf("\n\n");
-                PrintHeading(stdout, db);
-                RowPass(run, db).Over(db.first_file, db.last_file);
-            }
-            PrintSummary(stdout, db);
-            PrintItems(stdout, db);
-        }
-        if (table.dbs.empty()) std::printf("No reports found.\n");
-        if (run.skipped)
-            std::printf("\nSkipped: %u damaged %s (see the warnings)\n", unsigned(run.skipped),
-                        run.skipped == 1 ? "report" : "reports");
+        report(run, finder);
     }
-    std::fflush(stdout);
-    if (run.unopened) return 1;
+    if (!OutClose(run.out)) {
+        std::fprintf(stderr, "lexscore: %s: cannot be written\n",
+                     run.opt.output ? scoreformat::SafeText(run.opt.output).c_str() : "standard output");
+        return 1;
+    }
+    if (run.unopened || !databases_read) return 1;
     return run.skipped ? 2 : 0;
 }

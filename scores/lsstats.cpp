@@ -9,6 +9,23 @@ std::string DatabaseKey(const SCOREREPORT& r) {
     return r.title + '\0' + r.dbfile + '\0' + std::to_string(r.questions) + '\0' + std::to_string(r.possible);
 }
 
+CLASSROW ClassRow(const SCOREREPORT& r) {
+    CLASSROW row;
+    row.student = r.student;
+    row.started = r.started;
+    row.elapsed = r.elapsed;
+    row.awarded = r.awarded;
+    row.score = r.score;
+    row.end = r.end;
+    return row;
+}
+
+bool StatsFacility(const QUESTIONSTATS& item, uint32_t* hundredths) {
+    if (item.answered == 0) return false;
+    *hundredths = uint32_t((uint64_t(item.right) * 20000 + item.answered) / (2 * uint64_t(item.answered)));
+    return true;
+}
+
 void StatsAdd(DBSTATS& db, const SCOREREPORT& r) {
     db.reports++;
     db.ends[r.end]++;

@@ -18,6 +18,18 @@ struct QUESTIONSTATS {
     double sx = 0, sxx = 0, sxs = 0;
 };
 
+// A row of the class table, kept for a database whose rows come after the
+// first database's summary.
+struct CLASSROW {
+    std::string student;   // code page 437
+    SCOREDATE started;
+    uint32_t elapsed = 0;
+    uint32_t awarded = 0;
+    uint16_t score = 0;
+    int16_t end = END_COMPLETED;
+};
+CLASSROW ClassRow(const SCOREREPORT& r);
+
 struct DBSTATS {
     std::string title, dbfile;   // code page 437
     uint16_t questions = 0;
@@ -30,15 +42,17 @@ struct DBSTATS {
     uint32_t tenths[10] = {};                // completed: 0-9.99 % ... 90-100 %
     double ss = 0, sss = 0;                  // completed: sum of point totals, and of their squares
     std::vector<QUESTIONSTATS> items;
-    // Where its reports lie: the first and last as (file, line).
-    size_t first_file = 0, last_file = 0;
-    int32_t first_line = 0, last_line = 0;
+    size_t first_file = 0;         // the score file of its first report
+    std::vector<CLASSROW> rows;    // its reports, when they are shown later
 };
 
 // The database a report belongs to: its title, file name, question count and
 // possible points (a database compiled anew with other questions is another).
 std::string DatabaseKey(const SCOREREPORT& r);
 void StatsAdd(DBSTATS& db, const SCOREREPORT& r);
+// The share of answers right in hundredths of a percent, rounded half up;
+// false when nobody answered.
+bool StatsFacility(const QUESTIONSTATS& item, uint32_t* hundredths);
 uint32_t StatsMedian(const DBSTATS& db);                   // hundredths of a percent
 uint32_t StatsMean(const DBSTATS& db);                     // hundredths, rounded half up
 uint32_t StatsLowest(const DBSTATS& db);
@@ -50,3 +64,7 @@ bool StatsDiscrimination(const DBSTATS& db, size_t q, double* r);
 // first; questions never answered wrong are left out.
 std::vector<size_t> StatsMostMissed(const DBSTATS& db, size_t count);
 constexpr uint32_t DISCRIMINATION_REPORTS = 10;   // completed reports needed for the index
+// Whether the database has the completed reports the index needs.
+inline bool StatsIndexShown(const DBSTATS& db) {
+    return db.completed >= DISCRIMINATION_REPORTS;
+}

@@ -1,19 +1,13 @@
 // lexscore as a teacher runs it: a class's score file of two databases with
 // damaged reports of every kind gives its table, summary, item analysis and
 // CSV byte for byte, and the options and exit codes of a program of today.
-#include <fstream>
-#include <sstream>
 
 #include "tests/scores/score_fixture.h"
 
 namespace {
 
 std::string Golden(const std::string& name) {
-    std::ifstream in(std::string(LEXORA_SOURCE_DIR) + "/tests/scores/golden/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return ScoresFile("golden/" + name);
 }
 
 class Lexscore : public ScratchTest {
@@ -82,6 +76,11 @@ TEST_F(Lexscore, ExitStatusTellsWhatWasRead) {
     EXPECT_EQ(ran.err, "lexscore: MISSING.TXT: cannot be read\n");
     EXPECT_NE(ran.out.find("Summary: 2 reports: 2 Completed"), std::string::npos) << ran.out;
     EXPECT_EQ(RunLexscore({"GOOD.TXT", "SCORES.TXT"}).status, 2);
+    for (std::vector<std::string> files : {std::vector<std::string>{"-"}, {"--", "--csv"}}) {
+        ran = RunLexscore(files);   // files of those names, not options
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_EQ(ran.err, "lexscore: " + files.back() + ": cannot be read\n");
+    }
 }
 
 // Reports of two files count as one class; a database's rows follow it.
@@ -104,12 +103,50 @@ TEST_F(Lexscore, EmptyFileHasNoReports) {
     Ran ran = RunLexscore({"EMPTY.TXT"});
     EXPECT_EQ(ran.status, 0);
     EXPECT_EQ(ran.out, "No reports found.\n");
+    ran = RunLexscore({"--csv", "EMPTY.TXT"});
+    EXPECT_EQ(ran.out.substr(ran.out.size() - 17), ",Points Awarded\r\n") << ran.out;
+}
+
+// A heading as long as a printf piece, or longer, comes whole: a block
+// glyph is three bytes in UTF-8, and these headings are 256 and 257 bytes.
+TEST_F(Lexscore, LongTitleIsShownWhole) {
+    std::string blocks;
+    for (int i = 0; i < 69; i++) blocks += "\u2588";
+    for (const std::string& title : {std::string(69, '\xDB') + "xy", std::string(70, '\xDB')}) {
+        std::string report = Report("Ann");
+        report.replace(report.find("Small"), 5, title);
+        scratch.Write("LONG.TXT", report);
+        const std::string shown = blocks + (title.back() == 'y' ? "xy" : "\u2588");
+        Ran ran = RunLexscore({"LONG.TXT"});
+        EXPECT_EQ(ran.out.find("Database: " + shown + " (SMALL.LXD, 2 questions, 2 points)\n\nStudent "), 0u)
+            << ran.out;
+    }
+}
+
+// A class that never finished has no scores to sum up; one damaged report
+// is counted as one; of many questions missed, five are named.
+TEST_F(Lexscore, SummaryOfAnUnfinishedClass) {
+    std::string aborted = Report("Ann", 7);
+    for (const char* cell : {"14.28", "14.29"})
+        for (size_t at; (at = aborted.find(cell)) != std::string::npos;) aborted.replace(at, 5, "  ---");
+    aborted.replace(aborted.find("Completed"), 9, "ABORTED");
+    scratch.Write("CLASS.TXT", aborted + "Student Name:         Ben\r\n");
+    Ran ran = RunLexscore({"CLASS.TXT"});
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_NE(ran.out.find("\nSummary: 1 report: 1 ABORTED\nNo completed reports: no scores to sum up.\n\nItem "
+                           "analysis\nMost missed: Q1 (1 of 1 wrong), Q2 (1 of 1 wrong), Q3 (1 of 1 wrong), Q4 (1 "
+                           "of 1 wrong), Q5 (1 of 1 wrong)\n"),
+              std::string::npos)
+        << ran.out;
+    EXPECT_NE(ran.out.find("\nSkipped: 1 damaged report (see the warnings)\n"), std::string::npos) << ran.out;
 }
 
 TEST_F(Lexscore, HelpVersionAndUsageErrors) {
     Ran ran = RunLexscore({"--help"});
     EXPECT_EQ(ran.status, 0);
     EXPECT_EQ(ran.out.find("Usage: lexscore [OPTION]... FILE...\n"), 0u);
+    EXPECT_EQ(ran.out.substr(ran.out.size() - 9), "skipped.\n") << ran.out;   // the help alone
+    EXPECT_EQ(ran.err, "");
     ran = RunLexscore({"--version"});
     EXPECT_EQ(ran.status, 0);
     EXPECT_EQ(ran.out.find("lexscore "), 0u);

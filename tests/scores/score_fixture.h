@@ -3,12 +3,23 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "formats/scoreformat.h"
 #include "scores/lexscore.h"
 #include "tests/support/scratch.h"
+
+// A file of tests/scores/ (for example "golden/table.out"), whole.
+inline std::string ScoresFile(const std::string& name) {
+    std::ifstream in(std::string(LEXORA_SOURCE_DIR) + "/tests/scores/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 struct ReadBack : scoreformat::Reader::Sink {
     std::vector<SCOREREPORT> reports;

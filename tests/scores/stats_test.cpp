@@ -78,13 +78,9 @@ TEST(ClassFigures, HistogramBarsScaleToTheLargestTenth) {
     db.scores[10000] = 1000;
     db.tenths[0] = 1;
     db.tenths[9] = 1000;
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* out = open_memstream(&text, &size);
-    PrintSummary(out, db);
-    std::fclose(out);
-    std::string shown(text, size);
-    std::free(text);
+    OUTPUT out;
+    TerminalPrinter(out)->Summary(db);
+    const std::string& shown = out.text;
     std::string full;
     for (int i = 0; i < 40; i++) full += "\u2588";
     EXPECT_NE(shown.find("\n    0-9.99%      1 \u258F\n"), std::string::npos) << shown;
