@@ -19,6 +19,7 @@ char DefName[NAME_BYTES];
 char DbName[NAME_BYTES];
 char TempName[NAME_BYTES];
 char WorkName[NAME_BYTES];
+DOSFILE* TempFile;
 int32_t LineNo;
 DBHEADER DbHeader;
 LIST* QuestionList;
@@ -72,12 +73,12 @@ void FreeAll() {
 // The argument as the programs see file names: code page 437, its letters
 // upper case. A name the shell gives in UTF-8 is turned into code page 437
 // when it can be; any other name is taken byte for byte.
-void TakeName(const char* arg) {
+std::string DosName(const char* arg) {
     std::string name = arg;
     std::string cp;
     if (utf8_has_multibyte(arg, name.size()) && utf8_to_cp437(name, &cp, nullptr)) name = cp;
-    std::strcpy(DefName, name.c_str());
-    ascii_strupr(DefName);
+    for (char& c : name) c = char(ascii_toupper(uint8_t(c)));
+    return name;
 }
 
 // Options, and arguments that are none; -1 when the run goes on to compile.
@@ -91,7 +92,7 @@ int CommandLine(int argc, char** argv) {
     }
     if (argc != 2 || !argv[1] || argv[1][0] == '-') return Message(kUsage);
     if (std::strlen(argv[1]) > size_t(NAME_CHARS))
-        return Message("Illegal definition filename: %s\n", argv[1]);
+        return Message("Illegal definition filename: %s\n", Shown(DosName(argv[1]).c_str()).c_str());
     return -1;
 }
 
@@ -120,7 +121,6 @@ int Compile() {
         std::printf("%d Questions\n", int(DbHeader.QuestionCount));
         if (int n = WarningCount()) std::printf("%d Warnings\n", n);
     }
-    dos_remove(TempName);
     return code;
 }
 
@@ -165,7 +165,7 @@ int LexcompMain(int argc, char** argv) {
     std::printf("\nLexora Database Compiler V%u.%u\n\n", LEXCOMP_VERSION / 10, LEXCOMP_VERSION % 10);
     int code = CommandLine(argc, argv);
     if (code < 0) {
-        TakeName(argv[1]);
+        std::strcpy(DefName, DosName(argv[1]).c_str());
         code = Compile();
         PassOneClose();
         FreeAll();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formats/dbformat.h"
+#include "platform/dos.h"
 #include "winlib/wnlist.h"
 
 constexpr unsigned LEXCOMP_VERSION = 31;   // shown as V3.1
@@ -15,6 +16,10 @@ extern char DefName[NAME_BYTES];    // definition file, upper case, with extensi
 extern char DbName[NAME_BYTES];     // the database, .LXD
 extern char TempName[NAME_BYTES];   // pass one's text, .$$$
 extern char WorkName[NAME_BYTES];   // the database while it is written, .LX$
+// The temporary file, open from pass one to the end of the run, and with it
+// the lock on its name that keeps a second compile to the same database
+// waiting.
+extern DOSFILE* TempFile;
 extern int32_t LineNo;              // definition lines read so far
 extern DBHEADER DbHeader;
 extern LIST* QuestionList;          // of INDEXENTRY

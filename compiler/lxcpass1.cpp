@@ -32,8 +32,6 @@ struct TrimMark {
 // Everything a run of pass one keeps; a run starts from a fresh one.
 struct PASSONE {
     State state = OUTSIDE;
-    DOSFILE* def_file = nullptr;
-    DOSFILE* temp_file = nullptr;
     INDEXENTRY* current = nullptr;    // the question being read, or null
     MACRO* macro = nullptr;           // the macro whose body is being read
     int16_t next_weight = 1;
@@ -55,7 +53,7 @@ void Warn(int32_t line, const char* fmt, ...) {
     va_end(ap);
     char head[64];
     std::snprintf(head, sizeof head, " : Line %d : Warning: ", int(line));
-    P.warnings.push_back(std::string("File ") + DefName + head + text + "\n");
+    P.warnings.push_back("File " + Shown(DefName) + head + text + "\n");
 }
 
 // Whether the line has the shape of a keyword line, one character and '='
@@ -81,14 +79,14 @@ void SetMark(TrimMark* mark, int16_t lines) {
     if (LineBuf[0]) {
         mark->set = false;
     } else if (!mark->set) {
-        *mark = {true, dos_ftell(P.temp_file), lines};
+        *mark = {true, dos_ftell(TempFile), lines};
     }
 }
 
 // Drops the empty lines after the mark: the next line overwrites them.
 void DropTrail(const TrimMark& mark, int16_t* lines) {
     if (!mark.set) return;
-    dos_fseek(P.temp_file, mark.position, SEEK_SET);
+    dos_fseek(TempFile, mark.position, SEEK_SET);
     *lines = mark.lines;
 }
 
@@ -113,7 +111,7 @@ int NewQuestion() {
     DbHeader.TotalWeight += P.next_weight;
     IndexBytes = uint16_t(IndexBytes + INDEXENTRY_BYTES);
     entry->Weight = P.next_weight;
-    entry->QuestionOffset = dos_ftell(P.temp_file);
+    entry->QuestionOffset = dos_ftell(TempFile);
     P.current = entry;
     P.question_line_no = LineNo;
     P.question_mark.set = P.answer_mark.set = false;
@@ -129,7 +127,7 @@ int NewAnswers() {
              P.current->QuestionLines, QUESTION_LINES_SHOWN);
     P.answer_mark.set = false;
     P.current->AnswerLines = 0;
-    P.current->AnswerOffset = dos_ftell(P.temp_file);
+    P.current->AnswerOffset = dos_ftell(TempFile);
     P.state = ANSWER;
     return 1;
 }
@@ -299,56 +297,54 @@ int ReadDefinition() {
     return 1;
 }
 
-// Opens and locks the definition file, so that a second compile of it waits
-// until this one is done, and reads it.
-int OpenDefinition() {
-    P.def_file = dos_fopen(DefName, "r");
-    if (!P.def_file) {
+// Reads the definition file whole. Only a regular file is taken, so a FIFO
+// or a device cannot keep the run waiting.
+int ReadSource() {
+    DOSFILE* def = dos_fopen(DefName, "rf");
+    if (!def) {
         Message("Cannot find database definition file %s\n", Shown(DefName).c_str());
         return 0;
     }
-    dos_flock(P.def_file);
-    return SourceLoad(P.def_file);
+    int ok = SourceLoad(def);
+    dos_fclose(def);
+    return ok;
 }
 
-// The temporary file is made anew: whatever has its name is a stale one or
-// a link, and writing through a link would overwrite the file it names.
-int OpenTemp() {
-    dos_remove(TempName);
-    P.temp_file = dos_fopen(TempName, "wbx");
-    if (!P.temp_file) {
-        Message("Unable to create temporary file %s\n", Shown(TempName).c_str());
-        return 0;
-    }
-    ExpandInto(P.temp_file);
-    return 1;
+// Takes the lock on the temporary file's name, which every compile to the
+// same database shares, so that runs writing one database take turns.
+int LockTemp() {
+    TempFile = dos_lockfile(TempName);
+    if (TempFile) return 1;
+    Message("Unable to create temporary file %s\n", Shown(TempName).c_str());
+    return 0;
 }
 
 }  // namespace
 
 int PassOne() {
-    PassOneClose();
     P = PASSONE{};
     std::memset(&DbHeader, 0, sizeof DbHeader);
     IndexBytes = 0;
     TempSize = 0;
-    if (!OpenDefinition() || !OpenTemp()) return 0;
+    if (!ReadSource() || !LockTemp()) {
+        SourceFree();
+        return 0;
+    }
+    ExpandInto(TempFile);
 
     int ok = ReadDefinition();
-    TempSize = dos_ftell(P.temp_file);
-    bool written = dos_fflush(P.temp_file) == 0 && !dos_ferror(P.temp_file);
-    written = dos_fclose(P.temp_file) == 0 && written;
-    P.temp_file = nullptr;
+    TempSize = dos_ftell(TempFile);
+    bool written = dos_fflush(TempFile) == 0 && !dos_ferror(TempFile);
     SourceFree();
     if (ok && !written) return Message("Cannot write temporary file %s\n", Shown(TempName).c_str()) - 1;
     return ok;
 }
 
 void PassOneClose() {
-    if (P.temp_file) dos_fclose(P.temp_file);
-    if (P.def_file) dos_fclose(P.def_file);
-    P.temp_file = P.def_file = nullptr;
-    SourceFree();
+    if (!TempFile) return;
+    if (dos_samefile(TempFile, TempName)) dos_remove(TempName);
+    dos_fclose(TempFile);
+    TempFile = nullptr;
 }
 
 void ShowWarnings() {

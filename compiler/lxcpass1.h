@@ -8,8 +8,9 @@
 constexpr int QUESTION_LINES_SHOWN = 13;
 
 int PassOne();                 // 1 when the definition file compiled
-// Gives the definition file back (and with it the lock that keeps a second
-// compile of it waiting); the driver calls it when the run's files are done.
+// Removes the temporary file while its lock is still held, and only when
+// its name still names it, then lets the lock go; the driver calls it when
+// the run's files are done.
 void PassOneClose();
 void ShowWarnings();           // what no student can see or answer, on standard error
 int WarningCount();            // warnings of the run, the title's included

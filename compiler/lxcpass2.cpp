@@ -33,14 +33,28 @@ bool CopyText(DOSFILE* from, DOSFILE* to, bool* read_ok) {
 }
 
 // Whether an existing database may be replaced: the rename below would
-// otherwise replace one that is read-only, which creating it anew refuses.
+// otherwise replace one that is read-only, which creating it anew refuses,
+// or a FIFO or a device, which is no database.
 bool MayReplace(const char* name) {
-    if (DOSFILE* fp = dos_fopen(name, "r+b")) {
+    if (DOSFILE* fp = dos_fopen(name, "r+bf")) {
         dos_fclose(fp);
         return true;
     }
     DOSERROR error;
     return dos_exterr(&error) == 2;   // no such file yet
+}
+
+// The work file goes, if its name still names it.
+void Discard(DOSFILE* db) {
+    if (dos_samefile(db, WorkName)) dos_remove(WorkName);
+    dos_fclose(db);
+}
+
+// Renames the work file into place, checked by its identity before and
+// after: a name swapped meanwhile fails the run rather than let it claim a
+// database that is not its own.
+bool PutInPlace(DOSFILE* db) {
+    return dos_samefile(db, WorkName) && dos_rename(WorkName, DbName) == 0 && dos_samefile(db, DbName);
 }
 
 }  // namespace
@@ -51,10 +65,10 @@ int PassTwo() {
     dos_remove(WorkName);
     DOSFILE* db = dos_fopen(WorkName, "wbx");
     if (!db) return Message("Cannot create database output file %s\n", Shown(DbName).c_str());
-    DOSFILE* temp = dos_fopen(TempName, "rb");
-    if (!temp) {
-        dos_fclose(db);
-        dos_remove(WorkName);
+    // The text is read back through the stream pass one wrote it with,
+    // whatever has the temporary file's name by now.
+    if (dos_fseek(TempFile, 0, SEEK_SET) != 0) {
+        Discard(db);
         return Message("Cannot open temporary file %s\n", Shown(TempName).c_str());
     }
 
@@ -77,21 +91,21 @@ int PassTwo() {
     }
 
     bool read_ok;
-    ok = CopyText(temp, db, &read_ok) && ok;
+    ok = CopyText(TempFile, db, &read_ok) && ok;
     // On the disk before the rename, so a power cut leaves the old database
     // or the new one, never an empty file in its place.
     ok = dos_fsync(db) == 0 && !dos_ferror(db) && ok;
-    dos_fclose(temp);
-    ok = dos_fclose(db) == 0 && ok;
     if (!ok || !read_ok) {
-        dos_remove(WorkName);
+        Discard(db);
         if (!read_ok) return Message("Cannot open temporary file %s\n", Shown(TempName).c_str());
         return Message("Cannot write database output file %s\n", Shown(DbName).c_str());
     }
-    if (dos_rename(WorkName, DbName) != 0) {
-        dos_remove(WorkName);
+    if (!PutInPlace(db)) {
+        Discard(db);
         return Message("Cannot create database output file %s\n", Shown(DbName).c_str());
     }
+    // Written and on the disk already: nothing is left for the close to fail.
+    dos_fclose(db);
     dos_fsyncdir(DbName);
     return 0;
 }

@@ -22,7 +22,7 @@ void Quoted(const char* label, const char* text) {
 
 void ShowParameters() {
     const DBHEADER& h = DbHeader;
-    std::printf("File %s compiled to file %s\n\n", DefName, DbName);
+    std::printf("File %s compiled to file %s\n\n", Shown(DefName).c_str(), Shown(DbName).c_str());
     std::printf("Configuration\n\n");
     Quoted("   Name ............... ", h.Title);
     std::printf("   Total weight ....... %ld\n", long(h.TotalWeight));
