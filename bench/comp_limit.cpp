@@ -18,6 +18,7 @@
 #include <string>
 
 #include "compiler/lxcdrive.h"
+#include "formats/dbformat.h"
 #include "platform/dos.h"
 
 namespace {

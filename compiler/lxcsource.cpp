@@ -7,17 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "compiler/lxcdrive.h"
 #include "platform/cp437.h"
 #include "platform/pcdefs.h"
 
-char* LineBuf;
-
 namespace {
-
-std::string Text;        // the whole file, code page 437
-size_t Pos;              // where the next line starts
-std::string Line;        // the last line that held tabs, expanded
 
 // Typographic characters that editors put in for plain ones: mapped to
 // their plain forms, as an author means them. A non-breaking space would
@@ -32,67 +25,74 @@ char Plain(char32_t c) {
     }
 }
 
-// UTF-8 text into code page 437, without a byte order mark; 0 after the
-// message naming the first character it cannot hold.
-int FromUtf8(const std::string& in) {
+// UTF-8 text into code page 437, without a byte order mark; false after
+// the message naming the first character it cannot hold.
+bool FromUtf8(COMPILE& c, const std::string& in) {
+    std::string& Text = c.Source.Text;
     size_t i = in.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     int32_t line = 1;
     Text.clear();
     Text.reserve(in.size());
     while (i < in.size()) {
-        char32_t c;
-        size_t len = utf8_decode(in.data() + i, in.size() - i, &c);   // valid: checked before
-        int b = Plain(c);
-        if (!b) b = cp437_from_char(c);
-        if (b < 0)
-            return Complain(line, "Character U+%04X has no form in the quiz's character set\n",
-                            unsigned(c));
-        if (c == '\n') line++;
+        char32_t ch;
+        size_t len = utf8_decode(in.data() + i, in.size() - i, &ch);   // valid: checked before
+        int b = Plain(ch);
+        if (!b) b = cp437_from_char(ch);
+        if (b < 0) {
+            Complain(c, line, "Character U+%04X has no form in the quiz's character set\n", unsigned(ch));
+            return false;
+        }
+        if (ch == '\n') line++;
         Text += char(b);
         i += len;
     }
-    return 1;
+    return true;
 }
 
 }  // namespace
 
-int SourceLoad(DOSFILE* fp) {
+bool SourceLoad(COMPILE& c, DOSFILE* fp) {
     std::string raw;
     char block[65536];
     size_t got;
     while ((got = dos_fread(block, 1, sizeof block, fp)) > 0) raw.append(block, got);
-    Pos = 0;
-    LineBuf = nullptr;
-    if (dos_ferror(fp))
-        return Message("Cannot read database definition file %s\n", Shown(DefName).c_str()) - 1;
-    if (!utf8_has_multibyte(raw.data(), raw.size())) {
-        Text = std::move(raw);
-        return 1;
+    c.Source.Pos = 0;
+    c.LineBuf = nullptr;
+    if (dos_ferror(fp)) {
+        Message("Cannot read database definition file %s\n", Shown(c.DefName).c_str());
+        return false;
     }
-    return FromUtf8(raw);
+    if (!utf8_has_multibyte(raw.data(), raw.size())) {
+        c.Source.Text = std::move(raw);
+        return true;
+    }
+    return FromUtf8(c, raw);
 }
 
-void SourceFree() {
-    std::string().swap(Text);
-    std::string().swap(Line);
-    LineBuf = nullptr;
+void SourceFree(COMPILE& c) {
+    std::string().swap(c.Source.Text);
+    std::string().swap(c.Source.Line);
+    c.LineBuf = nullptr;
 }
 
 // The line whole, whatever its length, without the white space at its end
 // and with each tab widened to the next 8-column stop. A line without tabs
 // is ended in place in the text, which each line is read from once.
-char* GetLine() {
+char* GetLine(COMPILE& c) {
+    std::string& Text = c.Source.Text;
+    std::string& Line = c.Source.Line;
+    size_t& Pos = c.Source.Pos;
     if (Pos >= Text.size()) return nullptr;
     char* start = Text.data() + Pos;
     const auto* nl = static_cast<const char*>(std::memchr(start, '\n', Text.size() - Pos));
     size_t n = nl ? size_t(nl - start) : Text.size() - Pos;
     Pos += nl ? n + 1 : n;
     while (n > 0 && IsWhite(start[n - 1])) n--;
-    LineNo++;
+    c.LineNo++;
     if (!std::memchr(start, '\t', n)) {   // the common case: the line stands in the text
         start[n] = 0;
-        LineBuf = start;
-        return LineBuf;
+        c.LineBuf = start;
+        return c.LineBuf;
     }
     Line.clear();
     for (size_t i = 0; i < n;) {
@@ -105,8 +105,8 @@ char* GetLine() {
             i++;
         }
     }
-    LineBuf = Line.data();
-    return LineBuf;
+    c.LineBuf = Line.data();
+    return c.LineBuf;
 }
 
 bool IsKeyword(const char* line, const char* keyword) {

@@ -181,7 +181,7 @@ int LexorMain(int argc, char** argv) {
     }
     MainMenu = MenuCreate(menu_table, GetProgName(), '/');
     if (!MainMenu) start_failed("Menu too wide\n");
-    mainwindow = WnOpen(0, 3, 0, SCREEN_COLS - 2, 16, 7, 7);
+    mainwindow = WnOpen(0, 3, 0, SCREEN_COLS - 2, QUESTION_WINDOW_ROWS, 7, 7);
     if (!mainwindow) start_failed("No memory for the question window\n");
     WnTitle(mainwindow, "No Database");
     scorewindow = WnOpen(0, 21, 0, SCREEN_COLS - 2, 2, 7, 7);
