@@ -76,15 +76,14 @@ bool PutLine(COMPILE& c) {
     return true;
 }
 
-// Whether a word of text begins with the first letter of a macro name.
+// Whether a word of text begins with the first letter of a macro name. The
+// library's search for any of a set of bytes finds the candidates, so text
+// without them costs no more than a pass of its string functions.
 bool MayNameMacro(const EXPANSION& x, const char* text) {
     if (x.Buckets.empty()) return false;
-    bool start = true;
-    for (const char* p = text; *p; p++) {
-        bool white = IsWhite(*p);
-        if (start && !white && x.MacroStarts[uint8_t(Upper(*p))]) return true;
-        start = white;
-    }
+    const char* starts = x.StartBytes.c_str();
+    for (const char* p = std::strpbrk(text, starts); p; p = std::strpbrk(p + 1, starts))
+        if (p == text || IsWhite(p[-1])) return true;
     return false;
 }
 
@@ -191,7 +190,12 @@ MACRO* MacroAdd(COMPILE& c, const char* name) {
         WnFree(macro);
         return nullptr;
     }
-    c.Expansion.MacroStarts[uint8_t(Upper(name[0]))] = true;
+    auto first = uint8_t(Upper(name[0]));
+    if (!c.Expansion.MacroStarts[first]) {
+        c.Expansion.MacroStarts[first] = true;
+        c.Expansion.StartBytes += char(first);
+        if (ascii_tolower(first) != first) c.Expansion.StartBytes += char(ascii_tolower(first));
+    }
     if (size_t(ListSize(c.MacroList)) > c.Expansion.Buckets.size())
         Grow(c, size_t(ListSize(c.MacroList)));
     else
@@ -219,6 +223,7 @@ void MacroFreeAll(COMPILE& c) {
     }
     std::vector<MACRO*>().swap(c.Expansion.Buckets);
     std::memset(c.Expansion.MacroStarts, 0, sizeof c.Expansion.MacroStarts);
+    c.Expansion.StartBytes.clear();
 }
 
 void ExpandStart(COMPILE& c, int32_t room) {

@@ -4,6 +4,9 @@
 // never leaves a damaged database in place of a good one.
 #include "compiler/lxcpass2.h"
 
+#include <cstring>
+#include <memory>
+
 #include "platform/dos.h"
 
 namespace {
@@ -12,17 +15,32 @@ bool Put(DOSFILE* fp, const uint8_t* bytes, size_t n) {
     return dos_fwrite(bytes, 1, n, fp) == n;
 }
 
-// Copies the temporary file's TempSize bytes, each scrambled; false when a
-// write failed, and read_ok false when not all of them could be read.
+// Scrambles n bytes in place, eight at a time.
+void Scramble(uint8_t* bytes, size_t n) {
+    constexpr uint64_t kMask8 = 0x0101010101010101u * SCRAMBLE_MASK;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        word ^= kMask8;
+        std::memcpy(bytes + i, &word, 8);
+    }
+    for (; i < n; i++) bytes[i] ^= SCRAMBLE_MASK;
+}
+
+// Copies the temporary file's TempSize bytes, each scrambled, in pieces
+// large enough to pass the streams' buffers; false when a write failed, and
+// read_ok false when not all of them could be read.
 bool CopyText(const COMPILE& c, DOSFILE* from, DOSFILE* to, bool* read_ok) {
-    uint8_t block[8192];
+    constexpr int32_t kPiece = 1 << 18;
+    std::unique_ptr<uint8_t[]> block(new uint8_t[kPiece]);
     int32_t left = c.TempSize;
     bool ok = true;
     while (left > 0) {
-        size_t want = left < int32_t(sizeof block) ? size_t(left) : sizeof block;
-        size_t got = dos_fread(block, 1, want, from);
-        for (size_t i = 0; i < got; i++) block[i] ^= SCRAMBLE_MASK;
-        ok = Put(to, block, got) && ok;
+        size_t want = size_t(left < kPiece ? left : kPiece);
+        size_t got = dos_fread(block.get(), 1, want, from);
+        Scramble(block.get(), got);
+        ok = Put(to, block.get(), got) && ok;
         left -= int32_t(got);
         if (got < want) break;
     }

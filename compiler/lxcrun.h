@@ -34,6 +34,7 @@ struct SOURCE {
 struct EXPANSION {
     std::vector<MACRO*> Buckets;       // the index by name: a power of two of them, or none
     bool MacroStarts[256] = {};        // first letters of the macro names, upper case
+    std::string StartBytes;            // the bytes that begin a macro's name in either case
     char OutBuf[OUTLINE_CHARS + 2] = {};
     int OutCol = 0;
     int Depth = 0;                     // macros being expanded inside one another

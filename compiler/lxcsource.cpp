@@ -49,20 +49,46 @@ bool FromUtf8(COMPILE& c, const std::string& in) {
     return true;
 }
 
+// Whether any of the n bytes has its top bit set, eight at a time.
+bool AnyHigh(const char* s, size_t n) {
+    uint64_t any = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, s + i, 8);
+        any |= word;
+    }
+    for (; i < n; i++) any |= uint8_t(s[i]);
+    return (any & 0x8080808080808080u) != 0;
+}
+
 }  // namespace
 
+// The file is read straight into the text, each piece looked at for bytes
+// beyond ASCII while it is at hand; only a file that has some is checked
+// and converted as UTF-8.
 bool SourceLoad(COMPILE& c, DOSFILE* fp) {
+    constexpr size_t kPiece = 65536;
     std::string raw;
-    char block[65536];
-    size_t got;
-    while ((got = dos_fread(block, 1, sizeof block, fp)) > 0) raw.append(block, got);
+    int64_t size = dos_filelength(fp);
+    raw.resize(size_t(size > 0 ? size : 0) + kPiece);
+    size_t have = 0;
+    bool high = false;
+    for (;;) {
+        if (raw.size() - have < kPiece) raw.resize(raw.size() * 2);
+        size_t got = dos_fread(raw.data() + have, 1, kPiece, fp);
+        high = high || AnyHigh(raw.data() + have, got);
+        have += got;
+        if (got < kPiece) break;
+    }
+    raw.resize(have);
     c.Source.Pos = 0;
     c.LineBuf = nullptr;
     if (dos_ferror(fp)) {
         Message("Cannot read database definition file %s\n", Shown(c.DefName).c_str());
         return false;
     }
-    if (!utf8_has_multibyte(raw.data(), raw.size())) {
+    if (!high || !utf8_has_multibyte(raw.data(), raw.size())) {
         c.Source.Text = std::move(raw);
         return true;
     }
@@ -89,21 +115,23 @@ char* GetLine(COMPILE& c) {
     Pos += nl ? n + 1 : n;
     while (n > 0 && IsWhite(start[n - 1])) n--;
     c.LineNo++;
-    if (!std::memchr(start, '\t', n)) {   // the common case: the line stands in the text
+    const auto* tab = static_cast<const char*>(std::memchr(start, '\t', n));
+    if (!tab) {   // the common case: the line stands in the text
         start[n] = 0;
         c.LineBuf = start;
         return c.LineBuf;
     }
-    Line.clear();
-    for (size_t i = 0; i < n;) {
-        const auto* tab = static_cast<const char*>(std::memchr(start + i, '\t', n - i));
+    Line.assign(start, size_t(tab - start));
+    for (size_t i = size_t(tab - start); i < n;) {
+        if (start[i] == '\t') {
+            Line.append(8 - Line.size() % 8, ' ');
+            i++;
+            continue;
+        }
+        tab = static_cast<const char*>(std::memchr(start + i, '\t', n - i));
         size_t run = tab ? size_t(tab - start) - i : n - i;
         Line.append(start + i, run);
         i += run;
-        if (tab) {
-            Line.append(8 - Line.size() % 8, ' ');
-            i++;
-        }
     }
     c.LineBuf = Line.data();
     return c.LineBuf;

@@ -135,6 +135,27 @@ ssize_t ReadDirect(DOSFILE* f, uint8_t* out, size_t n) {
     return k;
 }
 
+// A binary write of a buffer's worth or more goes from the caller straight
+// to the file, after what waits in the buffer: one copy fewer, and the
+// large piece in one call. Returns the bytes written.
+size_t WriteDirect(DOSFILE* f, const uint8_t* in, size_t n) {
+    if (!StartWrite(f) || !Flush(f)) return 0;
+    size_t done = 0;
+    while (done < n) {
+        ssize_t k = write(f->fd, in + done, n - done);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) {
+            if (k == 0) errno = EIO;
+            dos_fail_errno();
+            f->error = true;
+            break;
+        }
+        done += size_t(k);
+    }
+    f->base += int64_t(done);
+    return done;
+}
+
 int RawGet(DOSFILE* f) {
     if (f->state == 1 && f->pos < f->len) return f->buf[f->pos++];
     return Fill(f) ? f->buf[f->pos++] : DOS_EOF;
@@ -340,6 +361,7 @@ size_t dos_fwrite(const void* buf, size_t size, size_t n, DOSFILE* fp) {
         fp->len = std::max(fp->len, fp->pos);
         return n;
     }
+    if (!fp->text && want >= kBufSize && !fp->append) return WriteDirect(fp, in, want) / size;
     if (!fp->text) return RawPut(fp, in, want) ? n : 0;
     static const uint8_t crlf[2] = {'\r', '\n'};
     size_t done = 0;
