@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr size_t kTempPiece = 1 << 18;   // bytes of the temporary file written at once
+
 char Upper(char c) {
     return char(ascii_toupper(uint8_t(c)));
 }
@@ -70,21 +72,23 @@ bool PutLine(COMPILE& c) {
     if (x.OutCol > x.Line.longest) x.Line.longest = x.OutCol;
     if (std::memchr(x.OutBuf, '/', size_t(x.OutCol))) x.Line.slash = true;
     x.OutBuf[x.OutCol++] = '\n';
-    if (int64_t(dos_ftell(c.TempFile)) + x.OutCol > TEXT_BUDGET) return false;
-    dos_fwrite(x.OutBuf, 1, size_t(x.OutCol), c.TempFile);
+    if (int64_t(TempTell(c)) + x.OutCol > TEXT_BUDGET) return false;
+    x.Pending.append(x.OutBuf, size_t(x.OutCol));
+    if (x.Pending.size() >= kTempPiece) TempFlush(c);
     x.OutCol = 0;
     return true;
 }
 
-// Whether a word of text begins with the first letter of a macro name. The
-// library's search for any of a set of bytes finds the candidates, so text
-// without them costs no more than a pass of its string functions.
-bool MayNameMacro(const EXPANSION& x, const char* text) {
-    if (x.Buckets.empty()) return false;
+// The next word of text, at p or after it, that begins with the first
+// letter of a macro name, or null. The library's search for any of a set
+// of bytes finds the candidates, so text without them costs no more than a
+// pass of its string functions.
+const char* NextCandidate(const EXPANSION& x, const char* text, const char* p) {
+    if (x.Buckets.empty()) return nullptr;
     const char* starts = x.StartBytes.c_str();
-    for (const char* p = std::strpbrk(text, starts); p; p = std::strpbrk(p + 1, starts))
-        if (p == text || IsWhite(p[-1])) return true;
-    return false;
+    for (p = std::strpbrk(p, starts); p; p = std::strpbrk(p + 1, starts))
+        if (p == text || IsWhite(p[-1])) return p;
+    return nullptr;
 }
 
 TempWriteStop Write(COMPILE& c, const char* text, int32_t* lines);
@@ -128,33 +132,27 @@ char* Copy(const char* text) {
     return copy;
 }
 
-// Appends text to OutBuf word by word. A word that names a macro is replaced
-// by the macro's body lines, each ending an output line of its own; text
-// after the last expansion becomes one more line, without the blanks at its
-// ends.
+// Appends text to OutBuf. A word that names a macro is replaced by the
+// macro's body lines, each ending an output line of its own; text after the
+// last expansion becomes one more line, without the blanks at its ends.
 TempWriteStop Write(COMPILE& c, const char* text, int32_t* lines) {
     EXPANSION& x = c.Expansion;
-    if (!MayNameMacro(x, text)) {
-        if (!AppendOut(x, text, std::strlen(text))) return TW_TOO_LONG;
-        if (!PutLine(c)) return TW_TOO_BIG;
-        *lines = 1;
-        return TW_DONE;
-    }
     int32_t count = 0;
     bool expanded = false;
     const char* p = text;
-    while (*p) {
-        const char* start = p;
-        if (IsWhite(*p)) {
+    for (;;) {
+        const char* word = NextCandidate(x, text, p);
+        const char* upto = word ? word : p + std::strlen(p);
+        // Text after an expansion starts its line at its first word.
+        if (expanded && x.OutCol == 0)
             while (IsWhite(*p)) p++;
-            // Text after an expansion starts its line at its first word.
-            if (!(expanded && x.OutCol == 0) && !AppendOut(x, start, size_t(p - start))) return TW_TOO_LONG;
-            continue;
-        }
+        if (!AppendOut(x, p, size_t(upto - p))) return TW_TOO_LONG;
+        if (!word) break;
+        p = word;
         while (*p && !IsWhite(*p)) p++;
-        MACRO* macro = x.MacroStarts[uint8_t(Upper(*start))] ? Find(x, start, size_t(p - start)) : nullptr;
+        MACRO* macro = Find(x, word, size_t(p - word));
         if (!macro) {
-            if (!AppendOut(x, start, size_t(p - start))) return TW_TOO_LONG;
+            if (!AppendOut(x, word, size_t(p - word))) return TW_TOO_LONG;
             continue;
         }
         expanded = true;
@@ -224,6 +222,30 @@ void MacroFreeAll(COMPILE& c) {
     std::vector<MACRO*>().swap(c.Expansion.Buckets);
     std::memset(c.Expansion.MacroStarts, 0, sizeof c.Expansion.MacroStarts);
     c.Expansion.StartBytes.clear();
+}
+
+int32_t TempTell(const COMPILE& c) {
+    return c.Expansion.Flushed + int32_t(c.Expansion.Pending.size());
+}
+
+void TempSeek(COMPILE& c, int32_t position) {
+    EXPANSION& x = c.Expansion;
+    if (position >= x.Flushed) {
+        x.Pending.resize(size_t(position - x.Flushed));
+        return;
+    }
+    TempFlush(c);
+    dos_fseek(c.TempFile, position, SEEK_SET);
+    x.Flushed = position;
+}
+
+bool TempFlush(COMPILE& c) {
+    EXPANSION& x = c.Expansion;
+    size_t n = x.Pending.size();
+    bool ok = n == 0 || dos_fwrite(x.Pending.data(), 1, n, c.TempFile) == n;
+    x.Flushed += int32_t(n);
+    x.Pending.clear();
+    return ok;
 }
 
 void ExpandStart(COMPILE& c, int32_t room) {

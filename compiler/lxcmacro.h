@@ -37,6 +37,12 @@ enum TempWriteStop : int {
 MACRO* MacroAdd(COMPILE& c, const char* name);
 bool MacroAddLine(MACRO* macro, const char* line); // a copy appended to the body; false when memory is short
 void MacroFreeAll(COMPILE& c);                     // every macro, the list and the index given back
+// The temporary file's text, written in large pieces: the position of its
+// end, a return to an earlier position (what came after it is written over
+// by what follows), and the text written out; false when a write failed.
+int32_t TempTell(const COMPILE& c);
+void TempSeek(COMPILE& c, int32_t position);
+bool TempFlush(COMPILE& c);
 // Starts a source line that may write that many lines to c.TempFile before
 // it stops early.
 void ExpandStart(COMPILE& c, int32_t room);

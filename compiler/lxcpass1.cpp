@@ -50,14 +50,14 @@ void SetMark(COMPILE& c, TRIMMARK* mark, int16_t lines) {
     if (c.LineBuf[0]) {
         mark->set = false;
     } else if (!mark->set) {
-        *mark = {true, dos_ftell(c.TempFile), lines};
+        *mark = {true, TempTell(c), lines};
     }
 }
 
 // Drops the empty lines after the mark: the next line overwrites them.
 void DropTrail(COMPILE& c, const TRIMMARK& mark, int16_t* lines) {
     if (!mark.set) return;
-    dos_fseek(c.TempFile, mark.position, SEEK_SET);
+    TempSeek(c, mark.position);
     *lines = mark.lines;
 }
 
@@ -87,7 +87,7 @@ bool NewQuestion(COMPILE& c) {
     c.DbHeader.TotalWeight += P.next_weight;
     c.IndexBytes = uint16_t(c.IndexBytes + INDEXENTRY_BYTES);
     entry->Weight = P.next_weight;
-    entry->QuestionOffset = dos_ftell(c.TempFile);
+    entry->QuestionOffset = TempTell(c);
     P.current = entry;
     P.question_line_no = c.LineNo;
     P.question_mark.set = P.answer_mark.set = false;
@@ -107,7 +107,7 @@ bool NewAnswers(COMPILE& c) {
              P.current->QuestionLines, QUESTION_LINES_SHOWN);
     P.answer_mark.set = false;
     P.current->AnswerLines = 0;
-    P.current->AnswerOffset = dos_ftell(c.TempFile);
+    P.current->AnswerOffset = TempTell(c);
     P.state = ANSWER;
     return true;
 }
@@ -346,8 +346,8 @@ bool PassOne(COMPILE& c) {
         return false;
     }
     bool ok = ReadDefinition(c);
-    c.TempSize = dos_ftell(c.TempFile);
-    bool written = dos_fflush(c.TempFile) == 0 && !dos_ferror(c.TempFile);
+    c.TempSize = TempTell(c);
+    bool written = TempFlush(c) && dos_fflush(c.TempFile) == 0 && !dos_ferror(c.TempFile);
     SourceFree(c);
     if (ok && !written) {
         Message("Cannot write temporary file %s\n", Shown(c.TempName).c_str());

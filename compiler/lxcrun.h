@@ -41,6 +41,10 @@ struct EXPANSION {
     int32_t LineRoom = 0;              // TempWrite stops once it has written more lines
     int32_t Expansions = 0;            // macro names expanded for the line being written
     EXPANDED Line{};
+    // The temporary file's text not yet written out: it goes in large
+    // pieces, after the Flushed bytes the file already holds.
+    std::string Pending;
+    int32_t Flushed = 0;
 };
 
 // Where a run of empty lines at the end of a question's text or answers

@@ -62,6 +62,21 @@ bool AnyHigh(const char* s, size_t n) {
     return (any & 0x8080808080808080u) != 0;
 }
 
+// The first line feed or tab at p or after it, or end; eight bytes at a
+// time while neither is among them.
+const char* NextBreak(const char* p, const char* end) {
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    while (end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        uint64_t lf = word ^ (kOnes * '\n'), tab = word ^ (kOnes * '\t');
+        if ((((lf - kOnes) & ~lf) | ((tab - kOnes) & ~tab)) & kHighs) break;
+        p += 8;
+    }
+    while (p < end && *p != '\n' && *p != '\t') p++;
+    return p;
+}
+
 }  // namespace
 
 // The file is read straight into the text, each piece looked at for bytes
@@ -110,29 +125,32 @@ char* GetLine(COMPILE& c) {
     size_t& Pos = c.Source.Pos;
     if (Pos >= Text.size()) return nullptr;
     char* start = Text.data() + Pos;
-    const auto* nl = static_cast<const char*>(std::memchr(start, '\n', Text.size() - Pos));
-    size_t n = nl ? size_t(nl - start) : Text.size() - Pos;
-    Pos += nl ? n + 1 : n;
-    while (n > 0 && IsWhite(start[n - 1])) n--;
+    const char* end = Text.data() + Text.size();
     c.LineNo++;
-    const auto* tab = static_cast<const char*>(std::memchr(start, '\t', n));
-    if (!tab) {   // the common case: the line stands in the text
+    const char* p = NextBreak(start, end);
+    if (p == end || *p == '\n') {   // the common case: the line stands in the text
+        size_t n = size_t(p - start);
+        Pos += p < end ? n + 1 : n;
+        while (n > 0 && IsWhite(start[n - 1])) n--;
         start[n] = 0;
         c.LineBuf = start;
         return c.LineBuf;
     }
-    Line.assign(start, size_t(tab - start));
-    for (size_t i = size_t(tab - start); i < n;) {
-        if (start[i] == '\t') {
+    Line.assign(start, size_t(p - start));
+    while (p < end && *p != '\n') {
+        if (*p == '\t') {
             Line.append(8 - Line.size() % 8, ' ');
-            i++;
+            p++;
             continue;
         }
-        tab = static_cast<const char*>(std::memchr(start + i, '\t', n - i));
-        size_t run = tab ? size_t(tab - start) - i : n - i;
-        Line.append(start + i, run);
-        i += run;
+        const char* run = p;
+        p = NextBreak(p, end);
+        Line.append(run, size_t(p - run));
     }
+    Pos = size_t(p - Text.data()) + (p < end ? 1 : 0);
+    size_t n = Line.size();
+    while (n > 0 && IsWhite(Line[n - 1])) n--;
+    Line.resize(n);
     c.LineBuf = Line.data();
     return c.LineBuf;
 }
