@@ -1,9 +1,9 @@
 // lexcomp at the format's limit and beyond the usual: 4670 questions of
 // several lines with macros in use, the same in UTF-8, and 16 000 macros over
 // 500 questions. Each compile time stands beside a baseline: a plain copy of
-// the same bytes through a work file and out again, flushed to the disk as
-// the database is (the I/O the compiler must do), or the same questions
-// without macros. Prints the peak memory too.
+// the same bytes through a work file and out again, flushed to the disk and
+// renamed into place as the database is (the I/O the compiler must do), or
+// the same questions without macros. Prints the peak memory too.
 // argv[1] is the build directory (unused: the compiler runs in-process).
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -18,6 +18,7 @@
 #include <string>
 
 #include "compiler/lxcdrive.h"
+#include "formats/dbformat.h"
 #include "platform/dos.h"
 
 namespace {
@@ -72,7 +73,8 @@ double Best(const std::function<void()>& run) {
 }
 
 // The bytes read in text mode, written to a work file, read back and
-// written to the output, which is flushed to the disk.
+// written to the output, which is flushed to the disk and renamed into
+// place with its folder flushed too: the I/O of a compile, and no more.
 void Copy(const char* name) {
     char block[65536];
     DOSFILE* in = dos_fopen(name, "r");
@@ -82,11 +84,13 @@ void Copy(const char* name) {
     dos_fclose(in);
     dos_fclose(work);
     work = dos_fopen("COPY.$$$", "rb");
-    DOSFILE* out = dos_fopen("COPY.OUT", "wb");
+    DOSFILE* out = dos_fopen("COPY.LX$", "wb");
     while ((n = dos_fread(block, 1, sizeof block, work)) > 0) dos_fwrite(block, 1, n, out);
     dos_fsync(out);
     dos_fclose(out);
     dos_fclose(work);
+    dos_rename("COPY.LX$", "COPY.OUT");
+    dos_fsyncdir("COPY.OUT");
     dos_remove("COPY.$$$");
     dos_remove("COPY.OUT");
 }

@@ -3,9 +3,10 @@
 // plain copy of the same bytes along the compiler's own road (read in text
 // mode line by line, written to a work file, read back in blocks, written
 // out and renamed into place), once through the layer and once through the
-// C library's FILE* without any text-mode care. Target: the compile within
-// 2 times the copy through the layer; the layer's copy within 1.2 times the
-// C library's.
+// C library's FILE* without any text-mode care. Target: the layer's copy
+// within 1.2 times the C library's; the compile within 2 times the copy
+// through the layer made as durable as the database is (the output flushed
+// to the disk, renamed into place, its folder flushed): the same I/O.
 // argv[1] is the build directory (unused: the compiler runs in-process).
 #include <unistd.h>
 
@@ -45,7 +46,7 @@ void MakeDefinition(const char* name) {
     std::fclose(f);
 }
 
-void CopyThroughLayer() {
+void CopyThroughLayer(bool durable = false) {
     DOSFILE* in = dos_fopen("STREAM.DEF", "r");
     DOSFILE* work = dos_fopen("STREAM.$$$", "wb");
     char line[LINE];
@@ -56,9 +57,11 @@ void CopyThroughLayer() {
     DOSFILE* out = dos_fopen("STREAM.LX$", "wb");
     char block[BLOCK];
     for (size_t n; (n = dos_fread(block, 1, sizeof block, work)) > 0;) dos_fwrite(block, 1, n, out);
+    if (durable) dos_fsync(out);
     dos_fclose(out);
     dos_fclose(work);
     dos_rename("STREAM.LX$", "STREAM.LXD");
+    if (durable) dos_fsyncdir("STREAM.LXD");
     dos_remove("STREAM.$$$");
 }
 
@@ -114,7 +117,8 @@ int main() {
     std::filesystem::current_path(tmpl);
     MakeDefinition("STREAM.DEF");
 
-    double layer = Best(CopyThroughLayer);
+    double layer = Best([] { CopyThroughLayer(); });
+    double durable = Best([] { CopyThroughLayer(true); });
     double stdio = Best(CopyThroughStdio);
     // The report and any message go to /dev/null, so the terminal costs nothing.
     std::fflush(stdout);
@@ -136,8 +140,8 @@ int main() {
                 uintmax_t(std::filesystem::file_size("STREAM.DEF")));
     std::printf("  copy through the file layer %.1f ms, through the C library %.1f ms: %.2f x (target 1.2: %s)\n",
                 layer * 1e3, stdio * 1e3, layer / stdio, layer / stdio <= 1.2 ? "met" : "missed");
-    std::printf("  compile %.1f ms: %.2f x the copy through the layer (target 2: %s)\n", compile * 1e3,
-                compile / layer, compile / layer <= 2.0 ? "met" : "missed");
+    std::printf("  compile %.1f ms, the copy made durable %.1f ms: %.2f x (target 2: %s)\n", compile * 1e3,
+                durable * 1e3, compile / durable, compile / durable <= 2.0 ? "met" : "missed");
     std::filesystem::current_path("/");
     std::filesystem::remove_all(tmpl);
     return code;

@@ -7,4 +7,5 @@
 #include "compiler/lxcpass1.h"
 #include "compiler/lxcpass2.h"
 #include "compiler/lxcreport.h"
+#include "compiler/lxcrun.h"
 #include "compiler/lxcsource.h"

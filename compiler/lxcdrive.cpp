@@ -3,27 +3,19 @@
 // ends with 0 only when it wrote the database and its report.
 #include "compiler/lxcdrive.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "compiler/lxcdump.h"
 #include "compiler/lxcmacro.h"
 #include "compiler/lxcpass1.h"
 #include "compiler/lxcpass2.h"
 #include "compiler/lxcreport.h"
+#include "compiler/lxcrun.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "winlib/wnmalloc.h"
-
-char DefName[NAME_BYTES];
-char DbName[NAME_BYTES];
-char TempName[NAME_BYTES];
-char WorkName[NAME_BYTES];
-int32_t LineNo;
-DBHEADER DbHeader;
-LIST* QuestionList;
-LIST* MacroList;
 
 namespace {
 
@@ -67,24 +59,24 @@ bool IllegalName(char* name) {
 
 // Gives back what the run allocated, so the driver can run again in the
 // same process.
-void FreeAll() {
-    if (QuestionList) {
-        while (void* entry = ListPull(QuestionList)) WnFree(entry);
-        ListKill(QuestionList);
-        QuestionList = nullptr;
+void FreeAll(COMPILE& c) {
+    if (c.QuestionList) {
+        while (void* entry = ListPull(c.QuestionList)) WnFree(entry);
+        ListKill(c.QuestionList);
+        c.QuestionList = nullptr;
     }
-    MacroFreeAll();
+    MacroFreeAll(c);
 }
 
 // The argument as the programs see file names: code page 437, its letters
 // upper case. A name the shell gives in UTF-8 is turned into code page 437
 // when it can be; any other name is taken byte for byte.
-void TakeName(const char* arg) {
+std::string DosName(const char* arg) {
     std::string name = arg;
     std::string cp;
     if (utf8_has_multibyte(arg, name.size()) && utf8_to_cp437(name, &cp, nullptr)) name = cp;
-    std::strcpy(DefName, name.c_str());
-    ascii_strupr(DefName);
+    for (char& c : name) c = char(ascii_toupper(uint8_t(c)));
+    return name;
 }
 
 // Options, and arguments that are none; -1 when the run goes on to compile.
@@ -96,39 +88,43 @@ int CommandLine(int argc, char** argv) {
         }
         if (std::strcmp(argv[1], "--version") == 0) return 0;
     }
-    if (argc != 2 || !argv[1] || argv[1][0] == '-') return Message(kUsage);
-    if (std::strlen(argv[1]) > size_t(NAME_CHARS))
-        return Message("Illegal definition filename: %s\n", argv[1]);
+    if (argc != 2 || !argv[1] || argv[1][0] == '-') {
+        Message(kUsage);
+        return 1;
+    }
+    if (std::strlen(argv[1]) > size_t(NAME_CHARS)) {
+        Message("Illegal definition filename: %s\n", Shown(DosName(argv[1]).c_str()).c_str());
+        return 1;
+    }
     return -1;
 }
 
-int Compile() {
-    if (IllegalName(DefName)) return Message("Illegal definition filename: %s\n", Shown(DefName).c_str());
-    if (!Extension(DefName)) SetExt(DefName, ".DEF");
-    SetExt(std::strcpy(DbName, DefName), ".LXD");
-    SetExt(std::strcpy(TempName, DefName), ".$$$");
-    SetExt(std::strcpy(WorkName, DefName), ".LX$");
+// The run from the names to the report; true when the database was written.
+bool Compile(COMPILE& c) {
+    if (IllegalName(c.DefName)) {
+        Message("Illegal definition filename: %s\n", Shown(c.DefName).c_str());
+        return false;
+    }
+    if (!Extension(c.DefName)) SetExt(c.DefName, ".DEF");
+    SetExt(std::strcpy(c.DbName, c.DefName), ".LXD");
+    SetExt(std::strcpy(c.TempName, c.DefName), ".$$$");
+    SetExt(std::strcpy(c.WorkName, c.DefName), ".LX$");
 
-    QuestionList = ListCreate();
-    MacroList = QuestionList ? ListCreate() : nullptr;
-    if (!MacroList) {
-        NoMemory();
-        return 1;
+    c.QuestionList = ListCreate();
+    c.MacroList = c.QuestionList ? ListCreate() : nullptr;
+    if (!c.MacroList) {
+        NoMemory(c);
+        return false;
     }
-    int code = PassOne() ? 0 : 1;
-    if (code == 0) {
-        ShowWarnings();
-        code = PassTwo();
-    }
-    if (code == 0) {
-        ShowParameters();
-        ListMacros();
-        std::printf("\n%d Source lines\n", int(LineNo));
-        std::printf("%d Questions\n", int(DbHeader.QuestionCount));
-        if (int n = WarningCount()) std::printf("%d Warnings\n", n);
-    }
-    dos_remove(TempName);
-    return code;
+    if (!PassOne(c)) return false;
+    ShowWarnings(c);
+    if (!PassTwo(c)) return false;
+    ShowParameters(c);
+    ListMacros(c);
+    std::printf("\n%d Source lines\n", int(c.LineNo));
+    std::printf("%d Questions\n", int(c.DbHeader.QuestionCount));
+    if (int n = WarningCount(c)) std::printf("%d Warnings\n", n);
+    return true;
 }
 
 }  // namespace
@@ -139,50 +135,24 @@ char* SetExt(char* name, const char* ext) {
     return name;
 }
 
-int NoMemory() {
-    return Complain(LineNo, "Insufficient memory\n");
-}
-
-int Message(const char* fmt, ...) {
-    std::fflush(stdout);
-    va_list ap;
-    va_start(ap, fmt);
-    std::vfprintf(stderr, fmt, ap);
-    va_end(ap);
-    return 1;
-}
-
-int Complain(int32_t line, const char* fmt, ...) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "File %s : Line %d : ", Shown(DefName).c_str(), int(line));
-    va_list ap;
-    va_start(ap, fmt);
-    std::vfprintf(stderr, fmt, ap);
-    va_end(ap);
-    return 0;
-}
-
-std::string Shown(const char* text) {
-    return cp437_to_utf8(text, true);
-}
-
 int LexcompMain(int argc, char** argv) {
     // A dump's standard output is the definition alone: no banner.
     if (int code = DumpCommand(argc, argv); code >= 0) return code;
-    LineNo = 0;
     std::clearerr(stdout);
     std::printf("\nLexora Database Compiler V%u.%u\n\n", LEXCOMP_VERSION / 10, LEXCOMP_VERSION % 10);
     int code = CommandLine(argc, argv);
     if (code < 0) {
-        TakeName(argv[1]);
-        code = Compile();
-        PassOneClose();
-        FreeAll();
+        auto run = std::make_unique<COMPILE>();
+        std::strcpy(run->DefName, DosName(argv[1]).c_str());
+        code = Compile(*run) ? 0 : 1;
+        PassOneClose(*run);
+        FreeAll(*run);
     }
     // A report that did not reach its reader is a failed run too.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::clearerr(stdout);
-        code = Message("Cannot write the report to standard output\n");
+        Message("Cannot write the report to standard output\n");
+        code = 1;
     }
     return code;
 }

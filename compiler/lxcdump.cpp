@@ -339,7 +339,10 @@ int DumpCommand(int argc, char** argv) {
             name = argv[i];
     }
     if (!dump && !cp437) return -1;
-    if (!dump || bad || !name) return Message(kDumpUsage);
+    if (!dump || bad || !name) {
+        Message(kDumpUsage);
+        return 1;
+    }
 
     // The name as the programs see file names, code page 437 where the
     // shell's UTF-8 allows; without an extension it is the database's .LXD.
@@ -350,13 +353,15 @@ int DumpCommand(int argc, char** argv) {
     DUMPED d;
     if (!DumpDatabase(file.c_str(), cp437, d)) {
         const char* what = d.damaged ? "Cannot read database" : "Cannot write back database";
-        return Message("%s %s: %s\n", what, Shown(file.c_str()).c_str(), Shown(d.why.c_str()).c_str());
+        Message("%s %s: %s\n", what, Shown(file.c_str()).c_str(), Shown(d.why.c_str()).c_str());
+        return 1;
     }
     std::clearerr(stdout);
     std::fwrite(d.text.data(), 1, d.text.size(), stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::clearerr(stdout);
-        return Message("Cannot write the definition to standard output\n");
+        Message("Cannot write the definition to standard output\n");
+        return 1;
     }
     return 0;
 }

@@ -6,21 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "compiler/lxcdrive.h"
 #include "compiler/lxcsource.h"
 #include "winlib/wnmalloc.h"
 
 namespace {
 
-std::vector<MACRO*> Buckets;   // a power of two of them, or none
-bool MacroStarts[256];         // first letters of the macro names, upper case
-DOSFILE* Out;
-char OutBuf[OUTLINE_CHARS + 2];
-int OutCol;
-int Depth;                     // macros being expanded inside one another
-int32_t LineRoom;              // TempWrite stops once it has written more lines
-int32_t Expansions;            // macro names expanded for the line being written
-EXPANDED Line;
+constexpr size_t kTempPiece = 1 << 18;   // bytes of the temporary file written at once
 
 char Upper(char c) {
     return char(ascii_toupper(uint8_t(c)));
@@ -38,7 +29,8 @@ bool SameName(const char* name, const char* word, size_t len) {
     return name[len] == 0;
 }
 
-MACRO* Find(const char* word, size_t len) {
+MACRO* Find(const EXPANSION& x, const char* word, size_t len) {
+    const std::vector<MACRO*>& Buckets = x.Buckets;
     if (Buckets.empty()) return nullptr;
     for (MACRO* m = Buckets[Hash(word, len) & (Buckets.size() - 1)]; m; m = m->same_hash)
         if (SameName(m->name, word, len)) return m;
@@ -47,82 +39,88 @@ MACRO* Find(const char* word, size_t len) {
 
 // Files the macro under its name unless an earlier one has it: the first
 // definition of a name is the one expanded.
-void Index(MACRO* m) {
+void Index(EXPANSION& x, MACRO* m) {
     size_t len = std::strlen(m->name);
-    if (Find(m->name, len)) return;
-    MACRO*& head = Buckets[Hash(m->name, len) & (Buckets.size() - 1)];
+    if (Find(x, m->name, len)) return;
+    MACRO*& head = x.Buckets[Hash(m->name, len) & (x.Buckets.size() - 1)];
     m->same_hash = head;
     head = m;
 }
 
 // Doubles the buckets once there are as many macros, and files them anew
 // in the order of definition.
-void Grow(size_t macros) {
+void Grow(COMPILE& c, size_t macros) {
+    std::vector<MACRO*>& Buckets = c.Expansion.Buckets;
     if (macros <= Buckets.size()) return;
     Buckets.assign(Buckets.empty() ? 64 : Buckets.size() * 2, nullptr);
-    for (LISTNODE* node = MacroList->count ? MacroList->head : nullptr; node; node = node->next)
-        Index(static_cast<MACRO*>(node->item));
+    for (LISTNODE* node = c.MacroList->count ? c.MacroList->head : nullptr; node; node = node->next)
+        Index(c.Expansion, static_cast<MACRO*>(node->item));
 }
 
 // Appends n characters; false when they do not fit the output line.
-bool AppendOut(const char* text, size_t n) {
-    if (size_t(OutCol) + n > size_t(OUTLINE_CHARS)) return false;
-    std::memcpy(OutBuf + OutCol, text, n);
-    OutCol += int(n);
+bool AppendOut(EXPANSION& x, const char* text, size_t n) {
+    if (size_t(x.OutCol) + n > size_t(OUTLINE_CHARS)) return false;
+    std::memcpy(x.OutBuf + x.OutCol, text, n);
+    x.OutCol += int(n);
     return true;
 }
 
 // Ends the output line and writes it; false when the text would pass its
 // budget.
-bool PutLine() {
-    if (OutCol > Line.longest) Line.longest = OutCol;
-    if (std::memchr(OutBuf, '/', size_t(OutCol))) Line.slash = true;
-    OutBuf[OutCol++] = '\n';
-    if (int64_t(dos_ftell(Out)) + OutCol > TEXT_BUDGET) return false;
-    dos_fwrite(OutBuf, 1, size_t(OutCol), Out);
-    OutCol = 0;
+bool PutLine(COMPILE& c) {
+    EXPANSION& x = c.Expansion;
+    if (x.OutCol > x.Line.longest) x.Line.longest = x.OutCol;
+    if (std::memchr(x.OutBuf, '/', size_t(x.OutCol))) x.Line.slash = true;
+    x.OutBuf[x.OutCol++] = '\n';
+    if (int64_t(TempTell(c)) + x.OutCol > TEXT_BUDGET) return false;
+    x.Pending.append(x.OutBuf, size_t(x.OutCol));
+    if (x.Pending.size() >= kTempPiece) TempFlush(c);
+    x.OutCol = 0;
     return true;
 }
 
-// Whether a word of text begins with the first letter of a macro name.
-bool MayNameMacro(const char* text) {
-    if (Buckets.empty()) return false;
-    bool start = true;
-    for (const char* p = text; *p; p++) {
-        bool white = IsWhite(*p);
-        if (start && !white && MacroStarts[uint8_t(Upper(*p))]) return true;
-        start = white;
-    }
-    return false;
+// The next word of text, at p or after it, that begins with the first
+// letter of a macro name, or null. The library's search for any of a set
+// of bytes finds the candidates, so text without them costs no more than a
+// pass of its string functions.
+const char* NextCandidate(const EXPANSION& x, const char* text, const char* p) {
+    if (x.Buckets.empty()) return nullptr;
+    const char* starts = x.StartBytes.c_str();
+    for (p = std::strpbrk(p, starts); p; p = std::strpbrk(p + 1, starts))
+        if (p == text || IsWhite(p[-1])) return p;
+    return nullptr;
 }
 
-// Writes the body lines of a macro met in a line; their count, or why it
-// stopped.
-int Expand(MACRO* macro) {
+TempWriteStop Write(COMPILE& c, const char* text, int32_t* lines);
+
+// Writes the body lines of a macro met in a line, adding their count to
+// *lines; or why it stopped.
+TempWriteStop Expand(COMPILE& c, MACRO* macro, int32_t* lines) {
+    EXPANSION& x = c.Expansion;
     if (macro->active) {
-        Line.self = macro;
+        x.Line.self = macro;
         return TW_SELF;
     }
-    if (Depth >= MACRO_DEPTH) return TW_TOO_DEEP;
+    if (x.Depth >= MACRO_DEPTH) return TW_TOO_DEEP;
     // Macros of empty bodies write no lines, so only a count of the
     // expansions themselves stops them from fanning out without end.
-    if (++Expansions > MACRO_EXPANSIONS) return TW_TOO_MANY;
-    Depth++;
+    if (++x.Expansions > MACRO_EXPANSIONS) return TW_TOO_MANY;
+    x.Depth++;
     macro->active = true;
-    int count = 0;
+    TempWriteStop stop = TW_DONE;
+    int32_t count = 0;
     LIST* body = macro->body;
-    for (LISTNODE* node = body->count ? body->head : nullptr; node && count <= LineRoom;
+    for (LISTNODE* node = body->count ? body->head : nullptr; node && count <= x.LineRoom;
          node = node->next) {
-        int n = TempWrite(static_cast<const char*>(node->item));
-        if (n < 0) {
-            count = n;
-            break;
-        }
+        int32_t n = 0;
+        stop = Write(c, static_cast<const char*>(node->item), &n);
+        if (stop != TW_DONE) break;
         count += n;
     }
     macro->active = false;
-    Depth--;
-    return count;
+    x.Depth--;
+    *lines += count;
+    return stop;
 }
 
 // An allocated copy of the text, or null.
@@ -134,105 +132,130 @@ char* Copy(const char* text) {
     return copy;
 }
 
+// Appends text to OutBuf. A word that names a macro is replaced by the
+// macro's body lines, each ending an output line of its own; text after the
+// last expansion becomes one more line, without the blanks at its ends.
+TempWriteStop Write(COMPILE& c, const char* text, int32_t* lines) {
+    EXPANSION& x = c.Expansion;
+    int32_t count = 0;
+    bool expanded = false;
+    const char* p = text;
+    for (;;) {
+        const char* word = NextCandidate(x, text, p);
+        const char* upto = word ? word : p + std::strlen(p);
+        // Text after an expansion starts its line at its first word.
+        if (expanded && x.OutCol == 0)
+            while (IsWhite(*p)) p++;
+        if (!AppendOut(x, p, size_t(upto - p))) return TW_TOO_LONG;
+        if (!word) break;
+        p = word;
+        while (*p && !IsWhite(*p)) p++;
+        MACRO* macro = Find(x, word, size_t(p - word));
+        if (!macro) {
+            if (!AppendOut(x, word, size_t(p - word))) return TW_TOO_LONG;
+            continue;
+        }
+        expanded = true;
+        TempWriteStop stop = Expand(c, macro, &count);
+        if (stop != TW_DONE) return stop;
+        if (count > x.LineRoom) {
+            *lines = count;
+            return TW_DONE;
+        }
+    }
+    if (expanded) {
+        while (x.OutCol > 0 && IsWhite(x.OutBuf[x.OutCol - 1])) x.OutCol--;
+        if (x.OutCol == 0) {
+            *lines = count;
+            return TW_DONE;
+        }
+    }
+    if (!PutLine(c)) return TW_TOO_BIG;
+    *lines = count + 1;
+    return TW_DONE;
+}
+
 }  // namespace
 
-MACRO* MacroAdd(const char* name) {
+MACRO* MacroAdd(COMPILE& c, const char* name) {
     auto* macro = static_cast<MACRO*>(WnMalloc(sizeof(MACRO)));
     if (!macro) return nullptr;
     macro->name = Copy(name);
     macro->body = macro->name ? ListCreate() : nullptr;
-    if (!macro->body || !ListAppend(MacroList, macro)) {
+    if (!macro->body || !ListAppend(c.MacroList, macro)) {
         ListKill(macro->body);
         WnFree(macro->name);
         WnFree(macro);
         return nullptr;
     }
-    MacroStarts[uint8_t(Upper(name[0]))] = true;
-    if (size_t(ListSize(MacroList)) > Buckets.size())
-        Grow(size_t(ListSize(MacroList)));
+    auto first = uint8_t(Upper(name[0]));
+    if (!c.Expansion.MacroStarts[first]) {
+        c.Expansion.MacroStarts[first] = true;
+        c.Expansion.StartBytes += char(first);
+        if (ascii_tolower(first) != first) c.Expansion.StartBytes += char(ascii_tolower(first));
+    }
+    if (size_t(ListSize(c.MacroList)) > c.Expansion.Buckets.size())
+        Grow(c, size_t(ListSize(c.MacroList)));
     else
-        Index(macro);
+        Index(c.Expansion, macro);
     return macro;
 }
 
-int MacroAddLine(MACRO* macro, const char* line) {
+bool MacroAddLine(MACRO* macro, const char* line) {
     char* copy = Copy(line);
-    if (copy && ListAppend(macro->body, copy)) return 1;
+    if (copy && ListAppend(macro->body, copy)) return true;
     WnFree(copy);
-    return 0;
+    return false;
 }
 
-void MacroFreeAll() {
-    if (MacroList) {
-        while (auto* macro = static_cast<MACRO*>(ListPull(MacroList))) {
+void MacroFreeAll(COMPILE& c) {
+    if (c.MacroList) {
+        while (auto* macro = static_cast<MACRO*>(ListPull(c.MacroList))) {
             while (void* line = ListPull(macro->body)) WnFree(line);
             ListKill(macro->body);
             WnFree(macro->name);
             WnFree(macro);
         }
-        ListKill(MacroList);
-        MacroList = nullptr;
+        ListKill(c.MacroList);
+        c.MacroList = nullptr;
     }
-    std::vector<MACRO*>().swap(Buckets);
-    std::memset(MacroStarts, 0, sizeof MacroStarts);
+    std::vector<MACRO*>().swap(c.Expansion.Buckets);
+    std::memset(c.Expansion.MacroStarts, 0, sizeof c.Expansion.MacroStarts);
+    c.Expansion.StartBytes.clear();
 }
 
-MACRO* FindMacro(const char* word) {
-    return Find(word, std::strlen(word));
+int32_t TempTell(const COMPILE& c) {
+    return c.Expansion.Flushed + int32_t(c.Expansion.Pending.size());
 }
 
-void ExpandInto(DOSFILE* temp) {
-    Out = temp;
-    OutCol = 0;
-    Depth = 0;
-}
-
-void ExpandStart(int32_t room) {
-    OutCol = 0;
-    LineRoom = room;
-    Expansions = 0;
-    Line = EXPANDED{};
-}
-
-const EXPANDED& ExpandedLine() {
-    return Line;
-}
-
-// Appends text to OutBuf word by word. A word that names a macro is replaced
-// by the macro's body lines, each ending an output line of its own; text
-// after the last expansion becomes one more line, without the blanks at its
-// ends.
-int TempWrite(const char* text) {
-    if (!MayNameMacro(text)) {
-        if (!AppendOut(text, std::strlen(text))) return TW_TOO_LONG;
-        return PutLine() ? 1 : TW_TOO_BIG;
+void TempSeek(COMPILE& c, int32_t position) {
+    EXPANSION& x = c.Expansion;
+    if (position >= x.Flushed) {
+        x.Pending.resize(size_t(position - x.Flushed));
+        return;
     }
-    int count = 0;
-    bool expanded = false;
-    const char* p = text;
-    while (*p) {
-        const char* start = p;
-        if (IsWhite(*p)) {
-            while (IsWhite(*p)) p++;
-            // Text after an expansion starts its line at its first word.
-            if (!(expanded && OutCol == 0) && !AppendOut(start, size_t(p - start))) return TW_TOO_LONG;
-            continue;
-        }
-        while (*p && !IsWhite(*p)) p++;
-        MACRO* macro = MacroStarts[uint8_t(Upper(*start))] ? Find(start, size_t(p - start)) : nullptr;
-        if (!macro) {
-            if (!AppendOut(start, size_t(p - start))) return TW_TOO_LONG;
-            continue;
-        }
-        expanded = true;
-        int n = Expand(macro);
-        if (n < 0) return n;
-        count += n;
-        if (count > LineRoom) return count;
-    }
-    if (expanded) {
-        while (OutCol > 0 && IsWhite(OutBuf[OutCol - 1])) OutCol--;
-        if (OutCol == 0) return count;
-    }
-    return PutLine() ? count + 1 : TW_TOO_BIG;
+    TempFlush(c);
+    dos_fseek(c.TempFile, position, SEEK_SET);
+    x.Flushed = position;
+}
+
+bool TempFlush(COMPILE& c) {
+    EXPANSION& x = c.Expansion;
+    size_t n = x.Pending.size();
+    bool ok = n == 0 || dos_fwrite(x.Pending.data(), 1, n, c.TempFile) == n;
+    x.Flushed += int32_t(n);
+    x.Pending.clear();
+    return ok;
+}
+
+void ExpandStart(COMPILE& c, int32_t room) {
+    c.Expansion.OutCol = 0;
+    c.Expansion.LineRoom = room;
+    c.Expansion.Expansions = 0;
+    c.Expansion.Line = EXPANDED{};
+}
+
+TempWriteStop TempWrite(COMPILE& c, const char* text, int32_t* lines) {
+    *lines = 0;
+    return Write(c, text, lines);
 }

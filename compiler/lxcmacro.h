@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/dos.h"
+#include "compiler/lxcrun.h"
 #include "winlib/wnlist.h"
 
 constexpr int MACRO_DEPTH = 16;              // macros expanded inside macros
@@ -21,31 +21,31 @@ struct MACRO {
     bool active;        // being expanded, so met again it uses itself
 };
 
-// What TempWrite returns when it stops: no line of the source line is then
-// to be counted.
+// What TempWrite gives: the line written, or why it stopped, when no line
+// of the source line is to be counted.
 enum TempWriteStop : int {
+    TW_DONE = 0,
     TW_TOO_LONG = -1,    // an output line would exceed OUTLINE_CHARS
     TW_TOO_DEEP = -2,    // macros nested more than MACRO_DEPTH
     TW_TOO_MANY = -3,    // more than MACRO_EXPANSIONS names expanded
-    TW_SELF = -4,        // a macro met inside its own expansion (ExpandedLine().self)
+    TW_SELF = -4,        // a macro met inside its own expansion (c.Expansion.Line.self)
     TW_TOO_BIG = -5,     // the text would pass TEXT_BUDGET
 };
 
-// What the writes of one source line gave, for its warnings.
-struct EXPANDED {
-    int longest;         // characters of the longest output line
-    bool slash;          // an output line holds '/'
-    MACRO* self;         // after TW_SELF, the macro that uses itself
-};
-
-// Appends a new macro of that name to MacroList and to the index; null
+// Appends a new macro of that name to c.MacroList and to the index; null
 // when memory is short.
-MACRO* MacroAdd(const char* name);
-int MacroAddLine(MACRO* macro, const char* line); // a copy appended to the body; 0 when memory is short
-void MacroFreeAll();                             // every macro, MacroList and the index given back
-MACRO* FindMacro(const char* word);              // first macro of that name (any case), or null
-void ExpandInto(DOSFILE* temp);                  // the file TempWrite writes to
-// Starts a source line that may write that many lines before it stops early.
-void ExpandStart(int32_t room);
-int TempWrite(const char* text);                 // lines written, or a TempWriteStop
-const EXPANDED& ExpandedLine();                  // what the line's writes gave
+MACRO* MacroAdd(COMPILE& c, const char* name);
+bool MacroAddLine(MACRO* macro, const char* line); // a copy appended to the body; false when memory is short
+void MacroFreeAll(COMPILE& c);                     // every macro, the list and the index given back
+// The temporary file's text, written in large pieces: the position of its
+// end, a return to an earlier position (what came after it is written over
+// by what follows), and the text written out; false when a write failed.
+int32_t TempTell(const COMPILE& c);
+void TempSeek(COMPILE& c, int32_t position);
+bool TempFlush(COMPILE& c);
+// Starts a source line that may write that many lines to c.TempFile before
+// it stops early.
+void ExpandStart(COMPILE& c, int32_t room);
+// Writes the text; TW_DONE with the count of the lines written (more than
+// the room when it stopped early) in *lines.
+TempWriteStop TempWrite(COMPILE& c, const char* text, int32_t* lines);

@@ -7,47 +7,16 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
-#include "compiler/lxcdrive.h"
 #include "compiler/lxcmacro.h"
 #include "compiler/lxcsource.h"
 #include "winlib/wnmalloc.h"
 
-uint16_t IndexBytes;
-int32_t TempSize;
-
 namespace {
 
-enum State { OUTSIDE, QUESTION, ANSWER, MACRO_BODY };
-
-// Where a run of empty lines at the end of a question's text or answers
-// began, and how many lines there were before it.
-struct TrimMark {
-    bool set;
-    int32_t position;
-    int16_t lines;
-};
-
-// Everything a run of pass one keeps; a run starts from a fresh one.
-struct PASSONE {
-    State state = OUTSIDE;
-    DOSFILE* def_file = nullptr;
-    DOSFILE* temp_file = nullptr;
-    INDEXENTRY* current = nullptr;    // the question being read, or null
-    MACRO* macro = nullptr;           // the macro whose body is being read
-    int16_t next_weight = 1;
-    int32_t question_line_no = 0;     // the current question's "Q=" line
-    TrimMark question_mark{}, answer_mark{};
-    std::vector<std::string> warnings;
-    int title_warnings = 0;
-};
-
-PASSONE P;
-
 // Keeps a warning for after the pass: a failed pass shows none of them.
-void Warn(int32_t line, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-void Warn(int32_t line, const char* fmt, ...) {
+void Warn(COMPILE& c, int32_t line, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+void Warn(COMPILE& c, int32_t line, const char* fmt, ...) {
     char text[160];
     va_list ap;
     va_start(ap, fmt);
@@ -55,7 +24,7 @@ void Warn(int32_t line, const char* fmt, ...) {
     va_end(ap);
     char head[64];
     std::snprintf(head, sizeof head, " : Line %d : Warning: ", int(line));
-    P.warnings.push_back(std::string("File ") + DefName + head + text + "\n");
+    c.PassOne.warnings.push_back("File " + Shown(c.DefName) + head + text + "\n");
 }
 
 // Whether the line has the shape of a keyword line, one character and '='
@@ -70,292 +39,335 @@ bool KeywordShaped(const char* line) {
 
 // A keyword written in lower case reads as a comment or an answer, which
 // an author hardly means.
-void CheckLowerKeyword() {
-    const char* p = LineBuf;
+void CheckLowerKeyword(COMPILE& c) {
+    const char* p = c.LineBuf;
     while (IsWhite(*p)) p++;
     if (std::strchr("qamwntsrcdf", *p))
-        Warn(LineNo, "%c= is no keyword: keywords are written in upper case", *p);
+        Warn(c, c.LineNo, "%c= is no keyword: keywords are written in upper case", *p);
 }
 
-void SetMark(TrimMark* mark, int16_t lines) {
-    if (LineBuf[0]) {
+void SetMark(COMPILE& c, TRIMMARK* mark, int16_t lines) {
+    if (c.LineBuf[0]) {
         mark->set = false;
     } else if (!mark->set) {
-        *mark = {true, dos_ftell(P.temp_file), lines};
+        *mark = {true, TempTell(c), lines};
     }
 }
 
 // Drops the empty lines after the mark: the next line overwrites them.
-void DropTrail(const TrimMark& mark, int16_t* lines) {
+void DropTrail(COMPILE& c, const TRIMMARK& mark, int16_t* lines) {
     if (!mark.set) return;
-    dos_fseek(P.temp_file, mark.position, SEEK_SET);
+    TempSeek(c, mark.position);
     *lines = mark.lines;
 }
 
 // Ends the current question at a "Q=" or the end of the file.
-int CloseQuestion() {
-    if (!P.current) return 1;
-    DropTrail(P.answer_mark, &P.current->AnswerLines);
-    if (P.current->AnswerLines == 0) return Complain(LineNo, "Answer omitted\n");
-    return 1;
+bool CloseQuestion(COMPILE& c) {
+    PASSONE& P = c.PassOne;
+    if (!P.current) return true;
+    DropTrail(c, P.answer_mark, &P.current->AnswerLines);
+    if (P.current->AnswerLines > 0) return true;
+    Complain(c, c.LineNo, "Answer omitted\n");
+    return false;
 }
 
-int NewQuestion() {
-    if (!CloseQuestion()) return 0;
-    if (ListSize(QuestionList) >= MAX_QUESTIONS)
-        return Complain(LineNo, "More than %d questions\n", MAX_QUESTIONS);
-    auto* entry = static_cast<INDEXENTRY*>(WnMalloc(sizeof(INDEXENTRY)));
-    if (!entry) return NoMemory();
-    if (!ListAppend(QuestionList, entry)) {
-        WnFree(entry);
-        return NoMemory();
+bool NewQuestion(COMPILE& c) {
+    PASSONE& P = c.PassOne;
+    if (!CloseQuestion(c)) return false;
+    if (ListSize(c.QuestionList) >= MAX_QUESTIONS) {
+        Complain(c, c.LineNo, "More than %d questions\n", MAX_QUESTIONS);
+        return false;
     }
-    DbHeader.TotalWeight += P.next_weight;
-    IndexBytes = uint16_t(IndexBytes + INDEXENTRY_BYTES);
+    auto* entry = static_cast<INDEXENTRY*>(WnMalloc(sizeof(INDEXENTRY)));
+    if (!entry || !ListAppend(c.QuestionList, entry)) {
+        WnFree(entry);
+        NoMemory(c);
+        return false;
+    }
+    c.DbHeader.TotalWeight += P.next_weight;
+    c.IndexBytes = uint16_t(c.IndexBytes + INDEXENTRY_BYTES);
     entry->Weight = P.next_weight;
-    entry->QuestionOffset = dos_ftell(P.temp_file);
+    entry->QuestionOffset = TempTell(c);
     P.current = entry;
-    P.question_line_no = LineNo;
+    P.question_line_no = c.LineNo;
     P.question_mark.set = P.answer_mark.set = false;
     P.state = QUESTION;
-    return 1;
+    return true;
 }
 
-int NewAnswers() {
-    if (!P.current || P.current->AnswerLines > 0) return Complain(LineNo, "Question omitted\n");
-    DropTrail(P.question_mark, &P.current->QuestionLines);
+bool NewAnswers(COMPILE& c) {
+    PASSONE& P = c.PassOne;
+    if (!P.current || P.current->AnswerLines > 0) {
+        Complain(c, c.LineNo, "Question omitted\n");
+        return false;
+    }
+    DropTrail(c, P.question_mark, &P.current->QuestionLines);
     if (P.current->QuestionLines > QUESTION_LINES_SHOWN)
-        Warn(P.question_line_no, "Question of %d lines: the quiz shows the first %d",
+        Warn(c, P.question_line_no, "Question of %d lines: the quiz shows the first %d",
              P.current->QuestionLines, QUESTION_LINES_SHOWN);
     P.answer_mark.set = false;
     P.current->AnswerLines = 0;
-    P.current->AnswerOffset = dos_ftell(P.temp_file);
+    P.current->AnswerOffset = TempTell(c);
     P.state = ANSWER;
-    return 1;
+    return true;
 }
 
-int NewMacro() {
-    if (!GetLine() || StripLead(LineBuf)) return Complain(LineNo, "Macro name missing\n");
-    P.macro = MacroAdd(LineBuf);
-    if (!P.macro) return NoMemory();
-    P.state = MACRO_BODY;
-    return 1;
+// The argument line of a keyword: the next line, with its leading white
+// space gone when strip is set; false after the message when there is none.
+bool Argument(COMPILE& c, bool strip, const char* missing) {
+    if (GetLine(c) && !(strip && StripLead(c.LineBuf))) return true;
+    Complain(c, c.LineNo, "%s", missing);
+    return false;
 }
 
-int SetWeight() {
-    if (!GetLine()) return Complain(LineNo, "Weight definition missing\n");
-    int32_t weight = Number(LineBuf, LineBuf + std::strlen(LineBuf));
-    if (weight < 1 || weight > 32767) return Complain(LineNo, "Invalid weight\n");
-    P.next_weight = int16_t(weight);
-    P.state = OUTSIDE;
-    return 1;
-}
-
-int SetTitle() {
-    if (!GetLine() || StripLead(LineBuf)) return Complain(LineNo, "Title missing\n");
-    if (std::strlen(LineBuf) > size_t(TITLE_MAX)) {
-        Complain(LineNo, "Title too long - truncated\n");
-        P.title_warnings++;
-        LineBuf[TITLE_MAX] = 0;
+bool NewMacro(COMPILE& c) {
+    if (!Argument(c, true, "Macro name missing\n")) return false;
+    c.PassOne.macro = MacroAdd(c, c.LineBuf);
+    if (!c.PassOne.macro) {
+        NoMemory(c);
+        return false;
     }
-    std::strcpy(DbHeader.Title, LineBuf);
-    P.state = OUTSIDE;
-    return 1;
+    c.PassOne.state = MACRO_BODY;
+    return true;
 }
 
-int SetTimeLimit() {
-    if (!GetLine()) return Complain(LineNo, "Time limit definition missing\n");
-    int16_t limit = TimeConvert(LineBuf);
-    if (limit < 0) return Complain(LineNo, "Invalid time limit\n");
-    DbHeader.TimeLimit = limit;
-    P.state = OUTSIDE;
-    return 1;
+bool SetWeight(COMPILE& c) {
+    if (!Argument(c, false, "Weight definition missing\n")) return false;
+    int32_t weight = Number(c.LineBuf, c.LineBuf + std::strlen(c.LineBuf));
+    if (weight < 1 || weight > QUESTION_WEIGHT_MAX) {
+        Complain(c, c.LineNo, "Invalid weight\n");
+        return false;
+    }
+    c.PassOne.next_weight = int16_t(weight);
+    c.PassOne.state = OUTSIDE;
+    return true;
 }
 
-int SetModeLock(int16_t mode) {
-    if (DbHeader.ModeLock != 0) return Complain(LineNo, "Mode lock already set\n");
-    DbHeader.ModeLock = mode;
-    P.state = OUTSIDE;
-    return 1;
+bool SetTitle(COMPILE& c) {
+    if (!Argument(c, true, "Title missing\n")) return false;
+    if (std::strlen(c.LineBuf) > size_t(TITLE_MAX)) {
+        Complain(c, c.LineNo, "Title too long - truncated\n");
+        c.PassOne.title_warnings++;
+        c.LineBuf[TITLE_MAX] = 0;
+    }
+    std::strcpy(c.DbHeader.Title, c.LineBuf);
+    c.PassOne.state = OUTSIDE;
+    return true;
 }
 
-int SetFlag(uint16_t* flag) {
+bool SetTimeLimit(COMPILE& c) {
+    if (!Argument(c, false, "Time limit definition missing\n")) return false;
+    int16_t limit = TimeConvert(c.LineBuf);
+    if (limit < 0) {
+        Complain(c, c.LineNo, "Invalid time limit\n");
+        return false;
+    }
+    c.DbHeader.TimeLimit = limit;
+    c.PassOne.state = OUTSIDE;
+    return true;
+}
+
+bool SetModeLock(COMPILE& c, int16_t mode) {
+    if (c.DbHeader.ModeLock != 0) {
+        Complain(c, c.LineNo, "Mode lock already set\n");
+        return false;
+    }
+    c.DbHeader.ModeLock = mode;
+    c.PassOne.state = OUTSIDE;
+    return true;
+}
+
+bool SetFlag(COMPILE& c, uint16_t* flag) {
     *flag = 1;
-    P.state = OUTSIDE;
-    return 1;
+    c.PassOne.state = OUTSIDE;
+    return true;
 }
 
-int SetScoreFile() {
-    if (!GetLine() || StripLead(LineBuf)) return Complain(LineNo, "Filename missing\n");
-    if (std::strlen(LineBuf) > size_t(SCOREFILE_MAX)) return Complain(LineNo, "Illegal filename\n");
-    std::strcpy(DbHeader.ScoreFile, LineBuf);
-    P.state = OUTSIDE;
-    return 1;
-}
-
-// Writes LineBuf through TempWrite with room for that many more lines;
-// the number of lines written (more than room when too many), or -1 after
-// the message of what stopped it.
-int32_t WriteText(int32_t room, const char* too_long) {
-    ExpandStart(room);
-    int n = TempWrite(LineBuf);
-    switch (n) {
-        case TW_TOO_LONG: return Complain(LineNo, too_long, OUTLINE_CHARS) - 1;
-        case TW_TOO_DEEP: return Complain(LineNo, "Macros nested more than %d deep\n", MACRO_DEPTH) - 1;
-        case TW_TOO_MANY:
-            return Complain(LineNo, "Macros expanded more than %d times\n", int(MACRO_EXPANSIONS)) - 1;
-        case TW_SELF:
-            return Complain(LineNo, "Macro %s uses itself\n", Shown(ExpandedLine().self->name).c_str()) - 1;
-        case TW_TOO_BIG:
-            return Complain(LineNo, "Macros expand beyond %d MB of text\n", int(TEXT_BUDGET >> 20)) - 1;
-        default: return n;
+bool SetScoreFile(COMPILE& c) {
+    if (!Argument(c, true, "Filename missing\n")) return false;
+    if (std::strlen(c.LineBuf) > size_t(SCOREFILE_MAX)) {
+        Complain(c, c.LineNo, "Illegal filename\n");
+        return false;
     }
+    std::strcpy(c.DbHeader.ScoreFile, c.LineBuf);
+    c.PassOne.state = OUTSIDE;
+    return true;
+}
+
+// Writes LineBuf through TempWrite with room for that many more lines; true
+// with the number of lines written in *lines (more than room when too
+// many), false after the message of what stopped it.
+bool WriteText(COMPILE& c, int32_t room, const char* too_long, int32_t* lines) {
+    ExpandStart(c, room);
+    switch (TempWrite(c, c.LineBuf, lines)) {
+        case TW_DONE: return true;
+        case TW_TOO_LONG: Complain(c, c.LineNo, too_long, OUTLINE_CHARS); break;
+        case TW_TOO_DEEP: Complain(c, c.LineNo, "Macros nested more than %d deep\n", MACRO_DEPTH); break;
+        case TW_TOO_MANY:
+            Complain(c, c.LineNo, "Macros expanded more than %d times\n", int(MACRO_EXPANSIONS));
+            break;
+        case TW_SELF:
+            Complain(c, c.LineNo, "Macro %s uses itself\n", Shown(c.Expansion.Line.self->name).c_str());
+            break;
+        case TW_TOO_BIG:
+            Complain(c, c.LineNo, "Macros expand beyond %d MB of text\n", int(TEXT_BUDGET >> 20));
+            break;
+    }
+    return false;
 }
 
 // An expansion that runs past the question's last line is still written out,
 // up to the bound of a 16-bit count, so that a line too long within it is
 // reported as such rather than as one line too many.
-int QuestionText() {
-    SetMark(&P.question_mark, P.current->QuestionLines);
-    int32_t n = WriteText(INT16_MAX - P.current->QuestionLines, "Question line exceeds %d characters\n");
-    if (n < 0) return 0;
-    if (P.current->QuestionLines + n > QUESTION_LINES)
-        return Complain(P.question_line_no, "Question exceeds %d lines\n", QUESTION_LINES);
-    P.current->QuestionLines = int16_t(P.current->QuestionLines + n);
-    return 1;
+bool QuestionText(COMPILE& c) {
+    INDEXENTRY* q = c.PassOne.current;
+    SetMark(c, &c.PassOne.question_mark, q->QuestionLines);
+    int32_t n;
+    if (!WriteText(c, INT16_MAX - q->QuestionLines, "Question line exceeds %d characters\n", &n)) return false;
+    if (q->QuestionLines + n > QUESTION_LINES) {
+        Complain(c, c.PassOne.question_line_no, "Question exceeds %d lines\n", QUESTION_LINES);
+        return false;
+    }
+    q->QuestionLines = int16_t(q->QuestionLines + n);
+    return true;
 }
 
 // The answer count is a 16-bit field; macros could otherwise take it past.
-int AnswerText() {
-    SetMark(&P.answer_mark, P.current->AnswerLines);
-    FormatAnswer(LineBuf);
-    int32_t n = WriteText(INT16_MAX - P.current->AnswerLines, "Answer line exceeds %d characters\n");
-    if (n < 0) return 0;
-    if (P.current->AnswerLines + n > INT16_MAX)
-        return Complain(LineNo, "Answer exceeds %d lines\n", INT16_MAX);
-    P.current->AnswerLines = int16_t(P.current->AnswerLines + n);
-    const EXPANDED& out = ExpandedLine();
+bool AnswerText(COMPILE& c) {
+    INDEXENTRY* q = c.PassOne.current;
+    SetMark(c, &c.PassOne.answer_mark, q->AnswerLines);
+    FormatAnswer(c.LineBuf);
+    int32_t n;
+    if (!WriteText(c, INT16_MAX - q->AnswerLines, "Answer line exceeds %d characters\n", &n)) return false;
+    if (q->AnswerLines + n > INT16_MAX) {
+        Complain(c, c.LineNo, "Answer exceeds %d lines\n", INT16_MAX);
+        return false;
+    }
+    q->AnswerLines = int16_t(q->AnswerLines + n);
+    const EXPANDED& out = c.Expansion.Line;
     if (out.longest > ANSWER_FIELD_CHARS)
-        Warn(LineNo, "Answer of %d characters: the answer field takes %d", out.longest,
+        Warn(c, c.LineNo, "Answer of %d characters: the answer field takes %d", out.longest,
              ANSWER_FIELD_CHARS);
-    if (out.slash) Warn(LineNo, "Answer holds '/', the menu key, which the answer field cannot take");
-    return 1;
+    if (out.slash) Warn(c, c.LineNo, "Answer holds '/', the menu key, which the answer field cannot take");
+    return true;
 }
 
-int MacroLine() {
-    if (!LineBuf[0]) {
-        P.state = OUTSIDE;
-        return 1;
+bool MacroLine(COMPILE& c) {
+    if (!c.LineBuf[0]) {
+        c.PassOne.state = OUTSIDE;
+        return true;
     }
-    return MacroAddLine(P.macro, LineBuf) ? 1 : NoMemory();
+    if (MacroAddLine(c.PassOne.macro, c.LineBuf)) return true;
+    NoMemory(c);
+    return false;
 }
 
 // A line that is no keyword belongs to the block being read.
-int Text(bool shaped) {
-    if (shaped && (P.state == OUTSIDE || P.state == ANSWER)) CheckLowerKeyword();
-    switch (P.state) {
-        case QUESTION: return QuestionText();
-        case ANSWER: return AnswerText();
-        case MACRO_BODY: return MacroLine();
-        default: return 1;   // outside any block: a comment
+bool Text(COMPILE& c, bool shaped) {
+    PassOneState state = c.PassOne.state;
+    if (shaped && (state == OUTSIDE || state == ANSWER)) CheckLowerKeyword(c);
+    switch (state) {
+        case QUESTION: return QuestionText(c);
+        case ANSWER: return AnswerText(c);
+        case MACRO_BODY: return MacroLine(c);
+        default: return true;   // outside any block: a comment
     }
 }
 
 // One branch per keyword; any other line belongs to the block being read.
-int ReadDefinition() {
-    while (GetLine()) {
-        int ok;
-        bool shaped = KeywordShaped(LineBuf);
+bool ReadDefinition(COMPILE& c) {
+    while (char* line = GetLine(c)) {
+        bool ok;
+        bool shaped = KeywordShaped(line);
         if (!shaped)
-            ok = Text(false);
-        else if (IsKeyword(LineBuf, "Q="))
-            ok = NewQuestion();
-        else if (IsKeyword(LineBuf, "A="))
-            ok = NewAnswers();
-        else if (IsKeyword(LineBuf, "M="))
-            ok = NewMacro();
-        else if (IsKeyword(LineBuf, "W="))
-            ok = SetWeight();
-        else if (IsKeyword(LineBuf, "N="))
-            ok = SetTitle();
-        else if (IsKeyword(LineBuf, "T="))
-            ok = SetTimeLimit();
-        else if (IsKeyword(LineBuf, "S="))
-            ok = SetModeLock(1);
-        else if (IsKeyword(LineBuf, "R="))
-            ok = SetModeLock(2);
-        else if (IsKeyword(LineBuf, "C="))
-            ok = SetFlag(&DbHeader.NoClear);
-        else if (IsKeyword(LineBuf, "D="))
-            ok = SetFlag(&DbHeader.NoAnswerDisplay);
-        else if (IsKeyword(LineBuf, "F="))
-            ok = SetScoreFile();
+            ok = Text(c, false);
+        else if (IsKeyword(line, "Q="))
+            ok = NewQuestion(c);
+        else if (IsKeyword(line, "A="))
+            ok = NewAnswers(c);
+        else if (IsKeyword(line, "M="))
+            ok = NewMacro(c);
+        else if (IsKeyword(line, "W="))
+            ok = SetWeight(c);
+        else if (IsKeyword(line, "N="))
+            ok = SetTitle(c);
+        else if (IsKeyword(line, "T="))
+            ok = SetTimeLimit(c);
+        else if (IsKeyword(line, "S="))
+            ok = SetModeLock(c, 1);
+        else if (IsKeyword(line, "R="))
+            ok = SetModeLock(c, 2);
+        else if (IsKeyword(line, "C="))
+            ok = SetFlag(c, &c.DbHeader.NoClear);
+        else if (IsKeyword(line, "D="))
+            ok = SetFlag(c, &c.DbHeader.NoAnswerDisplay);
+        else if (IsKeyword(line, "F="))
+            ok = SetScoreFile(c);
         else
-            ok = Text(true);
-        if (!ok) return 0;
+            ok = Text(c, true);
+        if (!ok) return false;
     }
-    if (!CloseQuestion()) return 0;
-    if (ListSize(QuestionList) == 0) Warn(LineNo, "No questions: the quiz cannot load the database");
-    return 1;
+    if (!CloseQuestion(c)) return false;
+    if (ListSize(c.QuestionList) == 0) Warn(c, c.LineNo, "No questions: the quiz cannot load the database");
+    return true;
 }
 
-// Opens and locks the definition file, so that a second compile of it waits
-// until this one is done, and reads it.
-int OpenDefinition() {
-    P.def_file = dos_fopen(DefName, "r");
-    if (!P.def_file) {
-        Message("Cannot find database definition file %s\n", Shown(DefName).c_str());
-        return 0;
+// Reads the definition file whole. Only a regular file is taken, so a FIFO
+// or a device cannot keep the run waiting.
+bool ReadSource(COMPILE& c) {
+    DOSFILE* def = dos_fopen(c.DefName, "rf");
+    if (!def) {
+        Message("Cannot find database definition file %s\n", Shown(c.DefName).c_str());
+        return false;
     }
-    dos_flock(P.def_file);
-    return SourceLoad(P.def_file);
+    bool ok = SourceLoad(c, def);
+    dos_fclose(def);
+    return ok;
 }
 
-// The temporary file is made anew: whatever has its name is a stale one or
-// a link, and writing through a link would overwrite the file it names.
-int OpenTemp() {
-    dos_remove(TempName);
-    P.temp_file = dos_fopen(TempName, "wbx");
-    if (!P.temp_file) {
-        Message("Unable to create temporary file %s\n", Shown(TempName).c_str());
-        return 0;
-    }
-    ExpandInto(P.temp_file);
-    return 1;
+// Takes the lock on the temporary file's name, which every compile to the
+// same database shares, so that runs writing one database take turns.
+bool LockTemp(COMPILE& c) {
+    c.TempFile = dos_lockfile(c.TempName);
+    if (c.TempFile) return true;
+    Message("Unable to create temporary file %s\n", Shown(c.TempName).c_str());
+    return false;
 }
 
 }  // namespace
 
-int PassOne() {
-    PassOneClose();
-    P = PASSONE{};
-    std::memset(&DbHeader, 0, sizeof DbHeader);
-    IndexBytes = 0;
-    TempSize = 0;
-    if (!OpenDefinition() || !OpenTemp()) return 0;
-
-    int ok = ReadDefinition();
-    TempSize = dos_ftell(P.temp_file);
-    bool written = dos_fflush(P.temp_file) == 0 && !dos_ferror(P.temp_file);
-    written = dos_fclose(P.temp_file) == 0 && written;
-    P.temp_file = nullptr;
-    SourceFree();
-    if (ok && !written) return Message("Cannot write temporary file %s\n", Shown(TempName).c_str()) - 1;
+bool PassOne(COMPILE& c) {
+    c.PassOne = PASSONE{};
+    c.DbHeader = DBHEADER{};
+    c.IndexBytes = 0;
+    c.TempSize = 0;
+    if (!ReadSource(c) || !LockTemp(c)) {
+        SourceFree(c);
+        return false;
+    }
+    bool ok = ReadDefinition(c);
+    c.TempSize = TempTell(c);
+    bool written = TempFlush(c) && dos_fflush(c.TempFile) == 0 && !dos_ferror(c.TempFile);
+    SourceFree(c);
+    if (ok && !written) {
+        Message("Cannot write temporary file %s\n", Shown(c.TempName).c_str());
+        return false;
+    }
     return ok;
 }
 
-void PassOneClose() {
-    if (P.temp_file) dos_fclose(P.temp_file);
-    if (P.def_file) dos_fclose(P.def_file);
-    P.temp_file = P.def_file = nullptr;
-    SourceFree();
+void PassOneClose(COMPILE& c) {
+    if (!c.TempFile) return;
+    if (dos_samefile(c.TempFile, c.TempName)) dos_remove(c.TempName);
+    dos_fclose(c.TempFile);
+    c.TempFile = nullptr;
 }
 
-void ShowWarnings() {
+void ShowWarnings(const COMPILE& c) {
     std::fflush(stdout);
-    for (const std::string& w : P.warnings) std::fputs(w.c_str(), stderr);
+    for (const std::string& w : c.PassOne.warnings) std::fputs(w.c_str(), stderr);
 }
 
-int WarningCount() {
-    return int(P.warnings.size()) + P.title_warnings;
+int WarningCount(const COMPILE& c) {
+    return int(c.PassOne.warnings.size()) + c.PassOne.title_warnings;
 }

@@ -2,18 +2,16 @@
 // list, collects the macros and writes the question and answer lines to the
 // temporary file.
 #pragma once
-#include <cstdint>
 
-// The quiz's question window shows this many lines of a question.
-constexpr int QUESTION_LINES_SHOWN = 13;
+#include "compiler/lxcrun.h"
 
-int PassOne();                 // 1 when the definition file compiled
-// Gives the definition file back (and with it the lock that keeps a second
-// compile of it waiting); the driver calls it when the run's files are done.
-void PassOneClose();
-void ShowWarnings();           // what no student can see or answer, on standard error
-int WarningCount();            // warnings of the run, the title's included
-
-// Pass one's results for pass two.
-extern uint16_t IndexBytes;    // the index's size: 14 per question
-extern int32_t TempSize;       // bytes of text in the temporary file
+// True when the definition file compiled: c.DbHeader, c.QuestionList,
+// c.MacroList, c.IndexBytes and the text in c.TempFile (c.TempSize bytes)
+// are then ready for pass two.
+bool PassOne(COMPILE& c);
+// Removes the temporary file while its lock is still held, and only when
+// its name still names it, then lets the lock go; the driver calls it when
+// the run's files are done.
+void PassOneClose(COMPILE& c);
+void ShowWarnings(const COMPILE& c);   // what no student can see or answer, on standard error
+int WarningCount(const COMPILE& c);    // warnings of the run, the title's included

@@ -4,8 +4,9 @@
 // never leaves a damaged database in place of a good one.
 #include "compiler/lxcpass2.h"
 
-#include "compiler/lxcdrive.h"
-#include "compiler/lxcpass1.h"
+#include <cstring>
+#include <memory>
+
 #include "platform/dos.h"
 
 namespace {
@@ -14,17 +15,32 @@ bool Put(DOSFILE* fp, const uint8_t* bytes, size_t n) {
     return dos_fwrite(bytes, 1, n, fp) == n;
 }
 
-// Copies the temporary file's TempSize bytes, each scrambled; false when a
-// write failed, and read_ok false when not all of them could be read.
-bool CopyText(DOSFILE* from, DOSFILE* to, bool* read_ok) {
-    uint8_t block[8192];
-    int32_t left = TempSize;
+// Scrambles n bytes in place, eight at a time.
+void Scramble(uint8_t* bytes, size_t n) {
+    constexpr uint64_t kMask8 = 0x0101010101010101u * SCRAMBLE_MASK;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        word ^= kMask8;
+        std::memcpy(bytes + i, &word, 8);
+    }
+    for (; i < n; i++) bytes[i] ^= SCRAMBLE_MASK;
+}
+
+// Copies the temporary file's TempSize bytes, each scrambled, in pieces
+// large enough to pass the streams' buffers; false when a write failed, and
+// read_ok false when not all of them could be read.
+bool CopyText(const COMPILE& c, DOSFILE* from, DOSFILE* to, bool* read_ok) {
+    constexpr int32_t kPiece = 1 << 18;
+    std::unique_ptr<uint8_t[]> block(new uint8_t[kPiece]);
+    int32_t left = c.TempSize;
     bool ok = true;
     while (left > 0) {
-        size_t want = left < int32_t(sizeof block) ? size_t(left) : sizeof block;
-        size_t got = dos_fread(block, 1, want, from);
-        for (size_t i = 0; i < got; i++) block[i] ^= SCRAMBLE_MASK;
-        ok = Put(to, block, got) && ok;
+        size_t want = size_t(left < kPiece ? left : kPiece);
+        size_t got = dos_fread(block.get(), 1, want, from);
+        Scramble(block.get(), got);
+        ok = Put(to, block.get(), got) && ok;
         left -= int32_t(got);
         if (got < want) break;
     }
@@ -33,9 +49,10 @@ bool CopyText(DOSFILE* from, DOSFILE* to, bool* read_ok) {
 }
 
 // Whether an existing database may be replaced: the rename below would
-// otherwise replace one that is read-only, which creating it anew refuses.
+// otherwise replace one that is read-only, which creating it anew refuses,
+// or a FIFO or a device, which is no database.
 bool MayReplace(const char* name) {
-    if (DOSFILE* fp = dos_fopen(name, "r+b")) {
+    if (DOSFILE* fp = dos_fopen(name, "r+bf")) {
         dos_fclose(fp);
         return true;
     }
@@ -43,32 +60,44 @@ bool MayReplace(const char* name) {
     return dos_exterr(&error) == 2;   // no such file yet
 }
 
-}  // namespace
+// The work file goes, if its name still names it.
+void Discard(const COMPILE& c, DOSFILE* db) {
+    if (dos_samefile(db, c.WorkName)) dos_remove(c.WorkName);
+    dos_fclose(db);
+}
 
-int PassTwo() {
-    if (!MayReplace(DbName)) return Message("Cannot create database output file %s\n", Shown(DbName).c_str());
+// Renames the work file into place, checked by its identity before and
+// after: a name swapped meanwhile fails the run rather than let it claim a
+// database that is not its own.
+bool PutInPlace(const COMPILE& c, DOSFILE* db) {
+    return dos_samefile(db, c.WorkName) && dos_rename(c.WorkName, c.DbName) == 0 &&
+           dos_samefile(db, c.DbName);
+}
+
+// How the writing of the database ended.
+enum Written { WRITTEN, NOT_CREATED, TEMP_UNREAD, NOT_WRITTEN };
+
+Written WriteDatabase(COMPILE& c) {
+    if (!MayReplace(c.DbName)) return NOT_CREATED;
     // The work file is made anew, never through a link or over another's.
-    dos_remove(WorkName);
-    DOSFILE* db = dos_fopen(WorkName, "wbx");
-    if (!db) return Message("Cannot create database output file %s\n", Shown(DbName).c_str());
-    DOSFILE* temp = dos_fopen(TempName, "rb");
-    if (!temp) {
-        dos_fclose(db);
-        dos_remove(WorkName);
-        return Message("Cannot open temporary file %s\n", Shown(TempName).c_str());
-    }
+    dos_remove(c.WorkName);
+    DOSFILE* db = dos_fopen(c.WorkName, "wbx");
+    if (!db) return NOT_CREATED;
+    // The text is read back through the stream pass one wrote it with,
+    // whatever has the temporary file's name by now.
+    bool read_ok = dos_fseek(c.TempFile, 0, SEEK_SET) == 0;
 
-    DbHeader.QuestionCount = ListSize(QuestionList);
-    uint16_t header_size = uint16_t(IndexBytes + DBHEADER_BYTES);
+    c.DbHeader.QuestionCount = int16_t(ListSize(c.QuestionList));
+    uint16_t header_size = uint16_t(c.IndexBytes + DBHEADER_BYTES);
     uint8_t word[2];
     le_put16(word, header_size);
     uint8_t header[DBHEADER_BYTES];
-    dbformat::EncodeHeader(DbHeader, header);
+    dbformat::EncodeHeader(c.DbHeader, header);
     bool ok = Put(db, word, sizeof word) && Put(db, header, sizeof header);
 
     int32_t text_start = int32_t(header_size) + 2;
-    for (auto* e = static_cast<INDEXENTRY*>(ListIndex(QuestionList, 0)); e;
-         e = static_cast<INDEXENTRY*>(ListStep(QuestionList))) {
+    for (auto* e = static_cast<INDEXENTRY*>(ListIndex(c.QuestionList, 0)); e;
+         e = static_cast<INDEXENTRY*>(ListStep(c.QuestionList))) {
         e->QuestionOffset += text_start;
         e->AnswerOffset += text_start;
         uint8_t entry[INDEXENTRY_BYTES];
@@ -76,22 +105,29 @@ int PassTwo() {
         ok = Put(db, entry, sizeof entry) && ok;
     }
 
-    bool read_ok;
-    ok = CopyText(temp, db, &read_ok) && ok;
+    if (read_ok) ok = CopyText(c, c.TempFile, db, &read_ok) && ok;
     // On the disk before the rename, so a power cut leaves the old database
     // or the new one, never an empty file in its place.
     ok = dos_fsync(db) == 0 && !dos_ferror(db) && ok;
-    dos_fclose(temp);
-    ok = dos_fclose(db) == 0 && ok;
-    if (!ok || !read_ok) {
-        dos_remove(WorkName);
-        if (!read_ok) return Message("Cannot open temporary file %s\n", Shown(TempName).c_str());
-        return Message("Cannot write database output file %s\n", Shown(DbName).c_str());
+    Written result = !read_ok ? TEMP_UNREAD : !ok ? NOT_WRITTEN : PutInPlace(c, db) ? WRITTEN : NOT_CREATED;
+    if (result == WRITTEN) {
+        // Written and on the disk already: nothing is left for the close to fail.
+        dos_fclose(db);
+        dos_fsyncdir(c.DbName);
+    } else {
+        Discard(c, db);
     }
-    if (dos_rename(WorkName, DbName) != 0) {
-        dos_remove(WorkName);
-        return Message("Cannot create database output file %s\n", Shown(DbName).c_str());
+    return result;
+}
+
+}  // namespace
+
+bool PassTwo(COMPILE& c) {
+    switch (WriteDatabase(c)) {
+        case WRITTEN: return true;
+        case NOT_CREATED: Message("Cannot create database output file %s\n", Shown(c.DbName).c_str()); break;
+        case TEMP_UNREAD: Message("Cannot open temporary file %s\n", Shown(c.TempName).c_str()); break;
+        case NOT_WRITTEN: Message("Cannot write database output file %s\n", Shown(c.DbName).c_str()); break;
     }
-    dos_fsyncdir(DbName);
-    return 0;
+    return false;
 }

@@ -2,4 +2,6 @@
 // temporary file.
 #pragma once
 
-int PassTwo();                 // writes the database; the exit code
+#include "compiler/lxcrun.h"
+
+bool PassTwo(COMPILE& c);      // true when the database is written and in place

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 
-#include "compiler/lxcdrive.h"
 #include "compiler/lxcmacro.h"
 
 namespace {
@@ -20,9 +19,9 @@ void Quoted(const char* label, const char* text) {
 
 }  // namespace
 
-void ShowParameters() {
-    const DBHEADER& h = DbHeader;
-    std::printf("File %s compiled to file %s\n\n", DefName, DbName);
+void ShowParameters(const COMPILE& c) {
+    const DBHEADER& h = c.DbHeader;
+    std::printf("File %s compiled to file %s\n\n", Shown(c.DefName).c_str(), Shown(c.DbName).c_str());
     std::printf("Configuration\n\n");
     Quoted("   Name ............... ", h.Title);
     std::printf("   Total weight ....... %ld\n", long(h.TotalWeight));
@@ -39,10 +38,10 @@ void ShowParameters() {
     std::printf("   Answer display ..... %sabled\n", h.NoAnswerDisplay ? "Dis" : "En");
 }
 
-void ListMacros() {
-    if (ListSize(MacroList) == 0) return;
+void ListMacros(const COMPILE& c) {
+    if (ListSize(c.MacroList) == 0) return;
     std::printf("\nMacros\n\n");
-    for (auto* m = static_cast<MACRO*>(ListIndex(MacroList, 0)); m;
-         m = static_cast<MACRO*>(ListStep(MacroList)))
+    for (auto* m = static_cast<MACRO*>(ListIndex(c.MacroList, 0)); m;
+         m = static_cast<MACRO*>(ListStep(c.MacroList)))
         std::printf("   %s\n", Shown(m->name).c_str());
 }

@@ -7,17 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "compiler/lxcdrive.h"
 #include "platform/cp437.h"
 #include "platform/pcdefs.h"
 
-char* LineBuf;
-
 namespace {
-
-std::string Text;        // the whole file, code page 437
-size_t Pos;              // where the next line starts
-std::string Line;        // the last line that held tabs, expanded
 
 // Typographic characters that editors put in for plain ones: mapped to
 // their plain forms, as an author means them. A non-breaking space would
@@ -32,81 +25,134 @@ char Plain(char32_t c) {
     }
 }
 
-// UTF-8 text into code page 437, without a byte order mark; 0 after the
-// message naming the first character it cannot hold.
-int FromUtf8(const std::string& in) {
+// UTF-8 text into code page 437, without a byte order mark; false after
+// the message naming the first character it cannot hold.
+bool FromUtf8(COMPILE& c, const std::string& in) {
+    std::string& Text = c.Source.Text;
     size_t i = in.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     int32_t line = 1;
     Text.clear();
     Text.reserve(in.size());
     while (i < in.size()) {
-        char32_t c;
-        size_t len = utf8_decode(in.data() + i, in.size() - i, &c);   // valid: checked before
-        int b = Plain(c);
-        if (!b) b = cp437_from_char(c);
-        if (b < 0)
-            return Complain(line, "Character U+%04X has no form in the quiz's character set\n",
-                            unsigned(c));
-        if (c == '\n') line++;
+        char32_t ch;
+        size_t len = utf8_decode(in.data() + i, in.size() - i, &ch);   // valid: checked before
+        int b = Plain(ch);
+        if (!b) b = cp437_from_char(ch);
+        if (b < 0) {
+            Complain(c, line, "Character U+%04X has no form in the quiz's character set\n", unsigned(ch));
+            return false;
+        }
+        if (ch == '\n') line++;
         Text += char(b);
         i += len;
     }
-    return 1;
+    return true;
+}
+
+// Whether any of the n bytes has its top bit set, eight at a time.
+bool AnyHigh(const char* s, size_t n) {
+    uint64_t any = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, s + i, 8);
+        any |= word;
+    }
+    for (; i < n; i++) any |= uint8_t(s[i]);
+    return (any & 0x8080808080808080u) != 0;
+}
+
+// The first line feed or tab at p or after it, or end; eight bytes at a
+// time while neither is among them.
+const char* NextBreak(const char* p, const char* end) {
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    while (end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        uint64_t lf = word ^ (kOnes * '\n'), tab = word ^ (kOnes * '\t');
+        if ((((lf - kOnes) & ~lf) | ((tab - kOnes) & ~tab)) & kHighs) break;
+        p += 8;
+    }
+    while (p < end && *p != '\n' && *p != '\t') p++;
+    return p;
 }
 
 }  // namespace
 
-int SourceLoad(DOSFILE* fp) {
+// The file is read straight into the text, each piece looked at for bytes
+// beyond ASCII while it is at hand; only a file that has some is checked
+// and converted as UTF-8.
+bool SourceLoad(COMPILE& c, DOSFILE* fp) {
+    constexpr size_t kPiece = 65536;
     std::string raw;
-    char block[65536];
-    size_t got;
-    while ((got = dos_fread(block, 1, sizeof block, fp)) > 0) raw.append(block, got);
-    Pos = 0;
-    LineBuf = nullptr;
-    if (dos_ferror(fp))
-        return Message("Cannot read database definition file %s\n", Shown(DefName).c_str()) - 1;
-    if (!utf8_has_multibyte(raw.data(), raw.size())) {
-        Text = std::move(raw);
-        return 1;
+    int64_t size = dos_filelength(fp);
+    raw.resize(size_t(size > 0 ? size : 0) + kPiece);
+    size_t have = 0;
+    bool high = false;
+    for (;;) {
+        if (raw.size() - have < kPiece) raw.resize(raw.size() * 2);
+        size_t got = dos_fread(raw.data() + have, 1, kPiece, fp);
+        high = high || AnyHigh(raw.data() + have, got);
+        have += got;
+        if (got < kPiece) break;
     }
-    return FromUtf8(raw);
+    raw.resize(have);
+    c.Source.Pos = 0;
+    c.LineBuf = nullptr;
+    if (dos_ferror(fp)) {
+        Message("Cannot read database definition file %s\n", Shown(c.DefName).c_str());
+        return false;
+    }
+    if (!high || !utf8_has_multibyte(raw.data(), raw.size())) {
+        c.Source.Text = std::move(raw);
+        return true;
+    }
+    return FromUtf8(c, raw);
 }
 
-void SourceFree() {
-    std::string().swap(Text);
-    std::string().swap(Line);
-    LineBuf = nullptr;
+void SourceFree(COMPILE& c) {
+    std::string().swap(c.Source.Text);
+    std::string().swap(c.Source.Line);
+    c.LineBuf = nullptr;
 }
 
 // The line whole, whatever its length, without the white space at its end
 // and with each tab widened to the next 8-column stop. A line without tabs
 // is ended in place in the text, which each line is read from once.
-char* GetLine() {
+char* GetLine(COMPILE& c) {
+    std::string& Text = c.Source.Text;
+    std::string& Line = c.Source.Line;
+    size_t& Pos = c.Source.Pos;
     if (Pos >= Text.size()) return nullptr;
     char* start = Text.data() + Pos;
-    const auto* nl = static_cast<const char*>(std::memchr(start, '\n', Text.size() - Pos));
-    size_t n = nl ? size_t(nl - start) : Text.size() - Pos;
-    Pos += nl ? n + 1 : n;
-    while (n > 0 && IsWhite(start[n - 1])) n--;
-    LineNo++;
-    if (!std::memchr(start, '\t', n)) {   // the common case: the line stands in the text
+    const char* end = Text.data() + Text.size();
+    c.LineNo++;
+    const char* p = NextBreak(start, end);
+    if (p == end || *p == '\n') {   // the common case: the line stands in the text
+        size_t n = size_t(p - start);
+        Pos += p < end ? n + 1 : n;
+        while (n > 0 && IsWhite(start[n - 1])) n--;
         start[n] = 0;
-        LineBuf = start;
-        return LineBuf;
+        c.LineBuf = start;
+        return c.LineBuf;
     }
-    Line.clear();
-    for (size_t i = 0; i < n;) {
-        const auto* tab = static_cast<const char*>(std::memchr(start + i, '\t', n - i));
-        size_t run = tab ? size_t(tab - start) - i : n - i;
-        Line.append(start + i, run);
-        i += run;
-        if (tab) {
+    Line.assign(start, size_t(p - start));
+    while (p < end && *p != '\n') {
+        if (*p == '\t') {
             Line.append(8 - Line.size() % 8, ' ');
-            i++;
+            p++;
+            continue;
         }
+        const char* run = p;
+        p = NextBreak(p, end);
+        Line.append(run, size_t(p - run));
     }
-    LineBuf = Line.data();
-    return LineBuf;
+    Pos = size_t(p - Text.data()) + (p < end ? 1 : 0);
+    size_t n = Line.size();
+    while (n > 0 && IsWhite(Line[n - 1])) n--;
+    Line.resize(n);
+    c.LineBuf = Line.data();
+    return c.LineBuf;
 }
 
 bool IsKeyword(const char* line, const char* keyword) {

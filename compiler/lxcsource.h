@@ -3,16 +3,18 @@
 #pragma once
 #include <cstdint>
 
+#include "compiler/lxcrun.h"
 #include "platform/dos.h"
 #include "platform/pcdefs.h"
 
-// Reads the whole definition file, turning UTF-8 text into code page 437;
-// 0 after the message of a read that failed or of a character that code
-// page 437 cannot hold.
-int SourceLoad(DOSFILE* fp);
-void SourceFree();                               // gives the text back
-char* GetLine();                                 // next line, tabs expanded, or null at the end
-extern char* LineBuf;                            // the line GetLine gave last
+// Reads the whole definition file into c.Source, turning UTF-8 text into
+// code page 437; false after the message of a read that failed or of a
+// character that code page 437 cannot hold.
+bool SourceLoad(COMPILE& c, DOSFILE* fp);
+void SourceFree(COMPILE& c);                     // gives the text back
+// The next line into c.LineBuf, tabs expanded, counted in c.LineNo; null at
+// the end.
+char* GetLine(COMPILE& c);
 
 inline bool IsWhite(char c) { return ascii_isspace(uint8_t(c)); }  // blank or 9 to 13
 bool IsKeyword(const char* line, const char* keyword); // line holds the keyword alone

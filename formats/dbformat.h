@@ -22,7 +22,15 @@ constexpr int INDEXENTRY_BYTES = 14;
 constexpr int MAX_QUESTIONS = 4670;   // 150 + 14 x 4670 = 65530 fits the 16-bit word
 constexpr int QUESTION_LINES = 16;    // lines of one question's text
 constexpr int OUTLINE_CHARS = 76;     // characters of a stored question or answer line
+constexpr int QUESTION_WEIGHT_MAX = INT16_MAX;   // a question's Weight, a 16-bit field
 constexpr uint8_t SCRAMBLE_MASK = 0xA5;
+// The quiz's question window: its rows inside the border. A blank row above
+// the question, the answer field's row and a blank row below it leave the
+// rest for the question's lines, which the compiler warns of when a
+// question has more.
+constexpr int QUESTION_WINDOW_ROWS = 16;
+constexpr int QUESTION_LINES_SHOWN = QUESTION_WINDOW_ROWS - 3;
+static_assert(QUESTION_LINES_SHOWN < QUESTION_LINES, "a question can hold more lines than the window shows");
 // The quiz's answer field: the 78 columns of its row less " Your answer? "
 // and the "%3u.%02u points " of the question's weight, 14 characters each.
 constexpr int ANSWER_FIELD_CHARS = 50;

@@ -29,11 +29,11 @@ constexpr int DOS_EOF = -1;
 // optional 'b'. Without 'b' the stream is in DOS text mode: reading drops a CR
 // before an LF and ends at a Ctrl-Z byte; writing turns each LF into CR LF.
 // An 'x' after "w" creates a new file only: it fails when any file, or a
-// symbolic link, already has the name.
+// symbolic link, already has the name. An 'f' opens a regular file only,
+// without waiting for a FIFO's writer or a device: anything else fails with
+// error 5 (access denied).
 DOSFILE* dos_fopen(const char* name, const char* mode);
-// As dos_fopen, for a regular file only: a FIFO, a device or a socket is
-// refused ("Access denied"), and the open never waits (a FIFO without a
-// writer).
+// As dos_fopen with an 'f' in the mode: a regular file only.
 DOSFILE* dos_fopen_file(const char* name, const char* mode);
 int dos_fclose(DOSFILE* fp);                           // 0, or DOS_EOF on a failed flush
 int dos_getc(DOSFILE* fp);                             // a byte 0..255, or DOS_EOF
@@ -61,6 +61,16 @@ int dos_flock_for(DOSFILE* fp, int32_t ms);
 // When the open file was last changed, in nanoseconds, or -1: a file written
 // over in place has another stamp.
 int64_t dos_fstamp(DOSFILE* fp);
+// A lock file: a new file of that name, made by this call and opened in
+// binary for reading and writing, once its lock is held and the name still
+// names it. Whatever had the name before (a file left by a holder that died,
+// a link, anything but a directory) is waited for if it is locked, and then
+// loses the name; no file but the new one is ever written. Whoever holds the
+// lock removes the name before closing the file. Null when it cannot be had.
+DOSFILE* dos_lockfile(const char* name);
+// Whether the name names the very file open as fp (device and inode), not
+// a link to it.
+bool dos_samefile(DOSFILE* fp, const char* name);
 
 constexpr size_t DOS_NAME_MAX = 255;   // bytes of the longest file name, without directory
 

@@ -195,8 +195,9 @@ size_t TextBytesWritten(const uint8_t* in, size_t n, size_t written) {
     return i;
 }
 
-bool ParseMode(const char* mode, int* flags, bool* text, bool* append) {
+bool ParseMode(const char* mode, int* flags, bool* text, bool* append, bool* regular) {
     if (!mode) return false;
+    *regular = false;
     int base;
     switch (mode[0]) {
         case 'r': base = O_RDONLY; break;
@@ -212,46 +213,64 @@ bool ParseMode(const char* mode, int* flags, bool* text, bool* append) {
             *text = false;
         else if (*p == 'x' && mode[0] == 'w')
             base |= O_EXCL | O_NOFOLLOW;
+        else if (*p == 'f')
+            *regular = true;
         else if (*p != 't')
             return false;
     }
     *append = (base & O_APPEND) != 0;
-    *flags = base | O_CLOEXEC;
+    *flags = base | O_CLOEXEC | (*regular ? O_NONBLOCK : 0);
     return true;
 }
 
-// Opens a stream; file_only refuses all but a regular file, and opens
-// without waiting, so that a FIFO without a writer cannot hold the open.
-DOSFILE* Open(const char* name, const char* mode, bool file_only) {
-    int flags;
-    bool text, append;
-    if (!ParseMode(mode, &flags, &text, &append)) {
-        dos_fail(DOS_BAD_ACCESS);
-        return nullptr;
-    }
-    std::string host;
-    if (!dos_resolve(name, &host)) return nullptr;
-    int fd;
-    do fd = open(host.c_str(), flags | (file_only ? O_NONBLOCK : 0), 0666);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        dos_fail_errno();
-        return nullptr;
-    }
-    struct stat st;
-    // A directory is not a file DOS would open, nor a device when a file is asked for.
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (file_only && !S_ISREG(st.st_mode))) {
-        close(fd);
-        dos_fail(EACCES);
-        return nullptr;
-    }
-    if (file_only) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+// A stream over an open descriptor, which it then owns.
+DOSFILE* Adopt(int fd, bool text, bool append) {
     auto* f = new DOSFILE;
     f->fd = fd;
     f->text = text;
     f->append = append;
     if (append) f->base = lseek(fd, 0, SEEK_END);
     return f;
+}
+
+// Waits no more once the file is known to be one that does not block.
+void Blocking(int fd) {
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+// Opens a stream; file_only refuses all but a regular file, and opens
+// without waiting, so that a FIFO without a writer cannot hold the open.
+DOSFILE* Open(const char* name, const char* mode, bool file_only) {
+    int flags;
+    bool text, append, regular;
+    if (!ParseMode(mode, &flags, &text, &append, &regular)) {
+        dos_fail(DOS_BAD_ACCESS);
+        return nullptr;
+    }
+    if (file_only && !regular) {
+        regular = true;
+        flags |= O_NONBLOCK;
+    }
+    std::string host;
+    if (!dos_resolve(name, &host)) return nullptr;
+    int fd;
+    do fd = open(host.c_str(), flags, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        dos_fail_errno();
+        return nullptr;
+    }
+    struct stat st;
+    // A directory is not a file DOS would open; nor, when asked, a FIFO, a
+    // device or a socket.
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (regular && !S_ISREG(st.st_mode))) {
+        close(fd);
+        dos_fail(EACCES);
+        return nullptr;
+    }
+    if (regular) Blocking(fd);
+    return Adopt(fd, text, append);
 }
 
 }  // namespace
@@ -525,6 +544,81 @@ int64_t dos_fstamp(DOSFILE* fp) {
         return -1;
     }
     return int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
+namespace {
+
+// The identity of what a name is, without following a link at it.
+bool Identity(const std::string& host, struct stat* st) {
+    return lstat(host.c_str(), st) == 0;
+}
+
+bool Same(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Names that another file held are taken from it this many times before
+// the lock is given up: a holder that died leaves one, a race of two runs
+// another now and then, and only a hostile writer of the folder many.
+constexpr int kTakenNames = 1000;
+
+int Lock(int fd) {
+    int rc;
+    do rc = flock(fd, LOCK_EX);
+    while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
+}  // namespace
+
+// The lock is held on the file that has the name; a holder gives the name up
+// before the lock, so a waiter that gets the lock on a file the name no
+// longer names tries again. Only a file this call made is handed out: one
+// found at the name (left by a holder that died, or put there by someone
+// else) is locked, so its holder is waited for, and then loses the name.
+DOSFILE* dos_lockfile(const char* name) {
+    std::string host;
+    if (!dos_resolve(name, &host)) return nullptr;
+    for (int taken = 0; taken < kTakenNames;) {
+        int fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        bool made = fd >= 0;
+        if (fd < 0 && errno == EEXIST)
+            fd = open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 && (errno == EINTR || (!made && errno == ENOENT))) continue;   // gone meanwhile
+        if (fd < 0 && errno != ELOOP) {
+            dos_fail_errno();
+            return nullptr;
+        }
+        struct stat st{}, now{};
+        if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            if (Lock(fd) != 0) {
+                dos_fail_errno();
+                close(fd);
+                return nullptr;
+            }
+            if (!Identity(host, &now) || !Same(now, st)) {
+                close(fd);   // its holder gave the name up meanwhile
+                continue;
+            }
+            if (made) return Adopt(fd, false, false);
+        }
+        // A file this call did not make, or no regular file at all.
+        bool gone = unlink(host.c_str()) == 0;
+        if (fd >= 0) close(fd);
+        if (!gone && errno != ENOENT) {
+            dos_fail_errno();
+            return nullptr;
+        }
+        taken++;
+    }
+    dos_fail(EACCES);
+    return nullptr;
+}
+
+bool dos_samefile(DOSFILE* fp, const char* name) {
+    std::string host;
+    struct stat a{}, b{};
+    return dos_resolve(name, &host) && Identity(host, &a) && fstat(fp->fd, &b) == 0 && Same(a, b);
 }
 
 int dos_fsync(DOSFILE* fp) {

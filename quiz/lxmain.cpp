@@ -317,7 +317,7 @@ int LexorMain(int argc, char** argv) {
     }
     q.MainMenu = MenuCreate(menu_table, GetProgName(), '/');
     if (!q.MainMenu) start_failed(q, "Menu too wide\n");
-    q.mainwindow = WnOpen(0, 3, 0, SCREEN_COLS - 2, 16, 7, 7);
+    q.mainwindow = WnOpen(0, 3, 0, SCREEN_COLS - 2, QUESTION_WINDOW_ROWS, 7, 7);
     if (!q.mainwindow) start_failed(q, "No memory for the question window\n");
     WnTitle(q.mainwindow, "No Database");
     q.scorewindow = WnOpen(0, 21, 0, SCREEN_COLS - 2, 2, 7, 7);

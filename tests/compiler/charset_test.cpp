@@ -93,3 +93,31 @@ TEST_F(Compile, TheReportHoldsNoControlBytesFromTheDefinition) {
     EXPECT_NE(r.out.find("   \xE2\x86\x90[31mRED\n"), std::string::npos) << r.out;
     EXPECT_EQ(std::string(Load("QUIZ.LXD").header.Title), "\x1B]0;owned\x07");
 }
+
+// Control bytes of a file name reach the terminal as glyphs too, in the
+// report, the warnings and every error that names the file.
+TEST_F(Compile, AFileNameHoldsNoControlBytesInAnyMessage) {
+    const std::string raw = "\x1B[2J\x07w", shown = "\xE2\x86\x90[2J\xE2\x80\xA2W";
+    auto clean = [](const std::string& text) {
+        for (char c : text)
+            if (c != '\n' && (uint8_t(c) < 0x20 || c == 0x7F)) return false;
+        return true;
+    };
+    RunResult r = Lexcomp((raw + ".def").c_str());
+    EXPECT_EQ(r.err, "Cannot find database definition file " + shown + ".DEF\n");
+
+    Write(raw + ".def", "Q=\nq\nA=\nyes/no\n");
+    r = Lexcomp((raw + ".def").c_str());
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("File " + shown + ".DEF compiled to file " + shown + ".LXD\n"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.err.rfind("File " + shown + ".DEF : Line 4 : Warning: ", 0), 0u) << r.err;
+    EXPECT_TRUE(clean(r.out) && clean(r.err)) << r.out << r.err;
+
+    r = Lexcomp((raw + ".lxd").c_str());
+    EXPECT_EQ(r.err, "Illegal definition filename: " + shown + ".LXD\n");
+    r = Lexcomp((raw + std::string(5000, 'q')).c_str());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err.rfind("Illegal definition filename: " + shown + "QQQ", 0), 0u);
+    EXPECT_TRUE(clean(r.err));
+}

@@ -181,6 +181,27 @@ TEST_F(Compile, TheFormatsLimitOfQuestionsIsAcceptedAndOneMoreRefused) {
     EXPECT_EQ(Files(), std::set<std::string>{"QUIZ.DEF"});
 }
 
+// Empty lines at a question's end are dropped however the text between
+// them and the answers was written out: a few hundred kilobytes of text,
+// its start shifted a byte at a time, puts the trailing empty lines of some
+// question across every point where the writes are cut.
+TEST_F(Compile, TrailingEmptyLinesAreDroppedWhereverTheTextIsWrittenOut) {
+    const std::string full(OUTLINE_CHARS, 'q');
+    std::string rest;
+    for (int i = 0; i < 3600; i++) rest += "Q=\n" + full + "\n" + std::string(15, '\n') + "A=\na\n";
+    for (int shift = 1; shift <= OUTLINE_CHARS; shift++) {
+        SCOPED_TRACE(shift);
+        RunResult r = Run("Q=\n" + std::string(size_t(shift), 's') + "\nA=\na\n" + rest);
+        ASSERT_EQ(r.code, 0) << r.err;
+        Database db = Load("QUIZ.LXD");
+        ASSERT_EQ(db.questions.size(), 3601u);
+        for (size_t i = 1; i < db.questions.size(); i++) {
+            ASSERT_EQ(db.questions[i].text, Lines{full}) << i;
+            ASSERT_EQ(db.questions[i].answers, Lines{"a"}) << i;
+        }
+    }
+}
+
 // The shipped examples compile without a message, and no comment line has
 // slipped into an answer block: that shows as an empty accepted answer.
 TEST_F(Compile, TheExampleQuizzesCompileCleanly) {

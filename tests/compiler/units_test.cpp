@@ -1,9 +1,10 @@
 // The small readers of the definition language: time limits, answer
-// normalisation, keyword lines, leading white space and extensions.
+// normalisation, keyword lines, leading white space, extensions and lines.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "compiler/lxc.h"
 
@@ -82,4 +83,16 @@ TEST(Names, TheExtensionStartsAtTheFirstDotOfTheLastComponent) {
         std::strcpy(buf, k.name);
         EXPECT_STREQ(SetExt(buf, k.ext), k.result) << k.name;
     }
+}
+
+// Lines come out of a run's record whole, blanks at their ends dropped, tabs
+// widened to the next stop of 8, each counted.
+TEST(Lines, ARunHandsOutItsDefinitionLineByLine) {
+    COMPILE c;
+    c.Source.Text = "Q=  \r\n\tone\tx\n\nlast";
+    std::vector<std::string> lines;
+    while (char* line = GetLine(c)) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Q=", "        one     x", "", "last"}));
+    EXPECT_EQ(c.LineNo, 4);
+    EXPECT_EQ(GetLine(c), nullptr);
 }

@@ -5,11 +5,13 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -366,6 +368,82 @@ TEST_F(Dos, LockingAFileSucceeds) {
     errno = EINTR;
     EXPECT_EQ(dos_flock(fp), 0);
     EXPECT_EQ(dos_fclose(fp), 0);
+}
+
+// A large binary write goes straight to the file: it lands where the
+// cursor is after a seek back over unwritten bytes or after a read, and a
+// device that takes nothing fails it.
+TEST_F(Dos, LargeWritesLandAtTheCursor) {
+    const std::string big(20000, 'b');
+    DOSFILE* fp = dos_fopen("w.bin", "w+b");
+    dos_fputs("0123456789", fp);
+    dos_fseek(fp, 4, SEEK_SET);
+    EXPECT_EQ(dos_fwrite(big.data(), 1, big.size(), fp), big.size());
+    EXPECT_EQ(dos_ftell(fp), 20004);
+    dos_fseek(fp, 1, SEEK_SET);
+    EXPECT_EQ(dos_getc(fp), '1');
+    EXPECT_EQ(dos_fwrite(big.data(), 1, big.size(), fp), big.size());
+    dos_putc('!', fp);
+    EXPECT_EQ(dos_fclose(fp), 0);
+    EXPECT_EQ(Read("w.bin"), "01" + big + "!" + std::string(20004 - 20003, 'b'));
+
+    fp = dos_fopen("/dev/full", "wb");
+    ASSERT_NE(fp, nullptr);
+    EXPECT_EQ(dos_fwrite(big.data(), 1, big.size(), fp), 0u);
+    EXPECT_NE(dos_ferror(fp), 0);
+    dos_fclose(fp);
+}
+
+// Mode 'f' takes regular files only, and a FIFO without a writer does not
+// keep it waiting.
+TEST_F(Dos, TheRegularFileModeRefusesWhatIsNoFile) {
+    Write("plain.txt", "text");
+    ASSERT_EQ(mkfifo("pipe", 0644), 0);
+    DOSFILE* fp = dos_fopen("plain.txt", "rf");
+    ASSERT_NE(fp, nullptr);
+    EXPECT_EQ(ReadAll(fp), "text");
+    dos_fclose(fp);
+    for (const char* name : {"pipe", "/dev/zero", "."}) {
+        EXPECT_EQ(dos_fopen(name, "rf"), nullptr) << name;
+        EXPECT_EQ(Error().exterror, 5) << name;
+    }
+}
+
+// A lock file is always one the call made: what had the name keeps its
+// bytes, a second taker waits until the holder gives the name up, and a
+// name's identity is its file's, not a link's.
+TEST_F(Dos, ALockFileIsMadeNewAndTakenInTurn) {
+    Write("victim", "precious");
+    std::filesystem::create_symlink("victim", "a.lck");
+    DOSFILE* fp = dos_lockfile("a.lck");
+    ASSERT_NE(fp, nullptr);
+    EXPECT_TRUE(dos_samefile(fp, "a.lck"));
+    EXPECT_FALSE(std::filesystem::is_symlink("a.lck"));
+    dos_fputs("mine", fp);
+    dos_fclose(fp);
+    std::filesystem::remove("a.lck");
+    std::filesystem::create_hard_link("victim", "a.lck");
+    fp = dos_lockfile("a.lck");
+    ASSERT_NE(fp, nullptr);
+    EXPECT_EQ(dos_filelength(fp), 0);
+    EXPECT_EQ(Read("victim"), "precious");
+    std::filesystem::create_symlink("a.lck", "link");
+    EXPECT_FALSE(dos_samefile(fp, "link"));
+
+    pid_t pid = fork();
+    if (pid == 0) {
+        dos_fclose(fp);   // the parent's copy alone holds the lock
+        DOSFILE* second = dos_lockfile("a.lck");
+        // Taken only once the holder has given the name up and closed it.
+        _exit(second && std::filesystem::exists("done") ? 0 : 1);
+    }
+    usleep(50000);
+    Write("done", "");
+    dos_remove("a.lck");
+    dos_fclose(fp);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace
