@@ -161,8 +161,9 @@ bool Settings(WRITER& w, const DBFILE& db) {
         w.Line(TimeText(h.TimeLimit));
     }
     if (!Field(w, "F=", "the score file name", db.Image + 85, sizeof h.ScoreFile, false)) return false;
-    if (h.ModeLock < 0 || h.ModeLock > 2) return w.Fail("the mode lock is neither 0, 1 nor 2");
-    if (h.ModeLock) w.Line(h.ModeLock == 1 ? "S=" : "R=");
+    if (h.ModeLock != MODE_FREE && h.ModeLock != MODE_SEQUENTIAL && h.ModeLock != MODE_RANDOM)
+        return w.Fail("the mode lock is neither 0, 1 nor 2");
+    if (h.ModeLock != MODE_FREE) w.Line(h.ModeLock == MODE_SEQUENTIAL ? "S=" : "R=");
     if (h.NoClear > 1 || h.NoAnswerDisplay > 1) return w.Fail("a switch of the header is neither 0 nor 1");
     if (h.NoClear) w.Line("C=");
     if (h.NoAnswerDisplay) w.Line("D=");

@@ -168,7 +168,7 @@ bool SetTimeLimit(COMPILE& c) {
 }
 
 bool SetModeLock(COMPILE& c, int16_t mode) {
-    if (c.DbHeader.ModeLock != 0) {
+    if (c.DbHeader.ModeLock != MODE_FREE) {
         Complain(c, c.LineNo, "Mode lock already set\n");
         return false;
     }
@@ -294,9 +294,9 @@ bool ReadDefinition(COMPILE& c) {
         else if (IsKeyword(line, "T="))
             ok = SetTimeLimit(c);
         else if (IsKeyword(line, "S="))
-            ok = SetModeLock(c, 1);
+            ok = SetModeLock(c, MODE_SEQUENTIAL);
         else if (IsKeyword(line, "R="))
-            ok = SetModeLock(c, 2);
+            ok = SetModeLock(c, MODE_RANDOM);
         else if (IsKeyword(line, "C="))
             ok = SetFlag(c, &c.DbHeader.NoClear);
         else if (IsKeyword(line, "D="))

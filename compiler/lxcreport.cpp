@@ -33,7 +33,7 @@ void ShowParameters(const COMPILE& c) {
         std::printf("%02u:%02u:%02u\n", unsigned(h.TimeLimit / 3600), unsigned(h.TimeLimit / 60 % 60),
                     unsigned(h.TimeLimit % 60));
     std::printf("   Mode lock .......... %s\n",
-                h.ModeLock == 1 ? "Sequential" : h.ModeLock == 2 ? "Random" : "(none)");
+                h.ModeLock == MODE_SEQUENTIAL ? "Sequential" : h.ModeLock == MODE_RANDOM ? "Random" : "(none)");
     std::printf("   Clear command ...... %sabled\n", h.NoClear ? "Dis" : "En");
     std::printf("   Answer display ..... %sabled\n", h.NoAnswerDisplay ? "Dis" : "En");
 }

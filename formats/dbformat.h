@@ -35,11 +35,19 @@ static_assert(QUESTION_LINES_SHOWN < QUESTION_LINES, "a question can hold more l
 // and the "%3u.%02u points " of the question's weight, 14 characters each.
 constexpr int ANSWER_FIELD_CHARS = 50;
 
+// The question orders, as a database's ModeLock names them (MODE_FREE: the
+// student chooses).
+enum : int16_t {
+    MODE_FREE = 0,
+    MODE_SEQUENTIAL = 1,
+    MODE_RANDOM = 2,
+};
+
 struct DBHEADER {
     char Title[TITLE_MAX + 1];
     int16_t QuestionCount;
     int16_t TimeLimit;
-    int16_t ModeLock;          // 0 free, 1 sequential, 2 random
+    int16_t ModeLock;          // MODE_FREE, MODE_SEQUENTIAL or MODE_RANDOM
     uint16_t NoClear;
     uint16_t NoAnswerDisplay;
     int32_t TotalWeight;

@@ -95,7 +95,7 @@ constexpr int32_t CELL_WRONG = -2;
 // hundredths of a percent of weights from 1 up.
 constexpr uint32_t SCORE_MAX = 10000;            // 100.00 %
 constexpr uint32_t REPORT_QUESTIONS_MAX = MAX_QUESTIONS;  // the database format's limit
-constexpr uint32_t WEIGHT_MAX = 32767;
+constexpr uint32_t WEIGHT_MAX = QUESTION_WEIGHT_MAX;
 
 // A calendar time as the report writes it: "Wednesday, September 20, 1989,
 // 2:05:09 pm".

@@ -104,7 +104,7 @@ int16_t load_database(Quiz& q) {
         return load_failed(q, dbformat::FaultText(fault));
 
     if (q.mainwindow) WnTitle(q.mainwindow, header.Title[0] ? header.Title : "Question");
-    if (header.ModeLock) q.QuizMode = header.ModeLock;
+    if (header.ModeLock != MODE_FREE) q.QuizMode = header.ModeLock;
 
     // A score report needs a name; without a window to ask for it the
     // database cannot be used. Header is set once the name is given: until
@@ -178,7 +178,7 @@ void mark_reported(Quiz& q) {
 
 // Before a database is loaded the header is all zeros: no lock.
 int16_t choose_mode(Quiz& q, int16_t mode) {
-    if (q.Header.ModeLock) return 0;
+    if (q.Header.ModeLock != MODE_FREE) return 0;
     q.QuizMode = mode;
     return 1;
 }

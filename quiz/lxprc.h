@@ -20,12 +20,6 @@
 
 constexpr int LINE_CHARS = 192;   // characters kept of a question or answer line
 
-// The question orders. A database's ModeLock names one of them (0: free).
-enum : int16_t {
-    MODE_SEQUENTIAL = 1,
-    MODE_RANDOM = 2,
-};
-
 // The database directory (131 characters) and a whole host file name: every
 // database the file picker lists can be opened by its full path.
 constexpr size_t LXPATH_BYTES = 132;
