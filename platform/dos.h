@@ -84,6 +84,11 @@ int dos_chdir(const char* path);                       // 0 on success
 // the error set) when a directory of it does not exist or it does not fit.
 char* dos_hostpath(const char* name, char* buf, int n);
 char* dos_fullpath(const char* name, char* buf, int n);
+// Whether the file or directory `name` lies in the directory `folder` (or is
+// it) once every link and ".." is followed. False, with the error "Access
+// denied", for a name leading out of it; false with the lookup's error for a
+// name that does not exist or a folder that is no directory.
+bool dos_inside(const char* name, const char* folder);
 
 // Environment variables; PATH comes in DOS form, its elements separated by ';'.
 const char* dos_getenv(const char* name);

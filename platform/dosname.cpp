@@ -232,6 +232,38 @@ char* dos_fullpath(const char* name, char* buf, int n) {
     return CopyOut(DosPath(host), buf, n) ? buf : nullptr;
 }
 
+namespace {
+
+// The host path of an existing name with every link and ".." followed.
+bool RealPath(const char* name, std::string* real) {
+    std::string host;
+    if (!dos_resolve(name, &host)) return false;
+    char* r = realpath(host.c_str(), nullptr);
+    if (!r) {
+        dos_fail(errno == ENOENT ? DOS_PATH_NOT_FOUND : errno);
+        return false;
+    }
+    *real = r;
+    std::free(r);
+    return true;
+}
+
+}  // namespace
+
+bool dos_inside(const char* name, const char* folder) {
+    std::string real, top;
+    if (!RealPath(folder, &top) || !RealPath(name, &real)) return false;
+    bool is_dir = false;
+    if (!Exists(top, &is_dir) || !is_dir) {
+        dos_fail(ENOTDIR);
+        return false;
+    }
+    if (top.back() != '/') top += '/';
+    if (real + '/' == top || real.compare(0, top.size(), top) == 0) return true;
+    dos_fail(EACCES);
+    return false;
+}
+
 int dos_fsyncdir(const char* name) {
     std::string host;
     if (!dos_resolve(name, &host)) return -1;

@@ -14,6 +14,8 @@ namespace {
 constexpr int16_t FIELD = 64;     // characters the Directory field can edit
 constexpr int HOST_PATH = 4096;   // room for any current directory of the host
 
+char folder[sizeof lxpath];       // lexor --folder, DOS form, trailing backslash; "" none
+
 bool is_slash(char c) {
     return c == '\\' || c == '/';
 }
@@ -93,6 +95,24 @@ void set_curdir(char* path) {
     }
 }
 
+int16_t set_folder(const char* dir) {
+    folder[0] = 0;
+    if (!dir) return 1;
+    if (!dir[0] || std::strlen(dir) + 2 > sizeof folder || !dos_inside(dir, dir)) return 0;
+    copy_text(folder, sizeof folder, dir);
+    DirAddSlash(folder);
+    return 1;
+}
+
+void set_startdir(char* path) {
+    set_curdir(path);
+    if (!in_folder(path)) copy_text(path, sizeof lxpath, folder);
+}
+
+int16_t in_folder(const char* name) {
+    return !folder[0] || dos_inside(name, folder);
+}
+
 int16_t set_directory() {
     WINDOW* w = WnOpen(0, 10, 2, FIELD, 1, 7, 15);
     if (!w) return 0;
@@ -112,7 +132,9 @@ int16_t set_directory() {
         char dir[FIELD + 2];
         copy_text(dir, sizeof dir, entry);
         DirCutSlash(dir);
-        if (DirTest(dir)) {
+        // Under --folder a directory outside it is refused as one that
+        // cannot be reached: "Access denied".
+        if (DirTest(dir) && in_folder(dir)) {
             DirAddSlash(dir);
             for (char* p = dir; *p; p++)
                 if (*p == '/') *p = '\\';

@@ -1,8 +1,10 @@
 // The quiz program's start-up, its main loop and the menu commands.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "formats/scoreformat.h"
+#include "platform/cp437.h"
 #include "platform/pc.h"
 #include "platform/pcdefs.h"
 #include "quiz/lxmain.h"
@@ -128,22 +130,115 @@ const char* LexorMessage() {
     return exit_message;
 }
 
+namespace {
+
+constexpr const char* kUsage = "Usage: lexor [OPTION]... [DATABASE]\n";
+
+// What the command line asks for.
+struct ARGS {
+    const char* database = nullptr;
+    const char* folder = nullptr;
+    const char* student = nullptr;   // as typed, UTF-8
+};
+
+// The value of --name VALUE or --name=VALUE at argv[*i], moving *i past it;
+// null when arg is not that option.
+const char* option_value(const char* name, int argc, char** argv, int* i, bool* missing) {
+    const char* arg = argv[*i];
+    size_t n = std::strlen(name);
+    if (std::strncmp(arg, name, n) != 0) return nullptr;
+    if (arg[n] == '=') return arg + n + 1;
+    if (arg[n] != 0) return nullptr;
+    if (*i + 1 >= argc) {
+        *missing = true;
+        return nullptr;
+    }
+    return argv[++*i];
+}
+
+// Reads the options and the database; false with the reason in why (or an
+// empty reason for a plain usage error).
+bool parse_args(int argc, char** argv, ARGS* a, std::string* why) {
+    bool options = true;
+    for (int i = 1; i < argc; i++) {
+        const char* arg = argv[i];
+        bool missing = false;
+        if (options && std::strcmp(arg, "--") == 0) {
+            options = false;
+        } else if (const char* v = options ? option_value("--folder", argc, argv, &i, &missing) : nullptr) {
+            a->folder = v;
+        } else if (const char* w = options ? option_value("--student", argc, argv, &i, &missing) : nullptr) {
+            a->student = w;
+        } else if (missing) {
+            *why = std::string("option '") + arg + "' needs a value";
+            return false;
+        } else if (options && arg[0] == '-') {
+            return false;
+        } else if (a->database) {
+            return false;
+        } else {
+            a->database = arg;
+        }
+    }
+    return true;
+}
+
+// The name of --student in code page 437, cut to the 40 characters of the
+// name field; a character the code page lacks becomes "?". False for an
+// empty name, one that is not UTF-8 or one holding a control character,
+// which would break the lines of the report.
+bool student_name(const char* utf8, std::string* out) {
+    out->clear();
+    size_t n = std::strlen(utf8);
+    for (size_t at = 0; at < n;) {
+        char32_t c;
+        size_t len = utf8_decode(utf8 + at, n - at, &c);
+        if (len == 0 || c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return false;
+        int byte = cp437_from_char(c);
+        if (out->size() < sizeof StudentName - 1) out->push_back(byte > 0 ? char(byte) : '?');
+        at += len;
+    }
+    return !out->empty();
+}
+
+// Checks what the options name and sets the folder; false after a message
+// to err. name gets the student's name in code page 437.
+bool check_args(const ARGS& a, std::string* name, std::FILE* err) {
+    if (a.student && !student_name(a.student, name)) {
+        std::fprintf(err, "lexor: --student: '%s' is not a name of printable characters\n", a.student);
+        return false;
+    }
+    if (!set_folder(a.folder)) {
+        std::fprintf(err, "lexor: --folder: '%s' is not a folder\n", a.folder);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int LexorOptions(int argc, char** argv, std::FILE* out, std::FILE* err) {
     const char* arg = argc > 1 ? argv[1] : nullptr;
     if (arg && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) && argc == 2) {
+        std::fputs(kUsage, out);
         std::fputs(
-            "Usage: lexor [DATABASE]\n"
             "Lexora's quiz: asks the questions of a database that lexcomp compiled,\n"
             "judges the answers, keeps the score and appends a report to the score\n"
             "file the database names.\n"
             "\n"
-            "  DATABASE     the database to start with; its extension becomes .LXD.\n"
-            "               Without it, choose one with File / Select Database.\n"
-            "  -h, --help   show this text and exit\n"
-            "  --version    show the version and exit\n"
+            "  DATABASE        the database to start with; its extension becomes .LXD.\n"
+            "                  Without it, choose one with File / Select Database.\n"
+            "  --folder DIR    take databases from DIR only: File / Directory, File /\n"
+            "                  Select Database and DATABASE refuse any other folder,\n"
+            "                  \"..\" out of it and links leading out of it\n"
+            "  --student NAME  the student's name (at most 40 characters are kept);\n"
+            "                  the quiz does not ask for it and Name cannot change it\n"
+            "  -h, --help      show this text and exit\n"
+            "  --version       show the version and exit\n"
             "\n"
             "Keys: F1 shows help on what is on the screen; / opens the menu bar.\n"
-            "Needs a terminal of at least 80 x 24.\n"
+            "Needs a terminal of at least 80 x 24. SIGWINCH draws the whole screen\n"
+            "again, even when the size is the same.\n"
             "\n"
             "Exit status: 0 after File / Exit; 1 when the quiz cannot start or the\n"
             "opening screen is left with Esc; 128 + the signal number when a signal\n"
@@ -156,14 +251,23 @@ int LexorOptions(int argc, char** argv, std::FILE* out, std::FILE* err) {
         std::fprintf(out, "lexor (Lexora) %u.%u\n", unsigned(v / 10), unsigned(v % 10));
         return 0;
     }
-    if (argc > 2 || (arg && arg[0] == '-')) {
-        std::fputs("Usage: lexor [DATABASE]\nTry 'lexor --help' for more information.\n", err);
+    ARGS a;
+    std::string why;
+    if (!parse_args(argc, argv, &a, &why)) {
+        if (!why.empty()) std::fprintf(err, "lexor: %s\n", why.c_str());
+        std::fputs(kUsage, err);
+        std::fputs("Try 'lexor --help' for more information.\n", err);
         return 1;
     }
-    return -1;
+    std::string name;
+    return check_args(a, &name, err) ? -1 : 1;
 }
 
 int LexorMain(int argc, char** argv) {
+    // main has had LexorOptions check them before the terminal was taken.
+    ARGS args;
+    std::string why, student;
+    if (!parse_args(argc, argv, &args, &why) || !check_args(args, &student, stderr)) pc_exit(1);
     pc_set_quit_routine(quit_quiz);
     WnSbit = 0;
     WnBoxset(WnGetBoxset(1));
@@ -190,9 +294,10 @@ int LexorMain(int argc, char** argv) {
 
     WnHelpInit("LEXOR", 17);
     err_setup();
-    set_curdir(lxpath);
+    set_startdir(lxpath);
     set_state();
-    if (argc > 1 && argv[1]) load_named(argv[1]);
+    if (args.student) fix_student(student.c_str());
+    if (args.database) load_named(args.database);
 
     int16_t key = 0;
     for (;;) {

@@ -34,6 +34,7 @@ int16_t SeqNo;
 namespace {
 
 int16_t name_unavailable = 0;          // the last GetStudent could not open its window
+int16_t name_fixed = 0;                // the name was given at start: no prompt changes it
 const char* refusal = nullptr;         // why the last load_database failed
 
 // Gives up the database in use: the file, the index, both sets. The header
@@ -139,7 +140,7 @@ int16_t load_database() {
     // A score report needs a name; without a window to ask for it the
     // database cannot be used. Header is set once the name is given: until
     // then there is no quiz to report.
-    if (header.ScoreFile[0]) {
+    if (header.ScoreFile[0] && !name_fixed) {
         StudentName[0] = 0;
         while (!StudentName[0]) {
             GetStudent();
@@ -160,7 +161,13 @@ void quiz_defaults() {
     reset_quiz();
     QuizMode = 1;
     StudentName[0] = 0;
+    name_fixed = 0;
     lxfp_name[0] = 0;
+}
+
+void fix_student(const char* name) {
+    std::snprintf(StudentName, sizeof StudentName, "%s", name);
+    name_fixed = 1;
 }
 
 int16_t set_database_name(const char* name) {
@@ -300,8 +307,10 @@ uint16_t percent(int32_t total, int32_t part) {
     return uint16_t(r);
 }
 
+// A name given at start is refused silently, as a locked mode is.
 int16_t GetStudent() {
     constexpr int16_t width = 40;   // wider than the title, so the title fits
+    if (name_fixed) return K_ESC;
     WINDOW* w = WnOpen(0, 14, (SCREEN_COLS - 2 - width) / 2, width, 1, 7, 15);
     name_unavailable = !w;
     if (!w) return K_ESC;

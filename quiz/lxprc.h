@@ -36,6 +36,7 @@ extern int32_t CurWeight;      // points awarded
 extern int16_t SeqNo;          // the question asked or due next
 
 void quiz_defaults();   // the start-up state: no database, sequential order, no name
+void fix_student(const char* name);   // the student's name, given at start (cut to 40): closed to change
 int16_t set_database_name(const char* name);            // lxfp_name = name; 0 when it does not fit
 int16_t load_database();                                // 1 loaded, 0 after an error box
 const char* LoadRefusal();                              // why the last load failed, or null

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "quiz/lxselect.h"
+#include "quiz/lxdir.h"
 #include "quiz/lxprc.h"
 
 char SelectedFile[DOS_NAME_MAX + 1];
@@ -11,22 +12,35 @@ char lxpath[132];
 
 namespace {
 
+int16_t load_refused(const char* name) {
+    const char* lines[] = {"Unable to load database file", name, nullptr};
+    WnError(lines);
+    return 0;
+}
+
 // The picked name with the database directory becomes the database name;
 // 0 after the load error box when the two together do not fit it.
 int16_t name_picked() {
     char path[sizeof lxpath + sizeof SelectedFile];
     std::snprintf(path, sizeof path, "%s%s", lxpath, SelectedFile);
     if (set_database_name(path)) return 1;
-    const char* lines[] = {"Unable to load database file", path, nullptr};
-    WnError(lines);
-    return 0;
+    return load_refused(path);
+}
+
+// A database outside the folder of --folder (a link leading out of it) is
+// refused as a file that cannot be loaded, and leaves no database in use, as
+// a failed load does.
+int16_t load_confined() {
+    if (in_folder(lxfp_name)) return load_database();
+    reset_quiz();
+    return load_refused(lxfp_name);
 }
 
 }  // namespace
 
 void get_database(int16_t named) {
     if (named) {
-        load_database();
+        load_confined();
         return;
     }
     char pattern[sizeof lxpath + 8];
@@ -34,6 +48,6 @@ void get_database(int16_t named) {
     for (;;) {
         int16_t key = WnDir(SelectedFile, pattern, "Select Database", 4, 10, 20, 15, "~~Selecting a File");
         if (key == K_ESC) return;
-        if (key == K_ENTER && name_picked() && load_database()) return;
+        if (key == K_ENTER && name_picked() && load_confined()) return;
     }
 }

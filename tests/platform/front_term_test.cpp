@@ -580,6 +580,32 @@ TEST(TerminalFront, ResizeRedrawsTheWholeScreenInItsNewPlace) {
     EXPECT_EQ(child.Finish(), 0);
 }
 
+// SIGWINCH without a change of size draws the whole screen again, for a
+// terminal that lost what it showed (a browser attached anew).
+TEST(TerminalFront, WindowSignalRedrawsTheWholeScreen) {
+    PtyChild child(80, 25, {}, [](PcFront* front, const Link& report) {
+        const uint8_t hello[] = {'H', 7, 'e', 7, 'l', 7, 'l', 7, 'o', 7};
+        pc_vwrite(SEG_COLOUR, (3 * 80 + 70) * 2, hello, sizeof hello);
+        pc_vwrite(SEG_COLOUR, (24 * 80) * 2, hello, sizeof hello);
+        Tell(report, front->ReadKey(-1));
+    });
+    child.Drain(2000, "Hello");
+    child.Drain(100);
+    for (int round = 0; round < 2; round++) {
+        child.output.clear();
+        child.Signal(SIGWINCH);
+        child.Drain(2000, "\033[25;1HHello");
+        EXPECT_NE(child.output.find("\033[4;1H" + std::string(70, ' ') + "Hello"), std::string::npos)
+            << child.output;
+        EXPECT_NE(child.output.find("\033[25;1HHello"), std::string::npos) << child.output;
+    }
+    child.Send("y");
+    int key = -2;
+    ASSERT_TRUE(child.Report(&key));
+    EXPECT_EQ(key, 'y');
+    EXPECT_EQ(child.Finish(), 0);
+}
+
 // A terminal that cannot place the cursor, or none named: a message that
 // says so and what to do, and status 1, before the terminal is touched.
 TEST(TerminalFront, TerminalThatCannotAddressTheCursorIsRefused) {

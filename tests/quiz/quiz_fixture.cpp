@@ -47,6 +47,20 @@ Script& Exit(Script& s) {
     return Menu(s, 'F', 'X').Key(K_ENTER);
 }
 
+Script& Loaded(Script& s, const std::string& title) {
+    if (title == "No Database") {
+        s.Check([] {
+            std::string all = pc_snapshot().Dump();
+            EXPECT_NE(all.find("Unable to load database file"), std::string::npos) << all;
+        });
+        s.Key(K_ENTER);
+    }
+    return s.Check([title] {
+        Snapshot shot = pc_snapshot();
+        EXPECT_NE(Row(shot, 3).find(title), std::string::npos) << shot.Dump();
+    });
+}
+
 Script& Answer(Script& s, const std::string& text) {
     return s.Text(text).Key(K_ENTER);
 }

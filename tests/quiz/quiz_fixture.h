@@ -25,6 +25,9 @@ bool FileExists(const std::string& path);
 // Keys: Alt+letter of a bar entry, then an item's letter (shortcut mode).
 Script& Menu(Script& s, char bar, char item = 0);
 Script& Answer(Script& s, const std::string& text);   // text and Enter
+// The question window is titled so after the start; for "No Database" the
+// load error box is shown first, and passed.
+Script& Loaded(Script& s, const std::string& title);
 // File / Exit, and a key for the final screen that Exit shows when it ends a
 // running quiz (left over otherwise).
 Script& Exit(Script& s);

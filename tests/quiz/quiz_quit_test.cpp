@@ -162,8 +162,9 @@ TEST(LexorOptions, HelpAndVersionPrintAndEndTheProgram) {
         Printed p = Options({help});
         EXPECT_EQ(p.status, 0) << help;
         EXPECT_EQ(p.err, "") << help;
-        EXPECT_EQ(p.out.find("Usage: lexor [DATABASE]\n"), 0u) << p.out;
-        for (const char* part : {"F1", " / ", "80 x 24", "Exit status", "130"})
+        EXPECT_EQ(p.out.find("Usage: lexor [OPTION]... [DATABASE]\n"), 0u) << p.out;
+        for (const char* part : {"F1", " / ", "80 x 24", "Exit status", "130", "--folder DIR", "--student NAME",
+                                 "SIGWINCH"})
             EXPECT_NE(p.out.find(part), std::string::npos) << part << " in\n" << p.out;
     }
     Printed v = Options({"--version"});
@@ -174,15 +175,49 @@ TEST(LexorOptions, HelpAndVersionPrintAndEndTheProgram) {
 
 TEST(LexorOptions, UnknownOptionOrSecondArgumentIsAUsageError) {
     for (std::vector<std::string> words : std::vector<std::vector<std::string>>{
-             {"-x"}, {"--verbose"}, {"-"}, {"quiz", "more"}, {"--help", "quiz"}, {"--version", "x"}}) {
+             {"-x"}, {"--verbose"}, {"-"}, {"quiz", "more"}, {"--help", "quiz"}, {"--version", "x"},
+             {"--folderx", "."}, {"--folder", ".", "a", "b"}}) {
         Printed p = Options(words);
         EXPECT_EQ(p.status, 1) << words[0];
         EXPECT_EQ(p.out, "") << words[0];
-        EXPECT_EQ(p.err.find("Usage: lexor [DATABASE]\n"), 0u) << p.err;
+        EXPECT_EQ(p.err.find("Usage: lexor [OPTION]... [DATABASE]\n"), 0u) << p.err;
     }
-    EXPECT_EQ(Options({}).status, -1);
-    EXPECT_EQ(Options({"quiz"}).status, -1);
-    EXPECT_EQ(Options({"../quiz.lxd"}).status, -1);
+    for (const char* option : {"--folder", "--student"}) {
+        Printed p = Options({"quiz", option});
+        EXPECT_EQ(p.status, 1);
+        EXPECT_EQ(p.err.find(std::string("lexor: option '") + option + "' needs a value\nUsage: lexor"), 0u)
+            << p.err;
+    }
+    for (std::vector<std::string> words : std::vector<std::vector<std::string>>{
+             {}, {"quiz"}, {"../quiz.lxd"}, {"--folder", ".", "quiz"}, {"--folder=/"}, {"--student", "Ann Lee"},
+             {"--student=Zoë", "--folder", "/tmp", "--", "-quiz"}}) {
+        Printed p = Options(words);
+        EXPECT_EQ(p.status, -1) << (words.empty() ? "" : words[0]) << ": " << p.err;
+        EXPECT_EQ(p.err, "");
+    }
+}
+
+// A folder that is none, and a name that would break the report's lines,
+// are refused before the quiz starts.
+TEST(LexorOptions, FolderAndStudentAreChecked) {
+    struct Case {
+        std::vector<std::string> words;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--folder", "/no/such/folder"}, "lexor: --folder: '/no/such/folder' is not a folder\n"},
+        {{"--folder", "/dev/null"}, "lexor: --folder: '/dev/null' is not a folder\n"},
+        {{"--folder="}, "lexor: --folder: '' is not a folder\n"},
+        {{"--student", ""}, "lexor: --student: '' is not a name of printable characters\n"},
+        {{"--student", "Ann\nStudent Name: Bob"}, "is not a name of printable characters"},
+        {{"--student", "Ann\x1b[2J"}, "is not a name of printable characters"},
+        {{"--student", "Ann\xff"}, "is not a name of printable characters"},
+    };
+    for (const Case& c : cases) {
+        Printed p = Options(c.words);
+        EXPECT_EQ(p.status, 1) << c.words[0] << " " << c.words.back();
+        EXPECT_NE(p.err.find(c.message), std::string::npos) << p.err;
+    }
 }
 
 // The options work where no terminal is: the program itself, with its

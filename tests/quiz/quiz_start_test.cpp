@@ -93,16 +93,8 @@ TEST_P(CommandLineName, LoadsTheDatabaseItNames) {
     quiz.title = "Sub Quiz";
     WriteQuiz("sub.d/QUIZ.LXD", quiz);
     NameCase c = GetParam();
-    bool fails = std::string(c.title) == "No Database";
     Script s;
-    if (fails) {
-        s.Check([] { EXPECT_TRUE(Contains(pc_snapshot().Dump(), "Unable to load database file")); });
-        s.Key(K_ENTER);
-    }
-    s.Check([c] {
-        Snapshot shot = pc_snapshot();
-        EXPECT_TRUE(Contains(Row(shot, 3), c.title)) << shot.Dump();
-    });
+    Loaded(s, c.title);
     Exit(s);
     EXPECT_EQ(Run({c.arg}, s), 0);
 }
