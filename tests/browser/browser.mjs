@@ -108,6 +108,11 @@ export async function startLexweb(folder, options = []) {
     return done;
   };
   atEnd(server.stop);
+  // Waits until the log has a line matching re.
+  server.waitLog = async (re, what, timeout = 10000) => {
+    for (let t = 0; t < timeout && !re.test(server.log); t += 100) await sleep(100);
+    return check(re.test(server.log), what + ' not in the log:\n' + server.log);
+  };
   for (let i = 0; i < 100 && !server.port && !server.exited; i++) {
     const m = /serving .* on 127\.0\.0\.1:(\d+)/.exec(server.log);
     if (m) server.port = Number(m[1]);
@@ -175,18 +180,15 @@ export async function answer(page, text) {
   await page.keyboard.press('Enter');
 }
 
-// A plain HTTP exchange as raw bytes, so that no client tidies the path:
-// the status and the whole response.
-export function rawRequest(port, head) {
+// A plain HTTP exchange as raw bytes, so that no client tidies the path,
+// from localAddress when given: the status and the whole response.
+export function rawRequest(port, head, localAddress) {
   return new Promise((resolve, reject) => {
     import('node:net').then(({ default: net }) => {
-      const sock = net.connect(port, '127.0.0.1', () => sock.write(head));
+      const sock = net.connect({ port, host: '127.0.0.1', localAddress }, () => sock.write(head));
       let data = '';
       sock.setTimeout(10000, () => sock.destroy(new Error('no answer')));
-      sock.on('data', (d) => {
-        data += d;
-        if (/\r\n\r\n/.test(data) && /content-length: *0\r\n/i.test(data)) sock.end();
-      });
+      sock.on('data', (d) => { data += d; });
       sock.on('end', () => resolve({ status: Number((/^HTTP\/1\.1 (\d+)/.exec(data) || [])[1]), data }));
       sock.on('error', reject);
     });
