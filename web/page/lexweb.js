@@ -113,7 +113,6 @@
     window.addEventListener('keydown', function (ev) {
       if (takesKey(ev)) ev.preventDefault();
     }, true);
-    window.addEventListener('help', function (ev) { ev.preventDefault(); });
     for (const button of document.querySelectorAll('#keys button')) {
       button.addEventListener('click', function () {
         send(buttonKeys[button.dataset.key]);
