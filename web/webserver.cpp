@@ -163,6 +163,7 @@ void Quiz::Detach(const Socket* sock) {
     if (finished || socket.lock().get() != sock) return;
     socket.reset();
     SessionDetach(srv.table, Id, now_ms());
+    WebLog("drop client=%s quiz=%s pid=%d", Client.c_str(), Name.c_str(), int(Pid));
     srv.ScheduleDue();
     read_pty();
 }

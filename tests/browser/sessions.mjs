@@ -1,11 +1,13 @@
 // A session's life when its browser goes away: a closed tab with no grace is
 // an ABORTED report at once; a reload within the grace comes back to the
 // same question with the clock further on; a second browser with the key
-// takes the session over, a wrong key gets a fresh one; past the grace the
+// takes the session over, a wrong key gets a fresh one; a cut connection
+// comes back by itself; past the grace the
 // quiz is ABORTED; SIGTERM ends the server once every quiz wrote its report.
+import net from 'node:net';
 import path from 'node:path';
 import {
-  answer, check, compileQuizzes, launchBrowser, openQuiz, run, scratchFolder, screenText, sleep,
+  answer, atEnd, check, compileQuizzes, launchBrowser, openQuiz, run, scratchFolder, screenText, sleep,
   startLexweb, waitFile, waitScreen,
 } from './browser.mjs';
 
@@ -38,6 +40,31 @@ async function startAs(browser, server, name) {
   await answer(page, name);
   await waitScreen(page, 'What is the capital of France?');
   return page;
+}
+
+// A TCP relay to the server whose connections the test can cut, as a
+// school's Wi-Fi does.
+async function relay(port) {
+  const open = new Set();
+  const server = net.createServer((client) => {
+    const upstream = net.connect(port, '127.0.0.1');
+    // A side that ends or breaks ends the other, as a proxy would.
+    for (const [s, other] of [[client, upstream], [upstream, client]]) {
+      open.add(s);
+      s.on('close', () => {
+        open.delete(s);
+        other.destroy();
+      });
+      s.on('error', () => {});
+    }
+    client.pipe(upstream).pipe(client);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  atEnd(() => {
+    for (const s of open) s.destroy();
+    server.close();
+  });
+  return { url: 'http://127.0.0.1:' + server.address().port, cut: () => { for (const s of open) s.destroy(); } };
 }
 
 // Reports of a score file by student, each its termination.
@@ -81,6 +108,24 @@ await run('browser.sessions', async () => {
   check((await screenText(first)).includes('Sessions'), 'the whole screen did not come back');
   await server.waitLog(/resume client=127\.0\.0\.1 quiz=QUIZ/, 'the resumed session');
 
+  // A cut connection: the page comes back by itself to the same quiz.
+  const wifi = await relay(server.port);
+  const roaming = await startAs(browser, { url: wifi.url }, 'Eve');
+  await answer(roaming, 'paris');
+  await waitScreen(roaming, 'How much is 2 + 2?');
+  const roamingKey = await roaming.evaluate(() => sessionStorage.getItem('lexweb.key.QUIZ'));
+  wifi.cut();
+  await roaming.waitForFunction(() => document.getElementById('state').textContent.includes('Connection lost'),
+    { polling: 100, timeout: 10000 });
+  await roaming.waitForFunction(() => document.getElementById('state').textContent === '',
+    { polling: 100, timeout: 15000 });
+  await waitScreen(roaming, 'How much is 2 + 2?');
+  check(await roaming.evaluate(() => sessionStorage.getItem('lexweb.key.QUIZ')) === roamingKey,
+    'the page came back with another session');
+  await roaming.close();
+  const eve = reports(await waitFile(path.join(folder, 'SCORES.TXT'), 'Eve', 15000));
+  check(eve.Eve === 'ABORTED', 'the roaming student: ' + JSON.stringify(eve));
+
   // Another browser with the key takes over; the first is told and stays away.
   const key = await first.evaluate(() => sessionStorage.getItem('lexweb.key.QUIZ'));
   check(/^[0-9a-f]{32}$/.test(key || ''), 'session key: ' + key);
@@ -104,7 +149,7 @@ await run('browser.sessions', async () => {
   await first.close();
   await second.close();
   const lost = Date.now();
-  const scores = await waitFile(path.join(folder, 'SCORES.TXT'), 'Termination:', 15000);
+  const scores = await waitFile(path.join(folder, 'SCORES.TXT'), 'Bea', 15000);
   check(reports(scores).Bea === 'ABORTED', 'after the grace: ' + JSON.stringify(reports(scores)));
   check(Date.now() - lost > 3000, `the quiz ended ${Date.now() - lost} ms after the drop, within the grace`);
 
