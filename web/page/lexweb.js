@@ -100,7 +100,7 @@
 
   function start() {
     term = new Terminal({
-      cols: 80, rows: 25, theme: theme, fontFamily: 'LexoraMono, monospace', fontSize: 18,
+      cols: 80, rows: 25, theme: theme, fontFamily: 'LexoraMono, monospace', fontSize: 20,
       lineHeight: 1, letterSpacing: 0, cursorBlink: true, cursorStyle: 'underline',
       scrollback: 0, allowProposedApi: false, customGlyphs: true, drawBoldTextInBrightColors: false,
     });
@@ -125,5 +125,5 @@
   }
 
   // The font first, so that xterm.js measures its cells in it.
-  document.fonts.load('18px LexoraMono').then(start, start);
+  document.fonts.load('20px LexoraMono').then(start, start);
 })();
