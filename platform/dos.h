@@ -31,11 +31,17 @@ constexpr int DOS_EOF = -1;
 // An 'x' after "w" creates a new file only: it fails when any file, or a
 // symbolic link, already has the name.
 DOSFILE* dos_fopen(const char* name, const char* mode);
+// As dos_fopen, for a regular file only: a FIFO, a device or a socket is
+// refused ("Access denied"), and the open never waits (a FIFO without a
+// writer).
+DOSFILE* dos_fopen_file(const char* name, const char* mode);
 int dos_fclose(DOSFILE* fp);                           // 0, or DOS_EOF on a failed flush
 int dos_getc(DOSFILE* fp);                             // a byte 0..255, or DOS_EOF
 char* dos_fgets(char* buf, int n, DOSFILE* fp);        // as fgets
 size_t dos_fread(void* buf, size_t size, size_t n, DOSFILE* fp);        // items read, as fread
-size_t dos_fwrite(const void* buf, size_t size, size_t n, DOSFILE* fp); // items written, as fwrite
+// Items written, as fwrite; bytes that do not fit the buffer go out in one
+// write where the system allows.
+size_t dos_fwrite(const void* buf, size_t size, size_t n, DOSFILE* fp);
 int dos_putc(int c, DOSFILE* fp);                      // c, or DOS_EOF
 int dos_fputs(const char* s, DOSFILE* fp);             // >= 0, or DOS_EOF
 int dos_fprintf(DOSFILE* fp, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
@@ -49,6 +55,12 @@ int dos_ftruncate(DOSFILE* fp, int64_t length);        // cut (or extend) to len
 int dos_fsyncdir(const char* name);                    // the directory holding name to disk: 0 or -1
 // Takes an advisory lock on the whole file (waits for it); released by close.
 int dos_flock(DOSFILE* fp);
+// The same, waiting at most ms, and no longer once the program is asked to
+// end (pc_pause): 0, or -1 with the error "Lock violation".
+int dos_flock_for(DOSFILE* fp, int32_t ms);
+// When the open file was last changed, in nanoseconds, or -1: a file written
+// over in place has another stamp.
+int64_t dos_fstamp(DOSFILE* fp);
 
 constexpr size_t DOS_NAME_MAX = 255;   // bytes of the longest file name, without directory
 

@@ -16,6 +16,7 @@
 
 #include "platform/dos.h"
 #include "platform/doshost.h"
+#include "platform/pc.h"
 
 namespace {
 
@@ -39,25 +40,31 @@ struct DOSFILE {
 
 namespace {
 
+// Writes n bytes at the file's offset, as few writes as the system takes;
+// false (and the error set) on failure, done what went out.
+bool WriteOut(DOSFILE* f, const uint8_t* bytes, size_t n, size_t* done) {
+    *done = 0;
+    while (*done < n) {
+        ssize_t k = write(f->fd, bytes + *done, n - *done);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) {
+            if (k == 0) errno = EIO;
+            dos_fail_errno();
+            f->error = true;
+            return false;
+        }
+        *done += size_t(k);
+    }
+    return true;
+}
+
 // Writes out what waits in the buffer; false (and the error set) on failure.
 // A seek inside the waiting bytes only moved pos, so the file offset follows
 // it afterwards.
 bool Flush(DOSFILE* f) {
     if (f->state != 2) return true;
     size_t done = 0;
-    bool ok = true;
-    while (done < f->len) {
-        ssize_t n = write(f->fd, f->buf + done, f->len - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            dos_fail_errno();
-            f->error = true;
-            ok = false;
-            break;
-        }
-        done += size_t(n);
-    }
+    bool ok = WriteOut(f, f->buf, f->len, &done);
     if (f->append) {
         f->base = int64_t(lseek(f->fd, 0, SEEK_CUR));
     } else {
@@ -155,6 +162,39 @@ bool RawPut(DOSFILE* f, const uint8_t* bytes, size_t n) {
     return true;
 }
 
+// Bytes that do not fit the buffer's room go straight to the file, after
+// what waits in the buffer: a large block (a whole report) is one write.
+// done is what of the bytes went out.
+bool WriteDirect(DOSFILE* f, const uint8_t* bytes, size_t n, size_t* done) {
+    *done = 0;
+    if (!StartWrite(f) || !Flush(f)) return false;
+    bool ok = WriteOut(f, bytes, n, done);
+    f->base = f->append ? int64_t(lseek(f->fd, 0, SEEK_CUR)) : f->base + int64_t(*done);
+    return ok;
+}
+
+// Text mode's form of n bytes: each LF as CR LF.
+std::vector<uint8_t> TextForm(const uint8_t* in, size_t n) {
+    std::vector<uint8_t> out;
+    out.reserve(n + n / 16);
+    for (size_t i = 0; i < n; i++) {
+        if (in[i] == '\n') out.push_back('\r');
+        out.push_back(in[i]);
+    }
+    return out;
+}
+
+// How many of the n bytes at `in` went out whole in the first `written`
+// bytes of their text form.
+size_t TextBytesWritten(const uint8_t* in, size_t n, size_t written) {
+    size_t i = 0;
+    for (size_t used = 0; i < n; i++) {
+        used += in[i] == '\n' ? 2 : 1;
+        if (used > written) break;
+    }
+    return i;
+}
+
 bool ParseMode(const char* mode, int* flags, bool* text, bool* append) {
     if (!mode) return false;
     int base;
@@ -180,9 +220,9 @@ bool ParseMode(const char* mode, int* flags, bool* text, bool* append) {
     return true;
 }
 
-}  // namespace
-
-DOSFILE* dos_fopen(const char* name, const char* mode) {
+// Opens a stream; file_only refuses all but a regular file, and opens
+// without waiting, so that a FIFO without a writer cannot hold the open.
+DOSFILE* Open(const char* name, const char* mode, bool file_only) {
     int flags;
     bool text, append;
     if (!ParseMode(mode, &flags, &text, &append)) {
@@ -192,24 +232,36 @@ DOSFILE* dos_fopen(const char* name, const char* mode) {
     std::string host;
     if (!dos_resolve(name, &host)) return nullptr;
     int fd;
-    do fd = open(host.c_str(), flags, 0666);
+    do fd = open(host.c_str(), flags | (file_only ? O_NONBLOCK : 0), 0666);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         dos_fail_errno();
         return nullptr;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    // A directory is not a file DOS would open, nor a device when a file is asked for.
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (file_only && !S_ISREG(st.st_mode))) {
         close(fd);
-        dos_fail(EACCES);   // a directory is not a file DOS would open
+        dos_fail(EACCES);
         return nullptr;
     }
+    if (file_only) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     auto* f = new DOSFILE;
     f->fd = fd;
     f->text = text;
     f->append = append;
     if (append) f->base = lseek(fd, 0, SEEK_END);
     return f;
+}
+
+}  // namespace
+
+DOSFILE* dos_fopen(const char* name, const char* mode) {
+    return Open(name, mode, false);
+}
+
+DOSFILE* dos_fopen_file(const char* name, const char* mode) {
+    return Open(name, mode, true);
 }
 
 int dos_fclose(DOSFILE* fp) {
@@ -323,6 +375,17 @@ size_t dos_fwrite(const void* buf, size_t size, size_t n, DOSFILE* fp) {
         fp->len = std::max(fp->len, fp->pos);
         return n;
     }
+    size_t room = fp->state == 2 ? kBufSize - fp->pos : kBufSize;
+    if ((fp->text ? want + size_t(std::count(in, in + want, '\n')) : want) > room) {
+        size_t done;
+        if (!fp->text) {
+            WriteDirect(fp, in, want, &done);
+            return done / size;
+        }
+        std::vector<uint8_t> form = TextForm(in, want);
+        WriteDirect(fp, form.data(), form.size(), &done);
+        return TextBytesWritten(in, want, done) / size;
+    }
     if (!fp->text) return RawPut(fp, in, want) ? n : 0;
     static const uint8_t crlf[2] = {'\r', '\n'};
     size_t done = 0;
@@ -432,6 +495,36 @@ int dos_flock(DOSFILE* fp) {
     while (rc != 0 && errno == EINTR);
     if (rc != 0) dos_fail_errno();
     return rc == 0 ? 0 : -1;
+}
+
+// Tries without waiting, then naps between tries, growing to a tenth of a
+// second: a report holds the lock for milliseconds.
+int dos_flock_for(DOSFILE* fp, int32_t ms) {
+    int32_t waited = 0, nap = 5;
+    for (;;) {
+        if (flock(fp->fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK || waited >= ms) {
+            dos_fail_errno();
+            return -1;
+        }
+        int32_t step = std::min(nap, ms - waited);
+        if (!pc_pause(step)) {
+            dos_fail(EWOULDBLOCK);
+            return -1;
+        }
+        waited += step;
+        nap = std::min(nap * 2, 100);
+    }
+}
+
+int64_t dos_fstamp(DOSFILE* fp) {
+    struct stat st;
+    if (fstat(fp->fd, &st) != 0) {
+        dos_fail_errno();
+        return -1;
+    }
+    return int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
 }
 
 int dos_fsync(DOSFILE* fp) {

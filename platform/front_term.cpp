@@ -41,6 +41,7 @@ TermKeyMap keymap;
 TermView view;
 TermShown shown;
 bool too_small = false;   // the notice is up
+std::string start_seq;    // what takes the screen: the alternate screen, keypad mode
 
 // A capability string of the terminal, null where it has none.
 const char* Cap(const char* name) {
@@ -180,6 +181,15 @@ void Resized() {
     Draw();
 }
 
+// The program goes on after a stop: raw mode, the alternate screen and the
+// whole screen again, at the size the terminal has now.
+void Retake() {
+    tty_resume();
+    tty_write(start_seq);
+    tty_take_continue();
+    Resized();
+}
+
 class TerminalFront : public PcFront {
 public:
     void Show() override { Draw(); }
@@ -199,6 +209,11 @@ public:
                 pc_request_quit(sig);
                 return KEY_NONE;
             }
+            if (tty_take_stop()) {
+                tty_suspend();
+                Retake();
+            }
+            if (tty_take_continue()) Retake();
             if (tty_take_resize()) Resized();
             long now = NowMs();
             int16_t out[2];
@@ -231,6 +246,10 @@ public:
         Draw();
         host_sleep_ms(ms);
     }
+
+    unsigned EndRequests() override { return tty_quit_count(); }
+
+    void Nap(int ms) override { tty_nap(ms); }
 
     [[noreturn]] void Exit(int status) override {
         tty_close();
@@ -291,10 +310,9 @@ PcFront* pc_terminal_front() {
         view.cols = tigetnum("cols") > 0 ? tigetnum("cols") : SCREEN_COLS;
     }
     if (!tty_open(ResetSequence())) return nullptr;
-    std::string start;
-    term_append_cap(&start, Cap("smcup"));
-    term_append_cap(&start, Cap("smkx"));
-    tty_write(start);
+    term_append_cap(&start_seq, Cap("smcup"));
+    term_append_cap(&start_seq, Cap("smkx"));
+    tty_write(start_seq);
     if (view.mono) bios_set_mode(7);
     the_front = new TerminalFront;
     return the_front;

@@ -45,6 +45,9 @@ PcFront* front = nullptr;
 PCQUITFN quit_routine = nullptr;
 int quit_sig = 0;          // the pending request to end the program
 bool quitting = false;     // the quit routine is running
+unsigned quit_mark = 0;    // the front's end requests when the routine began
+sigset_t held_before;      // the signal mask before pc_hold_signals
+bool holding = false;
 
 uint8_t* Memory(uint16_t seg) {
     if (seg == SEG_COLOUR) return colour_memory.data();
@@ -93,6 +96,7 @@ void Scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
 void quit_check() {
     if (!quit_sig || quitting) return;
     quitting = true;
+    quit_mark = front ? front->EndRequests() : 0;
     if (quit_routine) quit_routine(quit_sig);
     pc_exit(128 + quit_sig);
 }
@@ -292,6 +296,44 @@ int pc_quit_signal() {
     return quit_sig;
 }
 
+namespace {
+
+bool AskedToEnd() {
+    unsigned n = front ? front->EndRequests() : 0;
+    return quitting ? n > quit_mark : quit_sig != 0 || n > 0;
+}
+
+}  // namespace
+
+bool pc_end_requested() {
+    return quit_sig != 0 || (front && front->EndRequests() > 0);
+}
+
+bool pc_pause(int32_t ms) {
+    if (AskedToEnd()) return false;
+    if (front)
+        front->Nap(ms);
+    else
+        host_sleep_ms(ms);
+    return !AskedToEnd();
+}
+
+// The program's own faults stay deliverable: blocked, they would end it
+// without the terminal given back.
+void pc_hold_signals() {
+    if (holding) return;
+    sigset_t all;
+    sigfillset(&all);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) sigdelset(&all, sig);
+    holding = sigprocmask(SIG_BLOCK, &all, &held_before) == 0;
+}
+
+void pc_release_signals() {
+    if (!holding) return;
+    holding = false;
+    sigprocmask(SIG_SETMASK, &held_before, nullptr);
+}
+
 void pc_exit(int status) {
     if (front) front->Exit(status);
     std::exit(status);
@@ -319,4 +361,6 @@ void pc_reset() {
     quit_routine = nullptr;
     quit_sig = 0;
     quitting = false;
+    quit_mark = 0;
+    pc_release_signals();
 }

@@ -87,6 +87,18 @@ using PCQUITFN = void (*)(int sig);
 void pc_set_quit_routine(PCQUITFN fn);   // null: end at once
 void pc_request_quit(int sig);           // the first request counts
 int pc_quit_signal();                    // the pending request, 0 if none
+// Sleeps up to ms; false at once, or as soon as, the program is asked to end
+// (while the quit routine runs: asked once more), so that a wait for
+// something outside (a lock) never outlasts the wish to quit.
+bool pc_pause(int32_t ms);
+// The program has been asked to end, though the request may not have reached
+// a console read yet (a signal during a wait).
+bool pc_end_requested();
+// Holds back every signal that would end or stop the program until
+// pc_release_signals, which lets them take effect: what is written between
+// the two (a report) is never cut short.
+void pc_hold_signals();
+void pc_release_signals();
 
 // --- Fronts ----------------------------------------------------------------
 // Key codes a front delivers: 1..255 characters (code page 437), 256 + scan
@@ -109,6 +121,11 @@ public:
     virtual int32_t MillisToNextSecond() { return int32_t(1000 - DayMillis() % 1000); }
     // Let ms milliseconds pass (sleep, or advance a virtual clock).
     virtual void Sleep(int ms) = 0;
+    // Signals that asked the program to end so far, for a wait that one more
+    // ends; 0 for a front that takes none.
+    virtual unsigned EndRequests() { return 0; }
+    // Sleeps up to ms, less when a signal comes; shows nothing.
+    virtual void Nap(int ms) { Sleep(ms); }
     // Give the display back before the process ends.
     [[noreturn]] virtual void Exit(int status) = 0;
 };

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/cp437.h"
+#include "platform/hostclock.h"
 
 namespace {
 
@@ -56,6 +57,12 @@ public:
     }
     void Sleep(int ms) override {
         if (ms > 0) Advance(ms);
+    }
+    // A wait for something outside the program (another process's lock)
+    // takes real time, and the virtual clock goes along.
+    void Nap(int ms) override {
+        host_sleep_ms(ms);
+        Sleep(ms);
     }
     [[noreturn]] void Exit(int status) override { throw PcExit{status}; }
 

@@ -145,5 +145,13 @@ bool tty_write(const std::string& bytes);
 // has hung up.
 int tty_wait(int ms, uint8_t* buf, size_t size);
 int tty_take_signal();       // the signal that asks the program to end (SIGHUP once the terminal is gone); 0 none
+unsigned tty_quit_count();   // signals that asked the program to end, so far
+void tty_nap(int ms);        // sleeps up to ms, less when a signal comes
+bool tty_take_stop();        // SIGTSTP came since last asked
+bool tty_take_continue();    // SIGCONT came since last asked
+// Gives the terminal back as at exit and stops the process; returns when it
+// is continued. tty_resume then takes raw mode again; the front draws.
+void tty_suspend();
+void tty_resume();
 bool tty_take_resize();      // the terminal changed size since last asked
 bool tty_size(int* lines, int* cols);

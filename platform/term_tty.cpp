@@ -1,10 +1,13 @@
 // The controlling terminal: raw mode, the signals, and the wait for bytes.
 //
 // Signal handlers only note the signal and wake the wait through a pipe;
-// the program then ends through its normal path, with its report written.
-// Signals the program does not end on of its own give the terminal back and
-// then take their default course; SIGPIPE and SIGXFSZ are ignored, so the
-// writes they would stop fail with an error instead.
+// the program then ends, stops or draws again through its normal path, so
+// a report is never cut short by a handler. Every catchable signal whose
+// default would end the program asks it to end, as SIGTERM does; a fault of
+// the program itself (SIGSEGV and its kin, not sent by another process)
+// gives the terminal back and takes its course. SIGTSTP gives the terminal
+// back and stops; SIGCONT takes it again. SIGPIPE and SIGXFSZ are ignored,
+// so the writes they would stop fail with an error instead.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -25,7 +28,10 @@ bool have_saved_tty = false;
 volatile sig_atomic_t active = 0;     // the terminal is ours
 volatile sig_atomic_t gone = 0;       // the terminal hung up: write nothing more
 volatile sig_atomic_t quit_sig = 0;   // a signal that asks the program to end
+volatile sig_atomic_t quit_count = 0; // how many such signals came
 volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t stop_asked = 0; // SIGTSTP
+volatile sig_atomic_t continued = 0;  // SIGCONT
 bool hangup_told = false;
 int wake_pipe[2] = {-1, -1};
 
@@ -33,11 +39,12 @@ int wake_pipe[2] = {-1, -1};
 char reset_seq[512];
 size_t reset_len = 0;
 
-constexpr int kQuitSignals[] = {SIGINT, SIGHUP, SIGTERM, SIGQUIT};
-constexpr int kFatalSignals[] = {
-    SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR, SIGSYS,
-    SIGTRAP, SIGSTKFLT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL,
+// The signals whose default ends the program, bar the program's own faults.
+constexpr int kQuitSignals[] = {
+    SIGINT, SIGHUP, SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+    SIGPROF, SIGXCPU, SIGPOLL, SIGPWR, SIGSTKFLT,
 };
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT};
 
 void WriteAll(const char* s, size_t n) {
     while (n > 0 && !gone) {
@@ -68,6 +75,7 @@ void Wake() {
 
 void OnQuit(int sig) {
     if (!quit_sig) quit_sig = sig;
+    quit_count = quit_count + 1;
     Wake();
 }
 
@@ -76,7 +84,23 @@ void OnResize(int) {
     Wake();
 }
 
-void OnFatal(int sig) {
+void OnStop(int) {
+    stop_asked = 1;
+    Wake();
+}
+
+void OnContinue(int) {
+    continued = 1;
+    Wake();
+}
+
+// Sent by another process, a fault signal is a request to end like any
+// other; raised by a fault of the program, it cannot be returned from.
+void OnFault(int sig, siginfo_t* info, void*) {
+    if (info && info->si_code <= 0 && info->si_pid != getpid()) {
+        OnQuit(sig);
+        return;
+    }
     MinimalReset();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
@@ -85,7 +109,8 @@ void OnFatal(int sig) {
 void Handle(int sig, void (*fn)(int)) {
     struct sigaction sa {};
     sa.sa_handler = fn;
-    sigemptyset(&sa.sa_mask);
+    // One handler at a time: the counts are never torn.
+    sigfillset(&sa.sa_mask);
     // Restarted, so that a signal never cuts a file write short.
     sa.sa_flags = SA_RESTART;
     sigaction(sig, &sa, nullptr);
@@ -93,14 +118,25 @@ void Handle(int sig, void (*fn)(int)) {
 
 void InstallSignals() {
     for (int sig : kQuitSignals) Handle(sig, OnQuit);
-    for (int sig : kFatalSignals) Handle(sig, OnFatal);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++) Handle(sig, OnQuit);
+    for (int sig : kFaultSignals) {
+        struct sigaction sa {};
+        sa.sa_sigaction = OnFault;
+        sigfillset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART | SA_SIGINFO;
+        sigaction(sig, &sa, nullptr);
+    }
     Handle(SIGWINCH, OnResize);
+    Handle(SIGTSTP, OnStop);
+    Handle(SIGCONT, OnContinue);
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-void MakeRaw() {
-    have_saved_tty = tcgetattr(STDIN_FILENO, &saved_tty) == 0;
+// Raw mode from the settings the terminal had when the program started, so
+// that taking it again after a stop never saves raw mode as the one to
+// give back.
+void ApplyRaw() {
     if (!have_saved_tty) return;
     termios raw = saved_tty;
     raw.c_iflag &= ~tcflag_t(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON);
@@ -109,6 +145,13 @@ void MakeRaw() {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+}
+
+// Drains the wake-up pipe.
+void Drain() {
+    char drain[64];
+    while (read(wake_pipe[0], drain, sizeof drain) > 0) {
+    }
 }
 
 }  // namespace
@@ -121,7 +164,8 @@ bool tty_open(const std::string& reset) {
     }
     reset_len = reset.size() < sizeof reset_seq ? reset.size() : sizeof reset_seq;
     std::memcpy(reset_seq, reset.data(), reset_len);
-    MakeRaw();
+    have_saved_tty = tcgetattr(STDIN_FILENO, &saved_tty) == 0;
+    ApplyRaw();
     active = 1;
     InstallSignals();
     std::atexit(tty_close);
@@ -140,14 +184,10 @@ bool tty_write(const std::string& bytes) {
 int tty_wait(int ms, uint8_t* buf, size_t size) {
     if (gone) return -1;
     pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-    if (quit_sig || resized) ms = 0;   // noted before the wait began
+    if (quit_sig || resized || stop_asked || continued) ms = 0;   // noted before the wait began
     int n = poll(p, 2, ms);
     if (n <= 0) return 0;
-    if (p[1].revents & POLLIN) {
-        char drain[64];
-        while (read(wake_pipe[0], drain, sizeof drain) > 0) {
-        }
-    }
+    if (p[1].revents & POLLIN) Drain();
     if (p[0].revents & POLLIN) {
         ssize_t got = read(STDIN_FILENO, buf, size);
         if (got > 0) return int(got);
@@ -169,6 +209,51 @@ int tty_take_signal() {
         return SIGHUP;
     }
     return 0;
+}
+
+unsigned tty_quit_count() {
+    return unsigned(quit_count);
+}
+
+void tty_nap(int ms) {
+    pollfd p{wake_pipe[0], POLLIN, 0};
+    if (poll(&p, 1, ms) > 0) Drain();
+}
+
+bool tty_take_stop() {
+    if (!stop_asked) return false;
+    stop_asked = 0;
+    return true;
+}
+
+bool tty_take_continue() {
+    if (!continued) return false;
+    continued = 0;
+    return true;
+}
+
+// Gives the terminal back and stops the process with SIGTSTP's own default,
+// held back until now; returns once it is continued (or at once where the
+// system discards the stop).
+void tty_suspend() {
+    MinimalReset();
+    struct sigaction dfl {}, old;
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGTSTP, &dfl, &old);
+    sigset_t tstp, before;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, &before);
+    std::raise(SIGTSTP);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    sigaction(SIGTSTP, &old, nullptr);
+}
+
+void tty_resume() {
+    if (gone) return;
+    ApplyRaw();
+    active = 1;
 }
 
 bool tty_take_resize() {

@@ -25,6 +25,7 @@ namespace {
 
 int16_t start_row, start_col;        // cursor of page 0 when the program started
 const char* exit_message = nullptr;  // why the start failed, for main to print
+std::string exit_note;               // what the student may not have seen, for main to print
 
 const MENUITEM file_menu[] = {
     {"File", 'F', 0, "~~File Operations"},
@@ -90,8 +91,7 @@ void load_named(const char* arg) {
     size_t stem = dot ? size_t(dot - arg) : std::strlen(arg);
     char name[sizeof lxfp_name];
     if (stem + 4 >= sizeof name) {
-        const char* lines[] = {"Unable to load database file", arg, nullptr};
-        WnError(lines);
+        load_error(arg);
         return;
     }
     std::memcpy(name, arg, stem);
@@ -117,6 +117,18 @@ void clear_quiz() {
     put_status();
 }
 
+// A database changed under the quiz (cut short, written over) cannot be
+// asked on: the load error box, the attempt's report as when another
+// database is selected, and then no database, as after a failed load.
+void leave_damaged() {
+    load_error(lxfp_name);
+    mark_reported();
+    int16_t key = FinalScreen(END_RELOADED);
+    reset_quiz();
+    int16_t command = MenuSelect(key, MainMenu, "~~Using the Menu System");
+    if (command >= 0) cmdprocess(command);
+}
+
 // A request to end the program (Ctrl-C, a hang-up, SIGTERM) while a quiz
 // with a score file runs: the report is made as File / Exit makes it, so the
 // student's result is not lost. The platform then gives the terminal back.
@@ -127,7 +139,12 @@ void quit_quiz(int /*sig*/) {
 }  // namespace
 
 const char* LexorMessage() {
-    return exit_message;
+    if (exit_message) return exit_message;
+    return exit_note.empty() ? nullptr : exit_note.c_str();
+}
+
+void LexorNote(const std::string& text) {
+    exit_note = text;
 }
 
 namespace {
@@ -205,11 +222,15 @@ bool student_name(const char* utf8, std::string* out) {
 // to err. name gets the student's name in code page 437.
 bool check_args(const ARGS& a, std::string* name, std::FILE* err) {
     if (a.student && !student_name(a.student, name)) {
-        std::fprintf(err, "lexor: --student: '%s' is not a name of printable characters\n", a.student);
+        std::fputs("lexor: --student: the name must be UTF-8 text without control characters\n", err);
         return false;
     }
     if (!set_folder(a.folder)) {
-        std::fprintf(err, "lexor: --folder: '%s' is not a folder\n", a.folder);
+        // The name as typed, but never a control byte to the terminal.
+        std::string shown = a.folder;
+        for (char& c : shown)
+            if (uint8_t(c) < 0x20 || c == 0x7F) c = '?';
+        std::fprintf(err, "lexor: --folder: '%s' is not a folder\n", shown.c_str());
         return false;
     }
     return true;
@@ -318,9 +339,13 @@ int LexorMain(int argc, char** argv) {
             // A question whose answers could not be loaded is shown and can
             // be skipped or left through the menu, but never judged.
             int16_t asked = ask(SeqNo);
+            if (asked == ASK_DAMAGED) {
+                leave_damaged();
+                continue;
+            }
             key = respond();
             if (key == K_ENTER) {
-                if (asked && !TimeOut) judge();
+                if (asked == ASK_SHOWN && !TimeOut) judge();
             } else if (key == K_ESC) {
                 skip_question();
             }

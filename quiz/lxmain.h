@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "winlib/winlib.h"
 
@@ -24,7 +25,8 @@ extern WINDOW* SavedScreen;    // the DOS screen as it was at start
 
 int LexorMain(int argc, char** argv);   // never returns: ends through pc_exit
 void cmdprocess(int16_t command);       // runs a CMD_* command
-const char* LexorMessage();             // why the start failed (for stderr), or null
+const char* LexorMessage();             // why the start failed, or a note left for the end (for stderr), or null
+void LexorNote(const std::string& text);   // a line for stderr once the terminal is given back
 // --help, -h and --version print to out, any other option or a second
 // argument the usage message to err; the exit status, or -1 to run the quiz.
 int LexorOptions(int argc, char** argv, std::FILE* out, std::FILE* err);

@@ -35,6 +35,44 @@ namespace {
 
 int16_t name_unavailable = 0;          // the last GetStudent could not open its window
 int16_t name_fixed = 0;                // the name was given at start: no prompt changes it
+int64_t loaded_length = -1;            // the database's length and stamp when it was loaded
+int64_t loaded_stamp = -1;
+
+// One line of the database into buf (max characters kept, the rest read
+// and dropped): false when the file ended before any byte of it. ended
+// tells whether its line feed came.
+bool scan_line(char* buf, int16_t max, DOSFILE* fp, bool* ended) {
+    int stored = 0;
+    bool any = false;
+    *ended = false;
+    for (;;) {
+        int c = dos_getc(fp);
+        if (c == DOS_EOF) break;
+        any = true;
+        c ^= SCRAMBLE_MASK;
+        if (c == '\n') {
+            *ended = true;
+            break;
+        }
+        if (stored < max) buf[stored++] = char(c);
+    }
+    buf[stored] = 0;
+    return any;
+}
+
+// A whole line, ended by its line feed, read without error.
+bool read_line(char* buf, int16_t max, DOSFILE* fp) {
+    bool ended;
+    return scan_line(buf, max, fp, &ended) && ended && !dos_ferror(fp);
+}
+
+// The database as it was loaded: the same length and the same stamp. One
+// written over in place (copied onto, cut short) is not; one replaced by a
+// rename is, since the quiz keeps the file it opened.
+bool unchanged() {
+    return dos_filelength(lxfp) == loaded_length && dos_fstamp(lxfp) == loaded_stamp;
+}
+
 const char* refusal = nullptr;         // why the last load_database failed
 
 // Gives up the database in use: the file, the index, both sets. The header
@@ -57,8 +95,7 @@ void release_database() {
 int16_t load_failed(const char* why) {
     reset_quiz();
     refusal = why;
-    const char* lines[] = {"Unable to load database file", lxfp_name, nullptr};
-    WnError(lines);
+    load_error(lxfp_name);
     return 0;
 }
 
@@ -94,10 +131,17 @@ INDEXENTRY* index_alloc(int16_t count) {
 
 }  // namespace
 
+void load_error(const char* name) {
+    const char* lines[] = {"Unable to load database file", name, nullptr};
+    WnError(lines);
+}
+
 int16_t load_database() {
     reset_quiz();
-    lxfp = dos_fopen(lxfp_name, "rb");
+    lxfp = dos_fopen_file(lxfp_name, "rb");
     if (!lxfp) return load_failed("the file cannot be opened");
+    loaded_length = dos_filelength(lxfp);
+    loaded_stamp = dos_fstamp(lxfp);
 
     uint8_t word[2];
     uint8_t image[DBHEADER_BYTES];
@@ -114,7 +158,7 @@ int16_t load_database() {
     // database the compiler wrote.
     if (HeaderSize != DBHEADER_BYTES + INDEXENTRY_BYTES * count)
         return load_failed("header size disagrees with the question count");
-    int64_t size = dos_filelength(lxfp);
+    int64_t size = loaded_length;
     int64_t text_start = 2 + int64_t(HeaderSize);
     // The whole index must be in the file.
     if (size < text_start) return load_failed("index cut short");
@@ -218,18 +262,20 @@ int16_t choose_mode(int16_t mode) {
 int16_t ask(int16_t question) {
     KillAnswer();
     if (!lxfp || !Index || !mainwindow || question < 0 || question >= Header.QuestionCount)
-        return 0;
+        return ASK_FAILED;
+    if (!unchanged()) return ASK_DAMAGED;
     const INDEXENTRY& e = Index[question];
     WnClr(mainwindow);
 
+    // Every line the index promises must be there whole, ended by its line
+    // feed: anything less is a database damaged since it was loaded.
     char line[LINE_CHARS + 1];
     int16_t shown = e.QuestionLines;
     if (shown > mainwindow->Height - 3) shown = int16_t(mainwindow->Height - 3);
-    if (dos_fseek(lxfp, e.QuestionOffset, SEEK_SET) == 0) {
-        for (int16_t i = 0; i < shown; i++) {
-            if (!GetLine(line, LINE_CHARS, lxfp)) break;
-            WnPuts(mainwindow, int16_t(i + 1), 1, line);
-        }
+    if (dos_fseek(lxfp, e.QuestionOffset, SEEK_SET) != 0) return ASK_DAMAGED;
+    for (int16_t i = 0; i < shown; i++) {
+        if (!read_line(line, LINE_CHARS, lxfp)) return ASK_DAMAGED;
+        WnPuts(mainwindow, int16_t(i + 1), 1, line);
     }
 
     uint16_t points = percent(Header.TotalWeight, e.Weight);
@@ -240,11 +286,17 @@ int16_t ask(int16_t question) {
     AnswerList = ListCreate();
     if (!AnswerList) {
         WnError(no_memory);
-        return 0;
+        return ASK_FAILED;
     }
-    if (dos_fseek(lxfp, e.AnswerOffset, SEEK_SET) != 0) return 1;
+    if (dos_fseek(lxfp, e.AnswerOffset, SEEK_SET) != 0) {
+        KillAnswer();
+        return ASK_DAMAGED;
+    }
     for (int16_t i = 0; i < e.AnswerLines; i++) {
-        if (!GetLine(line, LINE_CHARS, lxfp)) break;
+        if (!read_line(line, LINE_CHARS, lxfp)) {
+            KillAnswer();
+            return ASK_DAMAGED;
+        }
         size_t n = std::strlen(line);
         auto* copy = static_cast<char*>(WnMalloc(uint16_t(n + 1)));
         if (copy) std::memcpy(copy, line, n + 1);
@@ -252,27 +304,17 @@ int16_t ask(int16_t question) {
             WnFree(copy);
             KillAnswer();
             WnError(no_memory);
-            return 0;
+            return ASK_FAILED;
         }
     }
-    return 1;
+    return ASK_SHOWN;
 }
 
 // Bytes past max are read and dropped, so the stream still ends up at the
 // start of the next line.
 char* GetLine(char* buf, int16_t max, DOSFILE* fp) {
-    int stored = 0;
-    bool any = false;
-    for (;;) {
-        int c = dos_getc(fp);
-        if (c == DOS_EOF) break;
-        any = true;
-        c ^= SCRAMBLE_MASK;
-        if (c == '\n') break;
-        if (stored < max) buf[stored++] = char(c);
-    }
-    buf[stored] = 0;
-    return any ? buf : nullptr;
+    bool ended;
+    return scan_line(buf, max, fp, &ended) ? buf : nullptr;
 }
 
 void KillAnswer() {

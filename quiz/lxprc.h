@@ -39,11 +39,16 @@ void quiz_defaults();   // the start-up state: no database, sequential order, no
 void fix_student(const char* name);   // the student's name, given at start (cut to 40): closed to change
 int16_t set_database_name(const char* name);            // lxfp_name = name; 0 when it does not fit
 int16_t load_database();                                // 1 loaded, 0 after an error box
+void load_error(const char* name);                      // the load error box for the database name
 const char* LoadRefusal();                              // why the last load failed, or null
 void new_attempt();     // a fresh attempt: nothing answered or reported; with a database its clock starts
 void reset_quiz();      // no database, and the state of a fresh attempt
 void mark_reported();   // the attempt's report is made: the quiz is over
 int16_t choose_mode(int16_t mode);   // QuizMode = mode (1, 2) unless the database locks it; 1 if set
+// What ask did: shown with its answers loaded; failed after an error box
+// (no memory for the answers); or found the database damaged since it was
+// loaded (cut short, written over), with nothing to judge against.
+enum : int16_t { ASK_FAILED = 0, ASK_SHOWN = 1, ASK_DAMAGED = 2 };
 int16_t ask(int16_t question);                          // show it, load its answers
 char* GetLine(char* buf, int16_t max, DOSFILE* fp);     // one unscrambled line
 void KillAnswer();                                      // free the answer list

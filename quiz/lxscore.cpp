@@ -8,10 +8,14 @@
 #include <vector>
 
 #include "formats/scoreformat.h"
+#include "platform/cp437.h"
 #include "platform/pc.h"
 #include "quiz/lexor.h"
 
 namespace {
+
+// How long a report waits for the score file's lock (milliseconds).
+constexpr int32_t SCORE_LOCK_MS = 10'000;
 
 // Holds the longest date text, 42 characters; every FormatDate overwrites it.
 char date_text[SCORE_DATE_CHARS + 1] = "Wednesday, September xx, 19xx, hh:mm:ss pm";
@@ -81,9 +85,14 @@ SCOREREPORT current_report(int16_t code) {
     return r;
 }
 
+// Told to end meanwhile, the program closes the box before anyone reads
+// it: the shell gets the message once the terminal is given back.
 void score_file_error() {
     const char* lines[] = {"Unable to update score file", Header.ScoreFile, "Please report score manually",
                            nullptr};
+    if (pc_end_requested())
+        LexorNote("lexor: Unable to update score file " + cp437_to_utf8(Header.ScoreFile, true) +
+                  ": please report score manually\n");
     WnError(lines);
 }
 
@@ -100,7 +109,7 @@ bool holds_reports(DOSFILE* fp, int64_t length) {
 
 }  // namespace
 
-void SaveScore(int16_t code) {
+int16_t FinalScreen(int16_t code) {
     WnKeyMpx(nullptr);
     WnClr(mainwindow);
     StopTime = pc_time();
@@ -121,6 +130,11 @@ void SaveScore(int16_t code) {
     int16_t key = WnKeyHelp("~~Quiz Completed");
     WnClr(mainwindow);
     WnTitle(mainwindow, "No Database");
+    return key;
+}
+
+void SaveScore(int16_t code) {
+    int16_t key = FinalScreen(code);
     int16_t command = MenuSelect(key, MainMenu, "~~Using the Menu System");
     if (command >= 0) cmdprocess(command);
 }
@@ -133,26 +147,30 @@ void SaveScore(int16_t code) {
 // holds half a report.
 void AppendScore(int16_t code) {
     if (!Header.ScoreFile[0]) return;
-    DOSFILE* fp = dos_fopen(Header.ScoreFile, "a+");
+    DOSFILE* fp = dos_fopen_file(Header.ScoreFile, "a+");
     if (!fp) {
         score_file_error();
         return;
     }
     std::string report = scoreformat::ReportText(current_report(code));
-    dos_flock(fp);
-    const int64_t before = dos_filelength(fp);
-    if (!holds_reports(fp, before)) {
+    // Whoever can read the file can hold its lock: the wait has an end, and
+    // a request to quit ends it at once.
+    if (dos_flock_for(fp, SCORE_LOCK_MS) != 0) {
         dos_fclose(fp);
         score_file_error();
         return;
     }
-    bool ok = dos_fseek(fp, 0, SEEK_END) == 0;
+    // No signal cuts the report short: they take effect once it is written.
+    pc_hold_signals();
+    const int64_t before = dos_filelength(fp);
+    bool ok = holds_reports(fp, before) && dos_fseek(fp, 0, SEEK_END) == 0;
     ok = ok && dos_fwrite(report.data(), 1, report.size(), fp) == report.size();
     ok = ok && dos_fsync(fp) == 0 && dos_ferror(fp) == 0;
     if (!ok && dos_ftruncate(fp, before) == 0) dos_fsync(fp);
     ok = dos_fclose(fp) == 0 && ok;
     // A file the report has just made needs its directory entry on the disk too.
     if (ok && before == 0) dos_fsyncdir(Header.ScoreFile);
+    pc_release_signals();
     if (!ok) score_file_error();
 }
 

@@ -13,8 +13,7 @@ char lxpath[132];
 namespace {
 
 int16_t load_refused(const char* name) {
-    const char* lines[] = {"Unable to load database file", name, nullptr};
-    WnError(lines);
+    load_error(name);
     return 0;
 }
 

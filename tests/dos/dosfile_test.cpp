@@ -1,9 +1,19 @@
 // The file layer's streams: DOS text mode (CR LF, Ctrl-Z) against binary,
 // and the stream's position and contents as reads, writes and seeks follow
 // one another on one buffer.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <functional>
 #include <vector>
+
+#include "platform/pc.h"
 
 #include "tests/dos/dos_fixture.h"
 
@@ -226,6 +236,82 @@ TEST_F(Dos, WritesLargerThanTheBufferArriveWhole) {
     EXPECT_EQ(dos_ftell(fp), 50002);
     EXPECT_EQ(dos_fclose(fp), 0);
     EXPECT_EQ(Read("big.bin"), "<" + big + ">");
+}
+
+// A block larger than the buffer goes out in one write, in text mode too,
+// after what the buffer holds; cut short by a file size limit, the count
+// says how much of it went out whole.
+TEST_F(Dos, LargeTextWritesTurnEveryLfIntoCrLf) {
+    std::string lines;
+    for (int i = 0; i < 4000; i++) lines += "line " + std::to_string(i) + "\n";
+    Write("big.txt", "old\r\n");
+    DOSFILE* fp = dos_fopen("big.txt", "a");
+    ASSERT_NE(fp, nullptr);
+    dos_fputs("x\n", fp);
+    EXPECT_EQ(dos_fwrite(lines.data(), 1, lines.size(), fp), lines.size());
+    EXPECT_EQ(dos_fclose(fp), 0);
+    std::string want;
+    for (char c : "x\n" + lines) want += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(Read("big.txt"), "old\r\n" + want);
+
+    std::string units;
+    for (int i = 0; i < 10000; i++) units += "ab\n";
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit old{}, small{1000, 1000};
+    getrlimit(RLIMIT_FSIZE, &old);
+    small.rlim_max = old.rlim_max;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    fp = dos_fopen("cut.txt", "w");
+    size_t put = dos_fwrite(units.data(), 1, units.size(), fp);
+    dos_fclose(fp);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(put, 750u);   // 250 units of 4 bytes in the file's 1000
+    EXPECT_EQ(Read("cut.txt").size(), 1000u);
+}
+
+// A FIFO, a device or a directory is no file: refused at once, never
+// waited on (a FIFO without a writer would hold a plain open).
+TEST_F(Dos, FileOpensTakeRegularFilesOnly) {
+    ASSERT_EQ(mkfifo("pipe", 0644), 0);
+    ASSERT_EQ(mkdir("dir", 0755), 0);
+    Write("plain.txt", "x");
+    for (const char* name : {"pipe", "/dev/null", "dir"})
+        for (const char* mode : {"rb", "r", "a+"}) {
+            EXPECT_EQ(dos_fopen_file(name, mode), nullptr) << name << " " << mode;
+            EXPECT_EQ(Error().exterror, 5) << name << " " << mode;
+        }
+    for (const char* name : {"plain.txt", "new.txt"}) {
+        DOSFILE* fp = dos_fopen_file(name, "a+");
+        ASSERT_NE(fp, nullptr) << name;
+        EXPECT_EQ(dos_fputs("y", fp), 0);
+        EXPECT_EQ(dos_fclose(fp), 0);
+    }
+    EXPECT_EQ(Read("plain.txt"), "xy");
+    EXPECT_EQ(dos_fopen_file("missing.txt", "rb"), nullptr);
+    EXPECT_EQ(Error().exterror, 2);
+}
+
+// A lock held elsewhere is waited for as long as asked, then "Lock
+// violation"; a request to end the program ends the wait at once.
+TEST_F(Dos, LockWaitHasAnEnd) {
+    Write("lock.txt", "");
+    int holder = open("lock.txt", O_RDWR);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    DOSFILE* fp = dos_fopen("lock.txt", "a+");
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(dos_flock_for(fp, 300), -1);
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(290));
+    EXPECT_LT(waited, std::chrono::milliseconds(900));
+    EXPECT_EQ(Error().exterror, 33);
+    pc_request_quit(SIGTERM);
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(dos_flock_for(fp, 5000), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    pc_reset();
+    close(holder);
+    EXPECT_EQ(dos_flock_for(fp, 300), 0);
+    EXPECT_EQ(dos_fclose(fp), 0);
 }
 
 // Large binary reads bypass the buffer; the position, the bytes after them,

@@ -38,7 +38,7 @@ bool enter_scratch() {
 
 void ask_all(int16_t count) {
     for (int16_t q = 0; q < count && q < Header.QuestionCount; q++) {
-        if (!ask(q)) continue;
+        if (ask(q) != ASK_SHOWN) continue;
         if (q % 2 == 0 && AnswerList && AnswerList->head)
             std::snprintf(Response, sizeof Response, "%s", static_cast<const char*>(AnswerList->head->item));
         else

@@ -1,5 +1,7 @@
 // Finding the help file: the current directory, the PATH directories, a
 // directory typed at the prompt, names with a backslash or a drive.
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "platform/scripted.h"
@@ -36,6 +38,17 @@ TEST_F(PathSearch, CurrentDirectoryFirst) {
     scratch.Write("p1/X.HLP", "there");
     path(scratch.path + "/p1");
     EXPECT_EQ(found("X.HLP"), "X.HLP");
+}
+
+// A FIFO or a directory of that name is no help file: passed over without
+// waiting, the search goes on along PATH.
+TEST_F(PathSearch, OnlyARegularFileIsTaken) {
+    ASSERT_EQ(mkfifo((scratch.path + "/cwd/X.HLP").c_str(), 0644), 0);
+    std::filesystem::create_directories(scratch.path + "/p1/X.HLP");
+    scratch.Write("p2/X.HLP", "2");
+    path(scratch.path + "/p1:" + scratch.path + "/p2");
+    std::string name = found("X.HLP");
+    EXPECT_TRUE(endswith(name, "p2\\X.HLP")) << name;
 }
 
 TEST_F(PathSearch, PathDirectoriesInOrder) {

@@ -169,6 +169,13 @@ void EchoKeys(PcFront* front, const Link& report) {
     }
 }
 
+// Shows "Hello" at row 3, column 70, and reports the first key.
+void HelloThenAKey(PcFront* front, const Link& report) {
+    const uint8_t hello[] = {'H', 7, 'e', 7, 'l', 7, 'l', 7, 'o', 7};
+    pc_vwrite(SEG_COLOUR, (3 * 80 + 70) * 2, hello, sizeof hello);
+    Tell(report, front->ReadKey(-1));
+}
+
 TEST(TerminalFront, TerminalKeysArriveAsPcKeyCodes) {
     struct Case {
         const char* what;
@@ -343,6 +350,15 @@ TEST(TerminalFront, SignalsEndTheProgramThroughItsQuitRoutine) {
         {"SIGHUP", SIGHUP, false, false, 129},
         {"SIGQUIT", SIGQUIT, false, false, 131},
         {"SIGINT", SIGINT, false, false, 130},
+        {"SIGUSR1", SIGUSR1, false, false, 128 + SIGUSR1},
+        {"SIGUSR2", SIGUSR2, false, false, 128 + SIGUSR2},
+        {"SIGALRM", SIGALRM, false, false, 128 + SIGALRM},
+        {"SIGVTALRM", SIGVTALRM, false, false, 128 + SIGVTALRM},
+        {"SIGPROF", SIGPROF, false, false, 128 + SIGPROF},
+        {"SIGXCPU", SIGXCPU, false, false, 128 + SIGXCPU},
+        {"SIGPWR", SIGPWR, false, false, 128 + SIGPWR},
+        {"a real-time signal", SIGRTMIN + 3, false, false, 128 + SIGRTMIN + 3},
+        {"SIGSEGV sent by another process", SIGSEGV, false, false, 128 + SIGSEGV},
         {"Ctrl-C typed", 0, true, false, 130},
         {"terminal hung up", 0, false, true, 129},
     };
@@ -372,21 +388,22 @@ TEST(TerminalFront, SignalsEndTheProgramThroughItsQuitRoutine) {
     }
 }
 
-// Signals the program does not end on of its own give the terminal back and
-// take their course; SIGPIPE and SIGXFSZ are ignored.
-TEST(TerminalFront, OtherSignalsGiveTheTerminalBack) {
+// A fault of the program itself gives the terminal back and takes its
+// course; SIGPIPE and SIGXFSZ are ignored.
+TEST(TerminalFront, FaultsGiveTheTerminalBack) {
     PtyChild child(80, 25, {}, [](PcFront* front, const Link& link) {
         raise(SIGPIPE);
         raise(SIGXFSZ);
         Tell(link, 1);
         front->ReadKey(-1);
+        raise(SIGBUS);
     });
     int value = -1;
     ASSERT_TRUE(child.Report(&value)) << "SIGPIPE or SIGXFSZ ended the program";
     child.Drain(100);
     child.output.clear();
-    child.Signal(SIGUSR1);
-    EXPECT_EQ(child.Finish(), 128 + SIGUSR1);
+    child.Send("x");
+    EXPECT_EQ(child.Finish(), 128 + SIGBUS);
     EXPECT_NE(child.output.find("\033[?1049l"), std::string::npos) << child.output;
 }
 
@@ -536,11 +553,7 @@ TEST(TerminalFront, ColoursDecideTheVideoMode) {
 }
 
 TEST(TerminalFront, SmallTerminalWaitsUntilResized) {
-    PtyChild child(60, 20, {}, [](PcFront* front, const Link& report) {
-        const uint8_t hello[] = {'H', 7, 'e', 7, 'l', 7, 'l', 7, 'o', 7};
-        pc_vwrite(SEG_COLOUR, (3 * 80 + 70) * 2, hello, sizeof hello);
-        Tell(report, front->ReadKey(-1));
-    });
+    PtyChild child(60, 20, {}, HelloThenAKey);
     child.Drain(2000, "Ctrl-C");
     EXPECT_NE(child.output.find("80 x 24"), std::string::npos) << child.output;
     EXPECT_NE(child.output.find("60 x 20"), std::string::npos) << child.output;
@@ -598,6 +611,40 @@ TEST(TerminalFront, WindowSignalRedrawsTheWholeScreen) {
         EXPECT_NE(child.output.find("\033[4;1H" + std::string(70, ' ') + "Hello"), std::string::npos)
             << child.output;
         EXPECT_NE(child.output.find("\033[25;1HHello"), std::string::npos) << child.output;
+    }
+    child.Send("y");
+    int key = -2;
+    ASSERT_TRUE(child.Report(&key));
+    EXPECT_EQ(key, 'y');
+    EXPECT_EQ(child.Finish(), 0);
+}
+
+// SIGTSTP gives the terminal back before the stop (which the system skips
+// here: the child's group has no shell to continue it), and the program then
+// takes the alternate screen again and draws all of it; so does SIGCONT
+// after SIGSTOP, which no handler sees.
+TEST(TerminalFront, StopAndContinueGiveTheTerminalBackAndDrawAgain) {
+    PtyChild child(80, 25, {}, HelloThenAKey);
+    child.Drain(2000, "Hello");
+    child.Drain(100);
+    for (int sig : {SIGTSTP, SIGSTOP}) {
+        SCOPED_TRACE(sig == SIGTSTP ? "SIGTSTP" : "SIGSTOP");
+        child.output.clear();
+        child.Signal(sig);
+        if (sig == SIGSTOP) {
+            usleep(100'000);
+            child.Signal(SIGCONT);
+        }
+        child.Drain(2000, "Hello");
+        size_t back = child.output.find("\033[?1049l");
+        size_t again = child.output.find("\033[?1049h");
+        if (sig == SIGTSTP) {
+            EXPECT_NE(back, std::string::npos) << child.output;
+            EXPECT_LT(back, again) << child.output;
+        }
+        ASSERT_NE(again, std::string::npos) << child.output;
+        EXPECT_NE(child.output.find("\033[4;1H" + std::string(70, ' ') + "Hello", again), std::string::npos)
+            << child.output;
     }
     child.Send("y");
     int key = -2;

@@ -208,10 +208,11 @@ TEST(LexorOptions, FolderAndStudentAreChecked) {
         {{"--folder", "/no/such/folder"}, "lexor: --folder: '/no/such/folder' is not a folder\n"},
         {{"--folder", "/dev/null"}, "lexor: --folder: '/dev/null' is not a folder\n"},
         {{"--folder="}, "lexor: --folder: '' is not a folder\n"},
-        {{"--student", ""}, "lexor: --student: '' is not a name of printable characters\n"},
-        {{"--student", "Ann\nStudent Name: Bob"}, "is not a name of printable characters"},
-        {{"--student", "Ann\x1b[2J"}, "is not a name of printable characters"},
-        {{"--student", "Ann\xff"}, "is not a name of printable characters"},
+        {{"--folder", "no\x1b[2Jsuch"}, "lexor: --folder: 'no?[2Jsuch' is not a folder\n"},
+        {{"--student", ""}, "lexor: --student: the name must be UTF-8 text without control characters\n"},
+        {{"--student", "Ann\nStudent Name: Bob"}, "the name must be UTF-8 text without control characters"},
+        {{"--student", "Ann\x1b[2J"}, "the name must be UTF-8 text without control characters"},
+        {{"--student", "Ann\xff"}, "the name must be UTF-8 text without control characters"},
     };
     for (const Case& c : cases) {
         Printed p = Options(c.words);

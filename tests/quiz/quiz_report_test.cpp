@@ -1,5 +1,9 @@
 // The final screen and the report appended to the score file.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -129,6 +133,9 @@ TEST_P(ScoreFileFailure, IsReportedInTheErrorBox) {
     QuizDef quiz = Numbered(1, "yes");
     quiz.score_file = GetParam();
     WriteQuiz("QUIZ.LXD", quiz);
+    if (std::string(GetParam()) == "FIFO.TXT") {
+        ASSERT_EQ(mkfifo("FIFO.TXT", 0644), 0);
+    }
     Script s;
     Answer(s, "Ann");
     Answer(s, "yes");
@@ -145,8 +152,38 @@ TEST_P(ScoreFileFailure, IsReportedInTheErrorBox) {
     EXPECT_EQ(Run({"quiz"}, s), 0);
 }
 
-// A missing directory cannot be opened; a full disk fails the write.
-INSTANTIATE_TEST_SUITE_P(Files, ScoreFileFailure, ::testing::Values("NODIR\\SCORES.TXT", "/dev/full"));
+// A missing directory cannot be opened; a device or a FIFO is no score file
+// (and a FIFO would hold the quiz in its read).
+INSTANTIATE_TEST_SUITE_P(Files, ScoreFileFailure, ::testing::Values("NODIR\\SCORES.TXT", "/dev/full", "FIFO.TXT"));
+
+// Whoever can read the score file can hold its lock: the report waits ten
+// seconds for it, then the score file's box shows and the quiz goes on.
+TEST_F(QuizTest, ScoreFileLockHeldAllTheWhileIsReportedAndTheQuizGoesOn) {
+    QuizDef quiz = Numbered(1, "yes");
+    quiz.score_file = "SCORES.TXT";
+    WriteQuiz("QUIZ.LXD", quiz);
+    int holder = open("SCORES.TXT", O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    auto start = std::chrono::steady_clock::now();
+    Script s;
+    Answer(s, "Ann");
+    Answer(s, "yes");
+    s.Check([start] {
+        std::string all = pc_snapshot().Dump();
+        EXPECT_NE(all.find("Unable to update score file"), std::string::npos) << all;
+        auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(waited, std::chrono::milliseconds(9900));
+        EXPECT_LT(waited, std::chrono::seconds(14));
+    });
+    s.Key(K_ENTER);
+    s.Check([] { EXPECT_NE(Row(pc_snapshot(), 13).find("Press any key"), std::string::npos); });
+    s.Key(K_ENTER);
+    Exit(s);
+    EXPECT_EQ(Run({"quiz"}, s), 0);
+    close(holder);
+    EXPECT_EQ(ReadFile("SCORES.TXT"), "");
+}
 
 // A command chosen from the final screen of a command's report does not
 // report the same quiz again.

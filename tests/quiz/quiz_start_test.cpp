@@ -84,7 +84,8 @@ void PrintTo(const NameCase& c, std::ostream* os) {
 class CommandLineName : public QuizTest, public ::testing::WithParamInterface<NameCase> {};
 
 // The extension of the last path component becomes .LXD; a name that does
-// not exist or does not fit leaves the program without a database.
+// not exist, is no file or does not fit leaves the program without a
+// database.
 TEST_P(CommandLineName, LoadsTheDatabaseItNames) {
     QuizDef quiz = Numbered(1, "yes");
     quiz.title = "Top Quiz";
@@ -92,6 +93,7 @@ TEST_P(CommandLineName, LoadsTheDatabaseItNames) {
     ASSERT_EQ(mkdir("sub.d", 0755), 0);
     quiz.title = "Sub Quiz";
     WriteQuiz("sub.d/QUIZ.LXD", quiz);
+    ASSERT_EQ(mkfifo("PIPE.LXD", 0644), 0);   // no file: refused without waiting for a writer
     NameCase c = GetParam();
     Script s;
     Loaded(s, c.title);
@@ -104,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NameCase{"quiz", "Top Quiz"}, NameCase{"quiz.txt", "Top Quiz"},
                       NameCase{"quiz.lxd", "Top Quiz"}, NameCase{"Quiz.", "Top Quiz"},
                       NameCase{"sub.d/quiz", "Sub Quiz"}, NameCase{"sub.d\\quiz.def", "Sub Quiz"},
-                      NameCase{"missing", "No Database"},
+                      NameCase{"missing", "No Database"}, NameCase{"pipe", "No Database"},
                       NameCase{"a-very-long-name-that-cannot-possibly-fit-the-database-name-field", "No Database"}));
 
 TEST_F(QuizTest, MissingDatabaseNamesTheFileInTheErrorBox) {
