@@ -408,13 +408,12 @@ bool read_page_file(int dir, const std::string& name, std::string* body) {
     return ok;
 }
 
-const std::string* header_of(const Request& req, const std::string& name) {
-    static thread_local std::string value;
-    if (name.empty()) return nullptr;
+// A request header's value, or none when the request lacks it.
+std::optional<std::string> header_of(const Request& req, const std::string& name) {
+    if (name.empty()) return std::nullopt;
     auto it = req.find(name);
-    if (it == req.end()) return nullptr;
-    value = std::string(it->value());
-    return &value;
+    if (it == req.end()) return std::nullopt;
+    return std::string(it->value());
 }
 
 class Http : public std::enable_shared_from_this<Http> {
@@ -459,8 +458,8 @@ void Http::serve() {
     std::string name, student;
     bool upgrading = websocket::is_upgrade(req);
     Route route = RouteOf(req.target(), &name);
-    Identity id = RequestIdentity(srv.opts, peer, header_of(req, srv.opts.UserHeader),
-                                  route == Route::QUIZ, &student);
+    std::optional<std::string> user = header_of(req, srv.opts.UserHeader);
+    Identity id = RequestIdentity(srv.opts, peer, user ? &*user : nullptr, route == Route::QUIZ, &student);
     std::optional<Response> res;
     if (req.method() != http::verb::get) res = refused(req, http::status::method_not_allowed);
     else if (id == Identity::REFUSED) res = refused(req, http::status::forbidden);
@@ -517,7 +516,8 @@ void Http::upgrade(const Request& req, const std::string& name, const std::strin
         });
         return;
     }
-    std::string client = ClientAddress(srv.opts, peer, header_of(req, "X-Forwarded-For"));
+    std::optional<std::string> forwarded = header_of(req, "X-Forwarded-For");
+    std::string client = ClientAddress(srv.opts, peer, forwarded ? &*forwarded : nullptr);
     auto sock = std::make_shared<Socket>(srv, std::move(stream), name, student, client);
     sock->Accept(req);
 }

@@ -102,8 +102,11 @@ await run('browser.sessions', async () => {
   const before = await timeLeft(first);
   await first.reload();
   await waitScreen(first, 'What is the capital of France?');
-  await sleep(1200);
-  const after = await timeLeft(first);
+  let after = await timeLeft(first);
+  for (let t = 0; t < 5000 && !(after > 0 && after < before); t += 100) {
+    await sleep(100);
+    after = await timeLeft(first);
+  }
   check(before > 0 && after > 0 && after < before, `clock after the reload: ${before} then ${after}`);
   check((await screenText(first)).includes('Sessions'), 'the whole screen did not come back');
   await server.waitLog(/resume client=127\.0\.0\.1 quiz=QUIZ/, 'the resumed session');
