@@ -13,9 +13,9 @@ FUZZ_SECONDS ?= 60
 prefix  := $(abspath $(PREFIX))
 destdir := $(if $(DESTDIR),$(abspath $(DESTDIR)))
 # The folders an install puts files in, under the prefix.
-install_dirs := bin share/lexora share/man/man1 share/doc/lexora
+install_dirs := bin share/lexora share/lexora/web share/man/man1 share/doc/lexora lib/systemd/system
 
-.PHONY: all run test fuzz bench install uninstall package clean
+.PHONY: all run serve test fuzz bench install uninstall package clean
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -41,6 +41,17 @@ run: $(BUILD)/CMakeCache.txt
 	cd $(BUILD)/run && ../lexcomp QUIZ
 	@cd $(BUILD)/run && status=0 && PATH="$(abspath $(BUILD)):$$PATH" ../lexor QUIZ || status=$$?; \
 	case $$status in 0|1|129|130|131|143) ;; *) echo "lexor ended with status $$status" >&2; exit $$status;; esac
+
+# lexweb serves the examples, compiled in a scratch folder under build/
+# (where their score files land), at http://127.0.0.1:8437/ until Ctrl-C.
+serve: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target lexcomp lexor lexweb helpfile -j $(JOBS)
+	mkdir -p $(BUILD)/serve
+	cp examples/*.DEF $(BUILD)/serve/
+	cd $(BUILD)/serve && for def in *.DEF; do ../lexcomp "$${def%.DEF}" >/dev/null || exit 1; done
+	@echo "lexweb: the examples at http://127.0.0.1:8437/ (Ctrl-C stops)"
+	@cd $(BUILD)/serve && status=0 && ../lexweb . || status=$$?; \
+	case $$status in 0|130) ;; *) exit $$status;; esac
 
 # The fuzz build needs clang; without it `make test` says so and goes on.
 test: $(BUILD)/CMakeCache.txt $(SAN)/CMakeCache.txt

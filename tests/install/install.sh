@@ -38,7 +38,11 @@ mk() {
 expected() {
   echo bin/lexcomp
   echo bin/lexor
+  echo bin/lexweb
   echo share/lexora/LEXOR.HLP
+  for f in DejaVuSansMono.ttf lexweb.css lexweb.js xterm.css xterm.js; do echo "share/lexora/web/$f"; done
+  echo share/man/man1/lexweb.1
+  echo lib/systemd/system/lexweb.service
   echo share/man/man1/lexcomp.1
   echo share/man/man1/lexor.1
   echo share/doc/lexora/README.md
@@ -58,7 +62,7 @@ got=$(listing "$stage")
 want=$(expected | sed "s|^|${prefix#/}/|" | sort)
 [ "$got" = "$want" ] || fail "installed files differ:
 $(diff <(echo "$want") <(echo "$got"))"
-for p in lexcomp lexor; do
+for p in lexcomp lexor lexweb; do
   [ -x "$stage$prefix/bin/$p" ] || fail "$p is not executable"
 done
 cmp -s "$stage$prefix/share/lexora/LEXOR.HLP" "$build/LEXOR.HLP" || fail "LEXOR.HLP differs from the one built"
@@ -113,6 +117,29 @@ if wait_for "Press Any Key To Continue"; then
   screen | grep -q "EXIT=0" || fail "exit status: $(screen | grep EXIT=)"
 fi
 close_terminals
+
+# The installed lexweb serves the page installed under the prefix.
+mkdir -p "$scratch/class"
+"$prefix/bin/lexweb" --listen 127.0.0.1:0 "$scratch/class" 2>"$scratch/lexweb.log" &
+web_pid=$!
+port=""
+for _ in $(seq 50); do
+  port=$(sed -n 's/.*serving .* on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$scratch/lexweb.log")
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+if [ -n "$port" ]; then
+  exec 3<>"/dev/tcp/127.0.0.1/$port"
+  printf 'GET /web/lexweb.js HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' >&3
+  body=$(cat <&3 | sed '1,/^\r$/d')
+  exec 3<&-
+  [ "$body" = "$(cat "$prefix/share/lexora/web/lexweb.js")" ] || fail "the installed lexweb did not serve its page"
+else
+  fail "the installed lexweb did not start: $(cat "$scratch/lexweb.log")"
+fi
+kill "$web_pid" 2>/dev/null
+wait "$web_pid"
+[ $? -eq 0 ] || fail "lexweb did not end cleanly on SIGTERM"
 
 mk uninstall
 [ ! -e "$prefix" ] || fail "uninstall left: $(cd "$prefix" && find . | sed 1d | tr '\n' ' ')"

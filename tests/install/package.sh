@@ -30,7 +30,9 @@ files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort)
 for f in usr/bin/lexcomp usr/bin/lexor usr/share/lexora/LEXOR.HLP \
          usr/share/man/man1/lexcomp.1 usr/share/man/man1/lexor.1 \
          usr/share/doc/lexora/README.md usr/share/doc/lexora/definition-language.md \
-         usr/share/doc/lexora/QUIZ.DEF; do
+         usr/share/doc/lexora/QUIZ.DEF usr/bin/lexweb usr/share/man/man1/lexweb.1 \
+         usr/share/lexora/web/xterm.js usr/share/lexora/web/lexweb.js usr/share/lexora/web/DejaVuSansMono.ttf \
+         usr/lib/systemd/system/lexweb.service; do
   echo "$files" | grep -qx "\./$f" || fail "package lacks $f"
 done
 echo "$files" | grep -v '^\./usr/' && fail "package holds files outside /usr"
@@ -51,6 +53,8 @@ cp "$src/examples/QUIZ.DEF" "$scratch/b/"
 cmp -s "$scratch/a/QUIZ.LXD" "$scratch/b/QUIZ.LXD" || fail "the packaged lexcomp wrote another database"
 "$root/usr/bin/lexor" --version | grep -q lexor || fail "the packaged lexor does not start"
 grep -q /usr/share/lexora "$root/usr/bin/lexor" || fail "the packaged lexor does not look in /usr/share/lexora"
+grep -q /usr/share/lexora/web "$root/usr/bin/lexweb" || fail "the packaged lexweb does not serve /usr/share/lexora/web"
+grep -q '^ExecStart=/usr/bin/lexweb ' "$root/usr/lib/systemd/system/lexweb.service" || fail "the unit does not start /usr/bin/lexweb"
 
 if [ "$failures" -gt 0 ]; then
   echo "package: $failures failures"
