@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
+#include <string>
 
 #include "platform/doshost.h"
 #include "tests/dos/dos_fixture.h"
@@ -22,6 +24,26 @@ void Listen(unsigned deverror, unsigned errcode, void*) {
     heard.calls++;
     heard.deverror = deverror;
     heard.errcode = errcode;
+}
+
+// Whether a seek in the file "f" of the current directory fails.
+bool SeekFails(int32_t offset, int whence) {
+    DOSFILE* fp = dos_fopen("f", "rb");
+    if (!fp) return false;
+    bool failed = dos_fseek(fp, offset, whence) != 0;
+    dos_fclose(fp);
+    return failed;
+}
+
+// The host descriptor the process holds open on path, or -1.
+int DescriptorOf(const std::string& path) {
+    std::string want = std::filesystem::canonical(path);
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink(e.path(), ec) == want)
+            return std::stoi(e.path().filename().string());
+    }
+    return -1;
 }
 
 TEST_F(Dos, EveryHostErrorHasItsCodeClassActionAndLocus) {
@@ -117,9 +139,14 @@ TEST_F(Dos, FailingCallsLeaveTheirExtendedError) {
         {"search past the last file", [&] { return dos_findfirst("*.LXD", &find) != 0; }, {18, 8, 3, 2}},
         {"another drive", [] { return !dos_fopen("D:f", "r"); }, {15, 8, 3, 2}},
         {"make another drive current", [] { return dos_setdrive(1) != 0; }, {15, 8, 3, 2}},
+        // An argument no host call would take is an error of its own kind.
+        {"seek before the start", [] { return SeekFails(-1, SEEK_SET); }, {31, 5, 4, 1}},
+        {"seek back past the start", [] { return SeekFails(-5, SEEK_CUR); }, {31, 5, 4, 1}},
+        {"seek from nowhere", [] { return SeekFails(0, 7); }, {31, 5, 4, 1}},
+        {"a file with no name", [] { return !dos_fopen(nullptr, "r"); }, {31, 5, 4, 1}},
     };
     for (auto& k : cases) {
-        dos_fail(EPROTO);   // something else, so each call must set its own
+        dos_fail(ENOMEM);   // something no case expects, so each call must set its own
         EXPECT_TRUE(k.fails()) << k.what;
         EXPECT_EQ(Got(Error()), k.error) << k.what;
     }
@@ -143,6 +170,20 @@ TEST_F(Dos, AFullDiskMakesTheFlushFail) {
     dos_fail(EPROTO);
     EXPECT_EQ(dos_fclose(fp), DOS_EOF);
     EXPECT_EQ(dos_exterr(nullptr), 29);
+}
+
+// A close the host refuses fails the call with the host's error, even with
+// nothing left to write out.
+TEST_F(Dos, AFailedCloseIsReported) {
+    Write("f", "x");
+    DOSFILE* fp = dos_fopen("f", "rb");
+    ASSERT_NE(fp, nullptr);
+    int fd = DescriptorOf("f");
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(close(fd), 0);   // the handle goes away beneath the stream
+    dos_fail(ENOMEM);
+    EXPECT_EQ(dos_fclose(fp), DOS_EOF);
+    EXPECT_EQ(Got(Error()), (DosError{6, 7, 4, 1}));
 }
 
 }  // namespace
