@@ -85,6 +85,57 @@ TEST(ScoreReport, MidnightAndNoonReadBackAsTheirHours) {
     ExpectSameReport(r, back.reports[0]);
 }
 
+// Every field at the ends of the range the reader takes reads back; one past
+// them is damage (see DamagedReport).
+TEST(ScoreReport, ReadsEveryFieldAtTheEndsOfItsRange) {
+    struct Edge {
+        const char* what;
+        std::function<void(SCOREREPORT&)> edit;   // on Sample()
+    } edges[] = {
+        {"first weekday, month and day, 1 am", [](auto& r) { r.started = {1989, 1, 1, 1, 0, 0, 0}; }},
+        {"last weekday, month and day, 11:59:59 pm",
+         [](auto& r) { r.completed = {1989, 12, 31, 23, 59, 59, 6}; }},
+        {"1 pm", [](auto& r) { r.completed = {1989, 9, 20, 13, 7, 14, 3}; }},
+        {"no time at all", [](auto& r) { r.elapsed = 0; }},
+        {"six digits of hours", [](auto& r) { r.elapsed = 999999u * 3600 + 3599; }},
+        {"no score", [](auto& r) { r.score = 0; }},
+        {"full score and full cells",
+         [](auto& r) {
+             r.score = uint16_t(SCORE_MAX);
+             r.awarded = r.possible;
+             r.cells.assign(r.questions, int32_t(SCORE_MAX));
+         }},
+        {"the most points a question can weigh",
+         [](auto& r) {
+             r.possible = WEIGHT_MAX * r.questions;
+             r.awarded = r.possible;
+         }},
+        {"one question", [](auto& r) {
+             r.questions = 1;
+             r.possible = 1;
+             r.awarded = 1;
+             r.cells = {int32_t(SCORE_MAX)};
+         }},
+        {"the most questions",
+         [](auto& r) {
+             r.questions = uint16_t(REPORT_QUESTIONS_MAX);
+             r.possible = WEIGHT_MAX * REPORT_QUESTIONS_MAX;
+             r.awarded = 0;
+             r.cells.assign(r.questions, CELL_WRONG);
+         }},
+    };
+    for (const Edge& e : edges) {
+        SCOREREPORT r = Sample();
+        e.edit(r);
+        ReadBack back = ReadReports(Dos(scoreformat::ReportText(r)));
+        ASSERT_EQ(back.reports.size(), 1u) << e.what << ": " << back.skipped[0];
+        SCOPED_TRACE(e.what);
+        ExpectSameReport(r, back.reports[0]);
+        EXPECT_EQ(back.reports[0].started.weekday, r.started.weekday);
+        EXPECT_EQ(back.reports[0].completed.weekday, r.completed.weekday);
+    }
+}
+
 TEST(ScoreReport, WritesControlBytesOfTheTextsAsQuestionMarks) {
     SCOREREPORT r = Sample();
     r.student = "Eve\x1b[2J\x7f";
@@ -149,6 +200,23 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"hour", [](auto& l) { Set(l, 6, "Wednesday, September 20, 1989, 13:07:14 pm"); },
                "7: Completed unreadable, report skipped\n"},
         Damage{"minutes", [](auto& l) { Set(l, 7, "01:60:00"); }, "8: Elapsed Time out of range, report skipped\n"},
+        Damage{"month", [](auto& l) { Set(l, 5, "Wednesday, Septober 20, 1989, 2:05:09 pm"); },
+               "6: Started unreadable, report skipped\n"},
+        Damage{"day 0", [](auto& l) { Set(l, 5, "Wednesday, September 0, 1989, 2:05:09 pm"); },
+               "6: Started unreadable, report skipped\n"},
+        Damage{"day 32", [](auto& l) { Set(l, 5, "Wednesday, September 32, 1989, 2:05:09 pm"); },
+               "6: Started unreadable, report skipped\n"},
+        Damage{"hour 0", [](auto& l) { Set(l, 6, "Wednesday, September 20, 1989, 0:07:14 pm"); },
+               "7: Completed unreadable, report skipped\n"},
+        Damage{"minute 60", [](auto& l) { Set(l, 6, "Wednesday, September 20, 1989, 3:60:14 pm"); },
+               "7: Completed unreadable, report skipped\n"},
+        Damage{"second 60", [](auto& l) { Set(l, 6, "Wednesday, September 20, 1989, 3:07:60 pm"); },
+               "7: Completed unreadable, report skipped\n"},
+        Damage{"neither am nor pm", [](auto& l) { Set(l, 6, "Wednesday, September 20, 1989, 3:07:14 xm"); },
+               "7: Completed unreadable, report skipped\n"},
+        Damage{"one digit of hours", [](auto& l) { Set(l, 7, "1:00:00"); },
+               "8: Elapsed Time unreadable, report skipped\n"},
+        Damage{"seconds", [](auto& l) { Set(l, 7, "01:00:60"); }, "8: Elapsed Time out of range, report skipped\n"},
         Damage{"seven-digit hours", [](auto& l) { Set(l, 7, "1234567:00:00"); },
                "8: Elapsed Time unreadable, report skipped\n"},
         Damage{"no questions", [](auto& l) { Set(l, 10, "0"); },
@@ -158,6 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"huge number", [](auto& l) { Set(l, 10, "99999999999"); },
                "11: Total Questions unreadable, report skipped\n"},
         Damage{"fewer points than questions", [](auto& l) { Set(l, 11, "11"); },
+               "12: Possible Points out of range, report skipped\n"},
+        Damage{"more points than the weight limit allows", [](auto& l) { Set(l, 11, "393205"); },
                "12: Possible Points out of range, report skipped\n"},
         Damage{"more awarded than possible", [](auto& l) { Set(l, 12, "13"); },
                "13: Points Awarded out of range, report skipped\n"},
