@@ -154,6 +154,42 @@ TEST_F(Dos, FailingCallsLeaveTheirExtendedError) {
     EXPECT_FALSE(std::filesystem::exists("nowhere"));
 }
 
+// The extended error is that of the last call that failed: calls that do
+// their work leave it as it was.
+TEST_F(Dos, SucceedingCallsLeaveTheLastError) {
+    ASSERT_EQ(mkdir("d", 0755), 0);
+    Write("f.txt", "0123456789");
+    DOSFIND find;
+    char buf[256];
+    DOSFILE* fp = nullptr;
+    struct {
+        const char* what;
+        std::function<bool()> works;
+    } cases[] = {
+        {"open", [&] { return (fp = dos_fopen("f.txt", "r+b")) != nullptr; }},
+        {"lock", [&] { return dos_flock(fp) == 0; }},
+        {"seek", [&] { return dos_fseek(fp, -2, SEEK_END) == 0 && dos_fseek(fp, 1, SEEK_SET) == 0; }},
+        {"write", [&] { return dos_fputs("ab", fp) >= 0 && dos_fflush(fp) == 0; }},
+        {"length", [&] { return dos_filelength(fp) == 10; }},
+        {"to the disk", [&] { return dos_fsync(fp) == 0; }},
+        {"truncate", [&] { return dos_ftruncate(fp, 4) == 0; }},
+        {"close", [&] { return dos_fclose(fp) == 0; }},
+        {"folder to the disk", [] { return dos_fsyncdir("f.txt") == 0; }},
+        {"rename", [] { return dos_rename("f.txt", "g.txt") == 0; }},
+        {"search", [&] { return dos_findfirst("*.TXT", &find) == 0; }},
+        {"change folder", [] { return dos_chdir("d") == 0 && dos_chdir("..") == 0; }},
+        {"current folder", [&] { return dos_getcwd(buf, sizeof buf) != nullptr; }},
+        {"remove", [] { return dos_remove("g.txt") == 0; }},
+    };
+    for (auto& k : cases) {
+        dos_fail(ENOMEM);
+        errno = EIO;   // what an earlier host call might have left
+        EXPECT_TRUE(k.works()) << k.what;
+        EXPECT_EQ(Got(Error()), (DosError{8, 1, 4, 5})) << k.what;
+    }
+    dos_findclose(&find);
+}
+
 TEST_F(Dos, AFullDiskMakesTheFlushFail) {
     DOSFILE* fp = dos_fopen("/dev/full", "wb");
     ASSERT_NE(fp, nullptr);
