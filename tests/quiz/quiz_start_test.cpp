@@ -230,9 +230,10 @@ TEST_F(QuizTest, MissingHelpFileIsAskedForAndHelpStaysOff) {
 }
 
 // Whichever allocation of the start fails, the program either ends with
-// status 1 or runs on; either way the DOS screen comes back at the end. Each
-// run is a fresh process of its own; the sweep ends with the first run in
-// which no allocation failed.
+// status 1 or runs on, and it runs on only once it has shown the opening
+// screen; either way the DOS screen comes back at the end. Each run is a
+// fresh process of its own; the sweep ends with the first run in which no
+// allocation failed.
 TEST_F(QuizTest, StartWithoutMemoryEndsCleanlyOrRunsOn) {
     for (long n = 1;; n++) {
         fflush(nullptr);
@@ -247,7 +248,13 @@ TEST_F(QuizTest, StartWithoutMemoryEndsCleanlyOrRunsOn) {
                 first = WnMallocCount();
                 WnMallocFailAt(n);
             };
+            // The first key closes the "Insufficient memory" box or passes the
+            // opening screen.
+            bool opened = false;
+            pass_opening = false;
             Script s;
+            s.Check([&] { opened = Contains(pc_snapshot().Dump(), "Press Any Key To Continue"); });
+            s.Key(K_ENTER);
             s.Keys({K_ESC, K_ESC, K_ESC, K_ESC});
             Exit(s);
             Exit(s);
@@ -255,6 +262,7 @@ TEST_F(QuizTest, StartWithoutMemoryEndsCleanlyOrRunsOn) {
             EXPECT_TRUE(status == 0 || status == 1) << "allocation " << n << ": status " << status;
             if (status == 0) {
                 EXPECT_EQ(LexorMessage(), nullptr) << "allocation " << n;
+                EXPECT_TRUE(opened) << "allocation " << n << ": ran on without its opening screen";
             }
             ExpectSameScreen(pc_snapshot(), dos);
             bool failed_one = WnMallocCount() - first >= n;
