@@ -429,6 +429,56 @@ TEST_F(Picker, ALongFolderIsShownByItsEnd) {
     pick(s, deep + "/*.LXD");
 }
 
+// The folder named is that of the pattern's last separator, whichever kind;
+// a title that leaves too little room for the folder's end comes alone.
+TEST_F(Picker, TheTitleNamesThePatternsFolderAsRoomAllows) {
+    touch("sub/deeper/ONE.LXD");
+    const std::string folder = scratch.path + "/sub/deeper";
+    const std::string head = " Select Database: ";
+    // Column 53 leaves the title 21 columns: its words, ": ..." and the
+    // folder's last character; column 54 leaves too few.
+    struct {
+        const char* pattern;
+        int16_t col;
+        std::string title;
+    } cases[] = {
+        {"sub/deeper\\*.LXD", 2, head + folder + " "},
+        {"sub\\deeper/*.LXD", 2, head + folder + " "},
+        {"sub/deeper/*.LXD", 53, head + "...r "},
+        {"sub/deeper/*.LXD", 54, " Select Database "},
+    };
+    for (auto& k : cases) {
+        Script s;
+        s.Check([&] {
+            Snapshot v = pc_snapshot();
+            EXPECT_EQ(v.At(4, k.col + 2, int(k.title.size())), k.title) << k.pattern << " at " << k.col;
+        });
+        s.Key(K_ENTER);
+        Chosen c{-1, "untouched"};
+        pc_start_script(std::move(s));
+        pc_run_scripted([&] {
+            char result[DOS_NAME_MAX + 1] = "untouched";
+            c.key = WnDir(result, k.pattern, "Select Database", 4, k.col, 20, 15, nullptr);
+            c.result = result;
+        });
+        EXPECT_EQ(c.result, "ONE.LXD") << k.pattern;
+    }
+}
+
+// A column too narrow to keep the extension cuts the name at its end.
+TEST_F(Picker, ANarrowColumnCutsTheNameWithoutItsExtension) {
+    touch("LONGNAME.LXD");
+    Script s;
+    s.Check([] { EXPECT_EQ(pc_snapshot().At(5, 73, 5), " LON~"); });
+    s.Key(K_ENTER);
+    pc_start_script(std::move(s));
+    pc_run_scripted([&] {
+        char result[DOS_NAME_MAX + 1] = "untouched";
+        EXPECT_EQ(WnDir(result, "*.LXD", "T", 4, 72, 4, 15, nullptr), K_ENTER);
+        EXPECT_STREQ(result, "LONGNAME.LXD");
+    });
+}
+
 TEST_F(Picker, NoMatchOffersEmptyAndGivesEsc) {
     touch("notes.txt");
     std::string title = heading();

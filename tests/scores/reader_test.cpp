@@ -259,7 +259,9 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"first line too long", [](auto& l) { l[0] += std::string(300, 'x'); },
                "1: line too long, report skipped\n"},
         Damage{"a note between reports", [](auto& l) { l = {"called in sick", "", "x"}; },
-               "1: not part of a report, skipped\n"}),
+               "1: not part of a report, skipped\n"},
+        Damage{"a note of one character", [](auto& l) { l = {"", "x", "called in sick"}; },
+               "2: not part of a report, skipped\n"}),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& c : name)
