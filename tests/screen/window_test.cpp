@@ -367,6 +367,24 @@ TEST(Window, MoveShowsTheWindowAtItsNewPlace) {
     EXPECT_TRUE(SameScreen(pc_snapshot(), before));
 }
 
+// The move leaves the cursor hidden; the window keeps its own cursor,
+// which shows again at the new place.
+TEST(Window, MoveHidesTheCursorAndTheWindowKeepsIts) {
+    pc_start_script(Script{});
+    WINDOW* w = WnOpen(0, 2, 2, 8, 2, 7, 7);
+    WnCursor(w, 1);
+    WnLocate(w, 1, 3);
+    ASSERT_TRUE(pc_snapshot().cursor_visible);
+    WINDOW* moved = WnMove(w, 12, 40);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_FALSE(pc_snapshot().cursor_visible);
+    WnCursor(moved, moved->Cursor);
+    Snapshot s = pc_snapshot();
+    EXPECT_TRUE(s.cursor_visible);
+    EXPECT_EQ(s.cursor_row * 100 + s.cursor_col, 1444);
+    WnClose(moved);
+}
+
 TEST(Window, MoveOfABorderlessWindowMovesItsOwnCells) {
     pc_start_script(Script{});
     FillPattern();
