@@ -72,6 +72,27 @@ TEST_F(QuizTest, EscOnTheOpeningScreenEndsWithStatusOne) {
     ExpectSameScreen(pc_snapshot(), dos);
 }
 
+// While the opening screen waits, every line of the block letters LEX is
+// drawn in shades, a line per tick.
+TEST_F(QuizTest, OpeningScreenShadesEveryLineOfItsLetters) {
+    pass_opening = false;
+    Script s;
+    s.Wait(3000).Check([] {
+        Snapshot shot = pc_snapshot();
+        for (int letter : {17, 35, 50})   // the screen column of L, E and X
+            for (int row = 5; row < 13; row++) {
+                int shaded = 0;
+                for (int col = letter; col < letter + 15; col++) {
+                    uint8_t c = shot.chars[row][col];
+                    shaded += c == 0xB0 || c == 0xB1 || c == 0xB2 || c == 0xDB;
+                }
+                EXPECT_GT(shaded, 0) << "row " << row << ", column " << letter << "\n" << shot.Dump();
+            }
+    });
+    s.Key(K_ESC);
+    EXPECT_EQ(Run({"quiz"}, s), 1);
+}
+
 struct NameCase {
     const char* arg;
     const char* title;   // in the question window's border afterwards
