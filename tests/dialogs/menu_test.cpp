@@ -118,6 +118,17 @@ TEST(Menu, BarModeWaitsForEnter) {
     }
 }
 
+// Leaving bar mode, whichever way, puts the bar back as it was.
+TEST(Menu, BarModeEndsWithTheBarAsBefore) {
+    for (int key : {int(K_ESC), int('/')}) {
+        withbar(Script().Key(key), [&](MENU* m) {
+            Snapshot before = pc_snapshot();
+            MenuSelect('/', m, nullptr);
+            EXPECT_TRUE(SameCells(pc_snapshot(), before)) << "key " << key;
+        });
+    }
+}
+
 // A pull-down of one item: Down and Up both land on it.
 TEST(Menu, PullDownOfOneItem) {
     const MENUITEM Tools[] = {{"Tools", 'T', 0, nullptr}, {"Only", 'O', 11, nullptr}, {nullptr, 0, 0, nullptr}};
