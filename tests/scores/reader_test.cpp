@@ -289,3 +289,20 @@ TEST(ScoreReport, LastLineWithoutItsEndLeavesTheReportIncomplete) {
     EXPECT_EQ(back.reports.size(), 1u);
     EXPECT_TRUE(back.skipped.empty());
 }
+
+// A finished reader starts the next file afresh: its lines count from 1 and
+// nothing of the last file's open report is left.
+TEST(ScoreReport, AFinishedReaderReadsTheNextFileAfresh) {
+    const std::string text = scoreformat::ReportText(Sample());
+    ReadBack back;
+    scoreformat::Reader reader(back);
+    reader.Feed(text.data(), text.find("Point Matrix:"));
+    reader.Finish();
+    reader.Feed(text.data(), text.size());
+    reader.Finish();
+    reader.Finish();
+    EXPECT_EQ(back.skipped, (std::vector<std::string>{"1: report incomplete, skipped"}));
+    ASSERT_EQ(back.reports.size(), 1u);
+    EXPECT_EQ(back.lines[0], 1);
+    ExpectSameReport(Sample(), back.reports[0]);
+}
