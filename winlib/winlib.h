@@ -5,6 +5,7 @@
 #include "winlib/wngetc.h"
 #include "winlib/wngetstr.h"
 #include "winlib/wnhelp.h"
+#include "winlib/wnhelpin.h"
 #include "winlib/wnlist.h"
 #include "winlib/wnmalloc.h"
 #include "winlib/wnmenu.h"
@@ -13,3 +14,4 @@
 #include "winlib/wnselect.h"
 #include "winlib/wnset.h"
 #include "winlib/wnvideo.h"
+#include "winlib/wnwindow.h"

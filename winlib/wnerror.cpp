@@ -8,7 +8,7 @@
 
 #include "platform/pc.h"
 #include "winlib/wngetc.h"
-#include "winlib/wnopen.h"
+#include "winlib/wnwindow.h"
 #include "winlib/wnputs.h"
 #include "winlib/wnvideo.h"
 

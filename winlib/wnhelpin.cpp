@@ -1,6 +1,8 @@
-// Loading the help file: found in the current directory, along PATH, or in a
-// directory the user types in; its index is checked against the file before
-// any help is shown from it.
+// Loading the help file: found in the current directory, along PATH, in the
+// installed data folder, or in a directory the user types in; its index is
+// checked against the file before any help is shown from it.
+#include "winlib/wnhelpin.h"
+
 #include <cstring>
 #include <string>
 
@@ -12,9 +14,6 @@
 #include "winlib/wnopen.h"
 
 const char* HelpRefusal = nullptr;
-
-// The folder an installed program keeps its help file in, searched after
-// PATH; null in a program not built to be installed (the quiz's build sets it).
 const char* WnHelpDataDir = nullptr;
 
 namespace {

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "winlib/wnopen.h"
+#include "winlib/wnwindow.h"
 
 // The string functions return 1; the ...a forms write in attrib, mapped for
 // the screen, instead of the window's text attribute.

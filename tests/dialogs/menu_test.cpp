@@ -118,6 +118,34 @@ TEST(Menu, BarModeWaitsForEnter) {
     }
 }
 
+// Leaving bar mode, whichever way, puts the bar back as it was.
+TEST(Menu, BarModeEndsWithTheBarAsBefore) {
+    for (int key : {int(K_ESC), int('/')}) {
+        withbar(Script().Key(key), [&](MENU* m) {
+            Snapshot before = pc_snapshot();
+            MenuSelect('/', m, nullptr);
+            EXPECT_TRUE(SameCells(pc_snapshot(), before)) << "key " << key;
+        });
+    }
+}
+
+// A pull-down of one item: Down and Up both land on it.
+TEST(Menu, PullDownOfOneItem) {
+    const MENUITEM Tools[] = {{"Tools", 'T', 0, nullptr}, {"Only", 'O', 11, nullptr}, {nullptr, 0, 0, nullptr}};
+    const MENUITEM* const menus[] = {FileMenu, Tools, nullptr};
+    for (int move : {K_DOWN, K_UP}) {
+        int16_t result = -2;
+        pc_start_script(Script().Key(move).Key(K_ENTER));
+        pc_run_scripted([&] {
+            MENU* m = MenuCreate(menus, "Lexor", '/');
+            ASSERT_NE(m, nullptr);
+            result = MenuSelect(MenuAltKey('T'), m, nullptr);
+            MenuKill(m);
+        });
+        EXPECT_EQ(result, 11) << "key " << move;
+    }
+}
+
 TEST(Menu, BarModeMarksHotLettersAndShowsTheIndicator) {
     Script s;
     s.Check([] {

@@ -129,6 +129,9 @@ TEST(Select, ScrollsFortyItemsInFifteenRows) {
                                                             K_UP, K_UP, K_UP}), 0, 0},
         {"End", {K_END}, 25, 14},
         {"Down past the last item", {K_END, K_DOWN}, 25, 14},
+        {"PgDn with a page left goes to the last", then(then(down15, {K_DOWN, K_DOWN, K_DOWN, K_DOWN}),
+                                                        {K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_UP,
+                                                         K_PGDN}), 25, 14},
     };
     for (const View& w : views) {
         Script s;
@@ -138,6 +141,7 @@ TEST(Select, ScrollsFortyItemsInFifteenRows) {
             EXPECT_EQ(rowtext(v, 0), numbered(40)[size_t(w.top)]) << w.what;
             EXPECT_EQ(rowtext(v, 14), numbered(40)[size_t(w.top + 14)]) << w.what;
             for (int r = 0; r < 15; r++) EXPECT_EQ(highlighted(v, r), r == w.cur) << w.what << r;
+            EXPECT_EQ(v.chars[ROW + 16][COL + 2], 0xCD) << w.what;   // the bottom border stays
         });
         s.Key(K_ENTER);
         Chosen c = choose(numbered(40), s);
@@ -184,6 +188,41 @@ TEST(Select, LetterFindsTheNextItemBeginningWithIt) {
     });
     s.Key(K_ESC);
     EXPECT_EQ(choose(names, s).key, K_ESC);
+}
+
+// A letter whose item lies just below the screen brings it into the view
+// without running past the last item.
+TEST(Select, LetterJustBelowTheScreenKeepsTheViewFull) {
+    std::vector<std::string> names = numbered(20);
+    names[15] = "xray";
+    Script s;
+    s.Key('x').Check([] {
+        Snapshot v = pc_snapshot();
+        EXPECT_EQ(rowtext(v, 0), "item05");
+        EXPECT_EQ(v.At(ROW + 11, COL + 2, 4), "xray");
+        for (int r = 0; r < 15; r++) EXPECT_EQ(highlighted(v, r), r == 10) << r;
+        EXPECT_EQ(v.chars[ROW + 16][COL + 2], 0xCD);
+    });
+    s.Key(K_ENTER);
+    EXPECT_EQ(choose(names, s).result, "xray");
+}
+
+// One item is a list too; an item wider than the window is cut at its edge.
+TEST(Select, OneItemAndAnItemWiderThanTheWindow) {
+    const std::string wide = "an item far wider than the window";
+    Script s;
+    s.Check([] {
+        Snapshot v = pc_snapshot();
+        EXPECT_EQ(v.chars[ROW + 2][COL], 0xC8);   // one row
+        // Width 20, title shorter: interior 22, a blank, then 21 characters.
+        EXPECT_EQ(v.At(ROW + 1, COL + 1, 22), " an item far wider tha");
+        EXPECT_EQ(v.chars[ROW + 1][COL + 23], 0xBA);
+        EXPECT_TRUE(highlighted(v, 0));
+    });
+    s.Key(K_DOWN).Key(K_ENTER);
+    Chosen c = choose({wide}, s);
+    EXPECT_EQ(c.key, K_ENTER);
+    EXPECT_EQ(c.result, wide);
 }
 
 TEST(Select, EscLeavesTheResultUntouchedAndTheScreenRestored) {
@@ -388,6 +427,56 @@ TEST_F(Picker, ALongFolderIsShownByItsEnd) {
     });
     s.Key(K_ESC);
     pick(s, deep + "/*.LXD");
+}
+
+// The folder named is that of the pattern's last separator, whichever kind;
+// a title that leaves too little room for the folder's end comes alone.
+TEST_F(Picker, TheTitleNamesThePatternsFolderAsRoomAllows) {
+    touch("sub/deeper/ONE.LXD");
+    const std::string folder = scratch.path + "/sub/deeper";
+    const std::string head = " Select Database: ";
+    // Column 53 leaves the title 21 columns: its words, ": ..." and the
+    // folder's last character; column 54 leaves too few.
+    struct {
+        const char* pattern;
+        int16_t col;
+        std::string title;
+    } cases[] = {
+        {"sub/deeper\\*.LXD", 2, head + folder + " "},
+        {"sub\\deeper/*.LXD", 2, head + folder + " "},
+        {"sub/deeper/*.LXD", 53, head + "...r "},
+        {"sub/deeper/*.LXD", 54, " Select Database "},
+    };
+    for (auto& k : cases) {
+        Script s;
+        s.Check([&] {
+            Snapshot v = pc_snapshot();
+            EXPECT_EQ(v.At(4, k.col + 2, int(k.title.size())), k.title) << k.pattern << " at " << k.col;
+        });
+        s.Key(K_ENTER);
+        Chosen c{-1, "untouched"};
+        pc_start_script(std::move(s));
+        pc_run_scripted([&] {
+            char result[DOS_NAME_MAX + 1] = "untouched";
+            c.key = WnDir(result, k.pattern, "Select Database", 4, k.col, 20, 15, nullptr);
+            c.result = result;
+        });
+        EXPECT_EQ(c.result, "ONE.LXD") << k.pattern;
+    }
+}
+
+// A column too narrow to keep the extension cuts the name at its end.
+TEST_F(Picker, ANarrowColumnCutsTheNameWithoutItsExtension) {
+    touch("LONGNAME.LXD");
+    Script s;
+    s.Check([] { EXPECT_EQ(pc_snapshot().At(5, 73, 5), " LON~"); });
+    s.Key(K_ENTER);
+    pc_start_script(std::move(s));
+    pc_run_scripted([&] {
+        char result[DOS_NAME_MAX + 1] = "untouched";
+        EXPECT_EQ(WnDir(result, "*.LXD", "T", 4, 72, 4, 15, nullptr), K_ENTER);
+        EXPECT_STREQ(result, "LONGNAME.LXD");
+    });
 }
 
 TEST_F(Picker, NoMatchOffersEmptyAndGivesEsc) {

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
+#include <string>
 
 #include "platform/doshost.h"
 #include "tests/dos/dos_fixture.h"
@@ -22,6 +24,26 @@ void Listen(unsigned deverror, unsigned errcode, void*) {
     heard.calls++;
     heard.deverror = deverror;
     heard.errcode = errcode;
+}
+
+// Whether a seek in the file "f" of the current directory fails.
+bool SeekFails(int32_t offset, int whence) {
+    DOSFILE* fp = dos_fopen("f", "rb");
+    if (!fp) return false;
+    bool failed = dos_fseek(fp, offset, whence) != 0;
+    dos_fclose(fp);
+    return failed;
+}
+
+// The host descriptor the process holds open on path, or -1.
+int DescriptorOf(const std::string& path) {
+    std::string want = std::filesystem::canonical(path);
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink(e.path(), ec) == want)
+            return std::stoi(e.path().filename().string());
+    }
+    return -1;
 }
 
 TEST_F(Dos, EveryHostErrorHasItsCodeClassActionAndLocus) {
@@ -117,14 +139,55 @@ TEST_F(Dos, FailingCallsLeaveTheirExtendedError) {
         {"search past the last file", [&] { return dos_findfirst("*.LXD", &find) != 0; }, {18, 8, 3, 2}},
         {"another drive", [] { return !dos_fopen("D:f", "r"); }, {15, 8, 3, 2}},
         {"make another drive current", [] { return dos_setdrive(1) != 0; }, {15, 8, 3, 2}},
+        // An argument no host call would take is an error of its own kind.
+        {"seek before the start", [] { return SeekFails(-1, SEEK_SET); }, {31, 5, 4, 1}},
+        {"seek back past the start", [] { return SeekFails(-5, SEEK_CUR); }, {31, 5, 4, 1}},
+        {"seek from nowhere", [] { return SeekFails(0, 7); }, {31, 5, 4, 1}},
+        {"a file with no name", [] { return !dos_fopen(nullptr, "r"); }, {31, 5, 4, 1}},
     };
     for (auto& k : cases) {
-        dos_fail(EPROTO);   // something else, so each call must set its own
+        dos_fail(ENOMEM);   // something no case expects, so each call must set its own
         EXPECT_TRUE(k.fails()) << k.what;
         EXPECT_EQ(Got(Error()), k.error) << k.what;
     }
     EXPECT_EQ(Read("link"), "");
     EXPECT_FALSE(std::filesystem::exists("nowhere"));
+}
+
+// The extended error is that of the last call that failed: calls that do
+// their work leave it as it was.
+TEST_F(Dos, SucceedingCallsLeaveTheLastError) {
+    ASSERT_EQ(mkdir("d", 0755), 0);
+    Write("f.txt", "0123456789");
+    DOSFIND find;
+    char buf[256];
+    DOSFILE* fp = nullptr;
+    struct {
+        const char* what;
+        std::function<bool()> works;
+    } cases[] = {
+        {"open", [&] { return (fp = dos_fopen("f.txt", "r+b")) != nullptr; }},
+        {"lock", [&] { return dos_flock(fp) == 0; }},
+        {"seek", [&] { return dos_fseek(fp, -2, SEEK_END) == 0 && dos_fseek(fp, 1, SEEK_SET) == 0; }},
+        {"write", [&] { return dos_fputs("ab", fp) >= 0 && dos_fflush(fp) == 0; }},
+        {"length", [&] { return dos_filelength(fp) == 10; }},
+        {"to the disk", [&] { return dos_fsync(fp) == 0; }},
+        {"truncate", [&] { return dos_ftruncate(fp, 4) == 0; }},
+        {"close", [&] { return dos_fclose(fp) == 0; }},
+        {"folder to the disk", [] { return dos_fsyncdir("f.txt") == 0; }},
+        {"rename", [] { return dos_rename("f.txt", "g.txt") == 0; }},
+        {"search", [&] { return dos_findfirst("*.TXT", &find) == 0; }},
+        {"change folder", [] { return dos_chdir("d") == 0 && dos_chdir("..") == 0; }},
+        {"current folder", [&] { return dos_getcwd(buf, sizeof buf) != nullptr; }},
+        {"remove", [] { return dos_remove("g.txt") == 0; }},
+    };
+    for (auto& k : cases) {
+        dos_fail(ENOMEM);
+        errno = EIO;   // what an earlier host call might have left
+        EXPECT_TRUE(k.works()) << k.what;
+        EXPECT_EQ(Got(Error()), (DosError{8, 1, 4, 5})) << k.what;
+    }
+    dos_findclose(&find);
 }
 
 TEST_F(Dos, AFullDiskMakesTheFlushFail) {
@@ -143,6 +206,20 @@ TEST_F(Dos, AFullDiskMakesTheFlushFail) {
     dos_fail(EPROTO);
     EXPECT_EQ(dos_fclose(fp), DOS_EOF);
     EXPECT_EQ(dos_exterr(nullptr), 29);
+}
+
+// A close the host refuses fails the call with the host's error, even with
+// nothing left to write out.
+TEST_F(Dos, AFailedCloseIsReported) {
+    Write("f", "x");
+    DOSFILE* fp = dos_fopen("f", "rb");
+    ASSERT_NE(fp, nullptr);
+    int fd = DescriptorOf("f");
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(close(fd), 0);   // the handle goes away beneath the stream
+    dos_fail(ENOMEM);
+    EXPECT_EQ(dos_fclose(fp), DOS_EOF);
+    EXPECT_EQ(Got(Error()), (DosError{6, 7, 4, 1}));
 }
 
 }  // namespace

@@ -166,6 +166,8 @@ TEST_F(Dos, FindFirstMatchesNormalFilesWithoutRegardToCase) {
         {"NO*", {"noext"}},
         {"*o?E*", {"CAPITALS_OF_EUROPE.LXD"}},
         {"sub\\*.TXT", {"one.txt"}},
+        {"C:*.LXD", {"A.LXD", "CAPITALS_OF_EUROPE.LXD", "b.lxd"}},
+        {"c:sub\\*.TXT", {"one.txt"}},
         {"x*", {}},
     };
     for (auto& k : cases) {

@@ -395,6 +395,9 @@ TEST_F(Help, IndexPages) {
         EXPECT_EQ(pc_snapshot().At(10, 50, 11), "           ");
     });
     s.Key(K_PGDN).Check(first("Subject 072", "PgUp", "PgDn"));
+    s.Key(K_PGUP).Check(first("Subject 036", "PgUp", "xx"));
+    s.Key(K_PGUP).Check(first("Subject 000", "PgDn", "PgUp"));
+    s.Key(K_END);
     s.Key(K_HOME).Check(first("Subject 000", "PgDn", "PgUp"));
     s.Keys({K_ESC, K_ESC});
     run(topics, s, [] { EXPECT_EQ(WnHelp("Subject 050 abcdefg"), 1); });

@@ -6,8 +6,6 @@
 #include "tests/help/helptest.h"
 #include "winlib/winlib.h"
 
-extern const char* WnHelpDataDir;
-
 namespace {
 
 // A help file of n topics, so the count tells which copy was loaded.

@@ -181,6 +181,34 @@ TEST_F(QuizTest, TimeLimitRunningOutAbandonsTheAnswerBeingTyped) {
     EXPECT_NE(scores.find("Elapsed Time:         00:01:30\r\n"), std::string::npos) << scores;
 }
 
+struct LimitCase {
+    int16_t limit;      // seconds
+    const char* shown;  // at the start
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << c.limit << " s";
+}
+
+class TimeLeft : public QuizTest, public ::testing::WithParamInterface<LimitCase> {};
+
+// The time left is hours, minutes and seconds, up to the longest limit a
+// database holds.
+TEST_P(TimeLeft, ShowsHoursMinutesAndSeconds) {
+    QuizDef quiz = Numbered(1, "yes");
+    quiz.time_limit = GetParam().limit;
+    WriteQuiz("QUIZ.LXD", quiz);
+    Script s;
+    s.Wait(100);
+    s.Check([this] { EXPECT_EQ(TimeField(pc_snapshot()), GetParam().shown); });
+    Exit(s);
+    EXPECT_EQ(Run({"quiz"}, s), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, TimeLeft,
+                         ::testing::Values(LimitCase{59, "00:00:59"}, LimitCase{3599, "00:59:59"},
+                                           LimitCase{3600, "01:00:00"}, LimitCase{32767, "09:06:07"}));
+
 // The 32-bit calendar clock wraps in January 2038: a quiz started seconds
 // before keeps its time limit and its elapsed time across the wrap.
 TEST_F(QuizTest, TimeLimitAndElapsedTimeSurviveTheClockWrap) {

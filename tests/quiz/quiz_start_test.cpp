@@ -72,6 +72,27 @@ TEST_F(QuizTest, EscOnTheOpeningScreenEndsWithStatusOne) {
     ExpectSameScreen(pc_snapshot(), dos);
 }
 
+// While the opening screen waits, every line of the block letters LEX is
+// drawn in shades, a line per tick.
+TEST_F(QuizTest, OpeningScreenShadesEveryLineOfItsLetters) {
+    pass_opening = false;
+    Script s;
+    s.Wait(3000).Check([] {
+        Snapshot shot = pc_snapshot();
+        for (int letter : {17, 35, 50})   // the screen column of L, E and X
+            for (int row = 5; row < 13; row++) {
+                int shaded = 0;
+                for (int col = letter; col < letter + 15; col++) {
+                    uint8_t c = shot.chars[row][col];
+                    shaded += c == 0xB0 || c == 0xB1 || c == 0xB2 || c == 0xDB;
+                }
+                EXPECT_GT(shaded, 0) << "row " << row << ", column " << letter << "\n" << shot.Dump();
+            }
+    });
+    s.Key(K_ESC);
+    EXPECT_EQ(Run({"quiz"}, s), 1);
+}
+
 struct NameCase {
     const char* arg;
     const char* title;   // in the question window's border afterwards
@@ -224,9 +245,10 @@ TEST_F(QuizTest, MissingHelpFileIsAskedForAndHelpStaysOff) {
 }
 
 // Whichever allocation of the start fails, the program either ends with
-// status 1 or runs on; either way the DOS screen comes back at the end. Each
-// run is a fresh process of its own; the sweep ends with the first run in
-// which no allocation failed.
+// status 1 or runs on, and it runs on only once it has shown the opening
+// screen; either way the DOS screen comes back at the end. Each run is a
+// fresh process of its own; the sweep ends with the first run in which no
+// allocation failed.
 TEST_F(QuizTest, StartWithoutMemoryEndsCleanlyOrRunsOn) {
     for (long n = 1;; n++) {
         fflush(nullptr);
@@ -241,7 +263,13 @@ TEST_F(QuizTest, StartWithoutMemoryEndsCleanlyOrRunsOn) {
                 first = WnMallocCount();
                 WnMallocFailAt(n);
             };
+            // The first key closes the "Insufficient memory" box or passes the
+            // opening screen.
+            bool opened = false;
+            pass_opening = false;
             Script s;
+            s.Check([&] { opened = Contains(pc_snapshot().Dump(), "Press Any Key To Continue"); });
+            s.Key(K_ENTER);
             s.Keys({K_ESC, K_ESC, K_ESC, K_ESC});
             Exit(s);
             Exit(s);
@@ -249,6 +277,7 @@ TEST_F(QuizTest, StartWithoutMemoryEndsCleanlyOrRunsOn) {
             EXPECT_TRUE(status == 0 || status == 1) << "allocation " << n << ": status " << status;
             if (status == 0) {
                 EXPECT_EQ(LexorMessage(), nullptr) << "allocation " << n;
+                EXPECT_TRUE(opened) << "allocation " << n << ": ran on without its opening screen";
             }
             ExpectSameScreen(pc_snapshot(), dos);
             bool failed_one = WnMallocCount() - first >= n;

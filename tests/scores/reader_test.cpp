@@ -85,6 +85,57 @@ TEST(ScoreReport, MidnightAndNoonReadBackAsTheirHours) {
     ExpectSameReport(r, back.reports[0]);
 }
 
+// Every field at the ends of the range the reader takes reads back; one past
+// them is damage (see DamagedReport).
+TEST(ScoreReport, ReadsEveryFieldAtTheEndsOfItsRange) {
+    struct Edge {
+        const char* what;
+        std::function<void(SCOREREPORT&)> edit;   // on Sample()
+    } edges[] = {
+        {"first weekday, month and day, 1 am", [](auto& r) { r.started = {1989, 1, 1, 1, 0, 0, 0}; }},
+        {"last weekday, month and day, 11:59:59 pm",
+         [](auto& r) { r.completed = {1989, 12, 31, 23, 59, 59, 6}; }},
+        {"1 pm", [](auto& r) { r.completed = {1989, 9, 20, 13, 7, 14, 3}; }},
+        {"no time at all", [](auto& r) { r.elapsed = 0; }},
+        {"six digits of hours", [](auto& r) { r.elapsed = 999999u * 3600 + 3599; }},
+        {"no score", [](auto& r) { r.score = 0; }},
+        {"full score and full cells",
+         [](auto& r) {
+             r.score = uint16_t(SCORE_MAX);
+             r.awarded = r.possible;
+             r.cells.assign(r.questions, int32_t(SCORE_MAX));
+         }},
+        {"the most points a question can weigh",
+         [](auto& r) {
+             r.possible = WEIGHT_MAX * r.questions;
+             r.awarded = r.possible;
+         }},
+        {"one question", [](auto& r) {
+             r.questions = 1;
+             r.possible = 1;
+             r.awarded = 1;
+             r.cells = {int32_t(SCORE_MAX)};
+         }},
+        {"the most questions",
+         [](auto& r) {
+             r.questions = uint16_t(REPORT_QUESTIONS_MAX);
+             r.possible = WEIGHT_MAX * REPORT_QUESTIONS_MAX;
+             r.awarded = 0;
+             r.cells.assign(r.questions, CELL_WRONG);
+         }},
+    };
+    for (const Edge& e : edges) {
+        SCOREREPORT r = Sample();
+        e.edit(r);
+        ReadBack back = ReadReports(Dos(scoreformat::ReportText(r)));
+        ASSERT_EQ(back.reports.size(), 1u) << e.what << ": " << back.skipped[0];
+        SCOPED_TRACE(e.what);
+        ExpectSameReport(r, back.reports[0]);
+        EXPECT_EQ(back.reports[0].started.weekday, r.started.weekday);
+        EXPECT_EQ(back.reports[0].completed.weekday, r.completed.weekday);
+    }
+}
+
 TEST(ScoreReport, WritesControlBytesOfTheTextsAsQuestionMarks) {
     SCOREREPORT r = Sample();
     r.student = "Eve\x1b[2J\x7f";
@@ -144,20 +195,45 @@ INSTANTIATE_TEST_SUITE_P(
                "4: unknown termination word, report skipped\n"},
         Damage{"date", [](auto& l) { Set(l, 5, "Funday, September 20, 1989, 2:05:09 pm"); },
                "6: Started unreadable, report skipped\n"},
+        Damage{"two weekdays", [](auto& l) { Set(l, 5, "Sunday, Monday, September 20, 1989, 2:05:09 pm"); },
+               "6: Started unreadable, report skipped\n"},
         Damage{"five-digit year", [](auto& l) { Set(l, 5, "Wednesday, September 20, 19890, 2:05:09 pm"); },
                "6: Started unreadable, report skipped\n"},
         Damage{"hour", [](auto& l) { Set(l, 6, "Wednesday, September 20, 1989, 13:07:14 pm"); },
                "7: Completed unreadable, report skipped\n"},
         Damage{"minutes", [](auto& l) { Set(l, 7, "01:60:00"); }, "8: Elapsed Time out of range, report skipped\n"},
+        Damage{"month", [](auto& l) { Set(l, 5, "Wednesday, Septober 20, 1989, 2:05:09 pm"); },
+               "6: Started unreadable, report skipped\n"},
+        Damage{"day 0", [](auto& l) { Set(l, 5, "Wednesday, September 0, 1989, 2:05:09 pm"); },
+               "6: Started unreadable, report skipped\n"},
+        Damage{"day 32", [](auto& l) { Set(l, 5, "Wednesday, September 32, 1989, 2:05:09 pm"); },
+               "6: Started unreadable, report skipped\n"},
+        Damage{"hour 0", [](auto& l) { Set(l, 6, "Wednesday, September 20, 1989, 0:07:14 pm"); },
+               "7: Completed unreadable, report skipped\n"},
+        Damage{"minute 60", [](auto& l) { Set(l, 6, "Wednesday, September 20, 1989, 3:60:14 pm"); },
+               "7: Completed unreadable, report skipped\n"},
+        Damage{"second 60", [](auto& l) { Set(l, 6, "Wednesday, September 20, 1989, 3:07:60 pm"); },
+               "7: Completed unreadable, report skipped\n"},
+        Damage{"neither am nor pm", [](auto& l) { Set(l, 6, "Wednesday, September 20, 1989, 3:07:14 xm"); },
+               "7: Completed unreadable, report skipped\n"},
+        Damage{"one digit of hours", [](auto& l) { Set(l, 7, "1:00:00"); },
+               "8: Elapsed Time unreadable, report skipped\n"},
+        Damage{"seconds", [](auto& l) { Set(l, 7, "01:00:60"); }, "8: Elapsed Time out of range, report skipped\n"},
         Damage{"seven-digit hours", [](auto& l) { Set(l, 7, "1234567:00:00"); },
                "8: Elapsed Time unreadable, report skipped\n"},
         Damage{"no questions", [](auto& l) { Set(l, 10, "0"); },
                "11: Total Questions out of range, report skipped\n"},
         Damage{"too many questions", [](auto& l) { Set(l, 10, "4671"); },
                "11: Total Questions out of range, report skipped\n"},
+        Damage{"the largest 32-bit number", [](auto& l) { Set(l, 10, "4294967295"); },
+               "11: Total Questions out of range, report skipped\n"},
+        Damage{"past 32 bits", [](auto& l) { Set(l, 10, "4294967296"); },
+               "11: Total Questions unreadable, report skipped\n"},
         Damage{"huge number", [](auto& l) { Set(l, 10, "99999999999"); },
                "11: Total Questions unreadable, report skipped\n"},
         Damage{"fewer points than questions", [](auto& l) { Set(l, 11, "11"); },
+               "12: Possible Points out of range, report skipped\n"},
+        Damage{"more points than the weight limit allows", [](auto& l) { Set(l, 11, "393205"); },
                "12: Possible Points out of range, report skipped\n"},
         Damage{"more awarded than possible", [](auto& l) { Set(l, 12, "13"); },
                "13: Points Awarded out of range, report skipped\n"},
@@ -171,6 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
                "18: matrix row with 3 cells, 2 expected, report skipped\n"},
         Damage{"row cut in a cell", [](auto& l) { l[17].pop_back(); },
                "18: matrix row unreadable, report skipped\n"},
+        Damage{"row numbered wrong", [](auto& l) { l[17].replace(0, 9, "0021-0030"); },
+               "18: no matrix row 0011-0020, report skipped\n"},
         Damage{"row missing", [](auto& l) { l.erase(l.begin() + 17); },
                "18: no matrix row 0011-0020, report skipped\n"},
         Damage{"cell", [](auto& l) { l[16].replace(16, 6, "  8,33"); },
@@ -189,7 +267,9 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"first line too long", [](auto& l) { l[0] += std::string(300, 'x'); },
                "1: line too long, report skipped\n"},
         Damage{"a note between reports", [](auto& l) { l = {"called in sick", "", "x"}; },
-               "1: not part of a report, skipped\n"}),
+               "1: not part of a report, skipped\n"},
+        Damage{"a note of one character", [](auto& l) { l = {"", "x", "called in sick"}; },
+               "2: not part of a report, skipped\n"}),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& c : name)
@@ -208,4 +288,21 @@ TEST(ScoreReport, LastLineWithoutItsEndLeavesTheReportIncomplete) {
     back = ReadReports(text.substr(0, text.size() - 1));
     EXPECT_EQ(back.reports.size(), 1u);
     EXPECT_TRUE(back.skipped.empty());
+}
+
+// A finished reader starts the next file afresh: its lines count from 1 and
+// nothing of the last file's open report is left.
+TEST(ScoreReport, AFinishedReaderReadsTheNextFileAfresh) {
+    const std::string text = scoreformat::ReportText(Sample());
+    ReadBack back;
+    scoreformat::Reader reader(back);
+    reader.Feed(text.data(), text.find("Point Matrix:"));
+    reader.Finish();
+    reader.Feed(text.data(), text.size());
+    reader.Finish();
+    reader.Finish();
+    EXPECT_EQ(back.skipped, (std::vector<std::string>{"1: report incomplete, skipped"}));
+    ASSERT_EQ(back.reports.size(), 1u);
+    EXPECT_EQ(back.lines[0], 1);
+    ExpectSameReport(Sample(), back.reports[0]);
 }

@@ -212,4 +212,14 @@ TEST(Text, RecolouringTheInteriorKeepsCharactersAndBorder) {
     WnClose(w);
 }
 
+TEST(Text, RecolouringOnMonochromeMapsTheAttribute) {
+    pc_start_script(Script{}, {}, true);
+    WINDOW* w = WnOpen(0, 3, 0, 20, 2, 7, 7);
+    WnNatrib(w, 0x1F);
+    Snapshot s = pc_snapshot();
+    EXPECT_TRUE(AllAttrs(s, 4, 1, 5, 20, 0x0F));
+    EXPECT_TRUE(AllAttrs(s, 3, 0, 3, 21, 7));
+    WnClose(w);
+}
+
 }  // namespace

@@ -249,6 +249,57 @@ TEST(Window, SavedWholeScreenComesBackWithTheCursor) {
     EXPECT_TRUE(SameScreen(pc_snapshot(), before));
 }
 
+// The record of a saved area is a bordered window over it: text lands in
+// its interior in the normal attribute, its cursor starts at the corner.
+TEST(Window, SavedAreaServesAsABorderedWindow) {
+    pc_start_script(Script{});
+    FillPattern();
+    Snapshot before = pc_snapshot();
+    WINDOW* area = WnSave(0, 4, 6, 10, 3);
+    ASSERT_NE(area, nullptr);
+    int16_t row, col;
+    WnCpos(area, &row, &col);
+    EXPECT_EQ(row * 100 + col, 0);
+    WnCursor(area, area->Cursor);
+    Snapshot s = pc_snapshot();
+    EXPECT_TRUE(s.cursor_visible);
+    EXPECT_EQ(s.cursor_row * 100 + s.cursor_col, 507);
+    WnPuts(area, 0, 0, "ab");
+    s = pc_snapshot();
+    EXPECT_EQ(s.At(5, 7, 2), "ab");
+    EXPECT_EQ(s.attrs[5][7], 7);
+    EXPECT_EQ(s.At(4, 6, 12), before.At(4, 6, 12));   // no border drawn
+    WnRestore(area);
+    EXPECT_TRUE(SameCells(pc_snapshot(), before));
+}
+
+// A window with no interior columns still opens and closes; one of
+// negative size cannot be had, and the screen stays as it was.
+TEST(Window, SizesAtAndBelowNothing) {
+    struct Case {
+        const char* what;
+        int16_t page, width, height;
+        bool opens;
+    } const cases[] = {
+        {"borderless, no columns", WN_NOBORDER, 0, 2, true},
+        {"borderless, no rows", WN_NOBORDER, 5, 0, true},
+        {"bordered, no interior", 0, 0, 0, true},
+        {"negative width", WN_NOBORDER, -1, 2, false},
+        {"negative height", WN_NOBORDER, 3, -1, false},
+        {"bordered, width below the border", 0, -3, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pc_start_script(Script{});
+        FillPattern();
+        Snapshot before = pc_snapshot();
+        WINDOW* w = WnOpen(c.page, 6, 8, c.width, c.height, 0x70, 0x70);
+        EXPECT_EQ(w != nullptr, c.opens);
+        if (w) WnClose(w);
+        EXPECT_TRUE(SameCells(pc_snapshot(), before));
+    }
+}
+
 TEST(Window, ClearingKeepsTheBorder) {
     for (int16_t dma : {1, 0}) {
         SCOPED_TRACE(dma ? "direct" : "BIOS");
@@ -314,6 +365,24 @@ TEST(Window, MoveShowsTheWindowAtItsNewPlace) {
     EXPECT_EQ(moved->Col, 40);
     WnClose(moved);
     EXPECT_TRUE(SameScreen(pc_snapshot(), before));
+}
+
+// The move leaves the cursor hidden; the window keeps its own cursor,
+// which shows again at the new place.
+TEST(Window, MoveHidesTheCursorAndTheWindowKeepsIts) {
+    pc_start_script(Script{});
+    WINDOW* w = WnOpen(0, 2, 2, 8, 2, 7, 7);
+    WnCursor(w, 1);
+    WnLocate(w, 1, 3);
+    ASSERT_TRUE(pc_snapshot().cursor_visible);
+    WINDOW* moved = WnMove(w, 12, 40);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_FALSE(pc_snapshot().cursor_visible);
+    WnCursor(moved, moved->Cursor);
+    Snapshot s = pc_snapshot();
+    EXPECT_TRUE(s.cursor_visible);
+    EXPECT_EQ(s.cursor_row * 100 + s.cursor_col, 1444);
+    WnClose(moved);
 }
 
 TEST(Window, MoveOfABorderlessWindowMovesItsOwnCells) {
