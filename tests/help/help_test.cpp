@@ -341,6 +341,21 @@ TEST_F(Help, IndexGridOfFortyTopics) {
     run(fortytopics(), s, [] { EXPECT_EQ(WnHelp("Topic 05"), 1); });
 }
 
+// One column of long names still makes an index at least 51 wide: border
+// columns 13 and 65, the cells from row 11, column 14.
+TEST_F(Help, IndexOfOneNarrowColumnHasItsLeastWidth) {
+    Script s;
+    s.Key(K_F1).Check([] {
+        Snapshot v = pc_snapshot();
+        EXPECT_EQ(v.chars[9][13], 0xC9);
+        EXPECT_EQ(v.chars[9][65], 0xBB);
+        EXPECT_EQ(v.At(11, 14, 42), " A topic whose name runs to forty letters ");
+        EXPECT_EQ(v.At(12, 14, 8), " Second ");
+    });
+    s.Keys({K_ESC, K_ESC});
+    run({{"A topic whose name runs to forty letters", {"x"}}, {"Second", {"y"}}}, s, [] { EXPECT_EQ(WnHelp("Second"), 1); });
+}
+
 TEST_F(Help, F1NestsTopicIndexTopic) {
     Script s;
     s.Key(K_F1).Keys({K_RIGHT, K_DOWN}).Key(K_ENTER).Check([] {
