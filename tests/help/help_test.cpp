@@ -353,7 +353,8 @@ TEST_F(Help, IndexOfOneNarrowColumnHasItsLeastWidth) {
         EXPECT_EQ(v.At(12, 14, 8), " Second ");
     });
     s.Keys({K_ESC, K_ESC});
-    run({{"A topic whose name runs to forty letters", {"x"}}, {"Second", {"y"}}}, s, [] { EXPECT_EQ(WnHelp("Second"), 1); });
+    run({{"A topic whose name runs to forty letters", {"x"}}, {"Second", {"y"}}}, s,
+        [] { EXPECT_EQ(WnHelp("Second"), 1); });
 }
 
 TEST_F(Help, F1NestsTopicIndexTopic) {
