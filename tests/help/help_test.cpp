@@ -357,6 +357,21 @@ TEST_F(Help, IndexOfOneNarrowColumnHasItsLeastWidth) {
         [] { EXPECT_EQ(WnHelp("Second"), 1); });
 }
 
+// A name as long as names may be still has its cell: one across the screen.
+TEST_F(Help, IndexTakesTheLongestName) {
+    const std::string longest(HELP_NAME_MAX, 'L');
+    Script s;
+    s.Key(K_F1).Check([&] {
+        Snapshot v = pc_snapshot();
+        EXPECT_EQ(v.chars[9][0], 0xC9);
+        EXPECT_EQ(v.chars[9][79], 0xBB);
+        EXPECT_EQ(v.At(11, 1, 78), " " + longest + " ");
+        EXPECT_EQ(v.attrs[11][1], 0x70);
+    });
+    s.Keys({K_ESC, K_ESC});
+    run({{longest, {"x"}}, {"Short", {"y"}}}, s, [] { EXPECT_EQ(WnHelp("Short"), 1); });
+}
+
 TEST_F(Help, F1NestsTopicIndexTopic) {
     Script s;
     s.Key(K_F1).Keys({K_RIGHT, K_DOWN}).Key(K_ENTER).Check([] {
