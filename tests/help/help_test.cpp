@@ -96,6 +96,37 @@ TEST_F(Help, PagesAroundOneAndTwoWindowsFull) {
     }
 }
 
+// The help window of a program with fewer or more lines than the screen has
+// for help: at least one text line a page, and never a window taller than
+// the screen.
+TEST_F(Help, TextLinesAPageFollowTheLinesGivenWithinTheScreen) {
+    const struct {
+        int16_t lines, page;
+    } cases[] = {{2, 1}, {4, 1}, {5, 2}, {23, 20}, {24, 20}, {99, 20}};
+    scratch.Write("LEXOR.HLP", helpimage({{"T", numberedlines(40), 48}}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        Script s;
+        s.Check([&] {
+            Snapshot v = pc_snapshot();
+            int top = (25 - (c.page + 5)) / 2;
+            EXPECT_EQ(v.chars[top][14], 0xC9);
+            EXPECT_EQ(v.At(top + 2, 16, 8), "line 1  ");
+            char last[16];
+            std::snprintf(last, sizeof last, "line %-3d", c.page);
+            EXPECT_EQ(v.At(top + 1 + c.page, 16, 8), last);
+            EXPECT_EQ(v.chars[top + c.page + 4][14], 0xC8);
+        });
+        s.Key(K_ESC);
+        pc_start_script(s);
+        pc_run_scripted([&] {
+            ASSERT_EQ(WnHelpInit("LEXOR", c.lines), 1);
+            EXPECT_EQ(HelpPage, c.page);
+            EXPECT_EQ(WnHelp("T"), 1);
+        });
+    }
+}
+
 TEST_F(Help, WindowColoursAndHiddenCursor) {
     // Three lines 32 wide: the border from (8, 22), the text from (10, 24).
     Script s;
