@@ -546,6 +546,21 @@ TEST_F(Help, TextAtTheEdgesOfItsAreaIsAccepted) {
     });
 }
 
+// A help file of no topics is not damaged: it loads, and has no help.
+TEST_F(Help, FileWithoutTopicsLoadsAndAnswersNoHelp) {
+    scratch.Write("LEXOR.HLP", helpimage({}));
+    Script s;
+    s.Check([] { EXPECT_TRUE(has(pc_snapshot().Dump(), "Sorry... No help available on")); });
+    s.Key(K_ENTER);
+    pc_start_script(s);
+    pc_run_scripted([] {
+        ASSERT_EQ(WnHelpInit("LEXOR", 17), 1);
+        EXPECT_EQ(HelpRefusal, nullptr);
+        EXPECT_EQ(HelpCount, 0);
+        EXPECT_EQ(WnHelp("Alpha"), 0);
+    });
+}
+
 TEST_F(Help, NoMemoryForTheIndex) {
     scratch.Write("LEXOR.HLP", helpimage({{"Alpha", {"a"}}}));
     long made = SweepAllocations([](long n) {
