@@ -106,6 +106,33 @@ TEST(BiosVideo, EachPageHasItsOwnCursor) {
     EXPECT_EQ(pc_snapshot(3).At(10, 20, 1), "p");
 }
 
+// The adapter has pages 0 to 7; a higher page number changes nothing.
+TEST(BiosVideo, PagesPastTheEighthAreRefused) {
+    pc_start_script(Script{});
+    for (int page = 0; page < 8; page++) bios_set_cursor(uint8_t(page), uint8_t(page), uint8_t(page + 1));
+    for (uint8_t page : {8, 9, 255}) {
+        SCOPED_TRACE(int(page));
+        bios_set_cursor(page, 20, 30);
+        bios_set_active_page(page);
+        bios_write_char_attr(page, 'w', 0x70, 2);
+        uint8_t r = 99, c = 99;
+        bios_get_cursor(page, &r, &c);
+        EXPECT_EQ(r * 100 + c, 0);
+    }
+    for (int page = 0; page < 8; page++) {
+        uint8_t r, c;
+        bios_get_cursor(uint8_t(page), &r, &c);
+        EXPECT_EQ(r * 100 + c, page * 100 + page + 1) << page;
+        EXPECT_EQ(pc_snapshot(page).Dump().find('w'), std::string::npos) << page;
+    }
+    Snapshot s = pc_snapshot();
+    EXPECT_EQ(s.shape_start, 12);
+    EXPECT_EQ(s.shape_end, 13);
+    uint8_t mode, cols, active;
+    bios_get_mode(&mode, &cols, &active);
+    EXPECT_EQ(active, 0);
+}
+
 // Rows 0..4 of columns 0..2 hold "A".."E" in column 1 before each scroll.
 struct ScrollCase {
     const char* name;
