@@ -315,10 +315,12 @@ TEST(Renderer, BottomRightCellNeverScrollsTheTerminal) {
     page.Put(24, 79, "E");
     EXPECT_EQ(Render(&shown, page, {}, kHidden, caps), "") << "sent without rmam";
     caps.rmam = "\033[?7l";
+    page.Put(24, 79, "F");
+    EXPECT_EQ(Render(&shown, page, {}, kHidden, caps), "") << "wrapping turned off for good";
     caps.smam = "\033[?7h";
     TermShown shown2;
     std::string out = Render(&shown2, page, {}, kHidden, caps);
-    EXPECT_NE(out.find("\033[?7lE\033[?7h"), std::string::npos) << out;
+    EXPECT_NE(out.find("\033[?7lF\033[?7h"), std::string::npos) << out;
 }
 
 TEST(ShortTerminal, LeavesOutARowThatHoldsOnlyBoxLines) {
