@@ -133,7 +133,7 @@ TEST(Menu, BarModeMarksHotLettersAndShowsTheIndicator) {
     s.Check([] {
         Snapshot v = pc_snapshot();
         EXPECT_EQ(v.At(1, 73, 6), "      ");
-        EXPECT_EQ(v.attrs[1][3], 7);
+        for (int c = 2; c < 27; c++) EXPECT_EQ(v.attrs[1][c], 7) << c;   // the whole bar plain again
         EXPECT_EQ(v.attrs[1][73], 7);
     });
     s.Key('/');
