@@ -195,6 +195,23 @@ TEST_F(Help, NarrowTopicOfSeveralPagesIsWidenedForItsHints) {
     run({{"Narrow", numberedlines(40)}}, s, [] { EXPECT_EQ(WnHelp("Narrow"), 1); });
 }
 
+// Two pages show no middle page's hints, so the window is only as wide as
+// the last page's (35): border columns 20 and 58.
+TEST_F(Help, NarrowTopicOfTwoPagesIsWidenedForTheHintsItShows) {
+    for (int lines : {15, 28}) {
+        SCOPED_TRACE(lines);
+        Script s;
+        s.Key(K_END).Check([] {
+            Snapshot v = pc_snapshot();
+            EXPECT_EQ(v.chars[3][20], 0xC9);
+            EXPECT_EQ(v.chars[3][58], 0xBB);
+            EXPECT_EQ(v.At(20, 21, 37), " F1 = Help Index │ Esc │ PgUp │ Home ");
+        });
+        s.Key(K_ESC);
+        run({{"Narrow", numberedlines(lines)}}, s, [] { EXPECT_EQ(WnHelp("Narrow"), 1); });
+    }
+}
+
 TEST_F(Help, ShortTopicHasOnePageAndAWindowToFit) {
     // Three lines: the window starts on row 8 and ends on row 15.
     Script s;
