@@ -156,6 +156,7 @@ TEST(Menu, PullDownHangsFromTheBarWithTees) {
         EXPECT_EQ(v.attrs[3][4], 7);
         EXPECT_EQ(v.attrs[5][4], 1);   // the x of Exit
         EXPECT_EQ(v.attrs[5][3], 7);
+        EXPECT_EQ(v.attrs[5][18], 7);  // past a short item's text
         EXPECT_EQ(v.chars[6][1], 0xC0);
         EXPECT_EQ(v.attrs[2][1], 7);   // the frame
         EXPECT_EQ(v.attrs[6][19], 7);
