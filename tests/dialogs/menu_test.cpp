@@ -253,6 +253,19 @@ TEST(Menu, FirstHotLetterWinsOnEachLevel) {
     });
 }
 
+// Only letters choose an item: a digit, even an item's own key, is ignored.
+TEST(Menu, ItemsAreChosenByLettersOnly) {
+    const MENUITEM alpha[] = {{"Alpha", 'A', 0, nullptr}, {"2nd", '2', 1, nullptr}, {nullptr, 0, 0, nullptr}};
+    const MENUITEM* const def[] = {alpha, nullptr};
+    pc_start_script(Script().Key('2').Key(K_ESC));
+    pc_run_scripted([&] {
+        MENU* m = MenuCreate(def, "T", '/');
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(MenuSelect(ALT_A, m, nullptr), 0);
+        MenuKill(m);
+    });
+}
+
 TEST(Menu, BarWidthLimit) {
     // Widths count each text plus its two blanks: 73 fits beside " MENU ", 74 does not.
     for (auto [len, fits] : {std::pair{71, true}, std::pair{72, false}}) {
