@@ -128,6 +128,9 @@ TEST(Menu, BarModeMarksHotLettersAndShowsTheIndicator) {
         EXPECT_EQ(v.attrs[1][3], 15);   // F
         EXPECT_EQ(v.attrs[1][4], 7);    // i
         EXPECT_EQ(v.attrs[1][21], 15);  // S of Screen
+        EXPECT_EQ(v.attrs[0][0], 7);    // the bar's frame
+        EXPECT_EQ(v.attrs[2][79], 7);
+        EXPECT_EQ(v.attrs[1][60], 7);
     });
     s.Key(K_ESC);
     s.Check([] {
@@ -180,7 +183,7 @@ TEST(Menu, PullDownHangsFromTheBarWithTees) {
     s.Key(K_RIGHT);
     s.Check([] {
         Snapshot v = pc_snapshot();
-        EXPECT_EQ(v.attrs[1][3], 7);          // File no longer open
+        for (int c = 2; c < 8; c++) EXPECT_EQ(v.attrs[1][c], 7) << c;   // File no longer open
         EXPECT_EQ(v.chars[3][1], ' ');        // its pull-down gone
         EXPECT_EQ(v.At(4, 8, 8), " Random ");
         EXPECT_EQ(v.attrs[4][10], 1);         // the a of Random
@@ -221,6 +224,8 @@ TEST(Menu, BarWithoutTitleHasALineUnderItAndDoubleTees) {
         Snapshot v = pc_snapshot();
         EXPECT_EQ(v.At(0, 1, 5), " File");
         EXPECT_EQ(v.chars[1][40], 0xC4);
+        EXPECT_EQ(v.attrs[1][40], 7);
+        EXPECT_EQ(v.attrs[0][60], 7);
         EXPECT_EQ(v.chars[1][0], 0xCB);   // pull-down of File, double-line tees
         EXPECT_EQ(v.chars[2][0], 0xBA);
         EXPECT_EQ(v.At(2, 1, 17), " Select Database ");
