@@ -78,6 +78,7 @@ TEST(ScriptedFront, ExhaustedScriptCarriesTheScreen) {
 
 TEST(ScriptedFront, EndlessPollingOfAnEmptyScriptIsStopped) {
     pc_start_script(Script{});
+    EXPECT_EQ(pc_front()->ReadKey(0), KEY_NONE);   // one poll is no endless one
     long polls = 0;
     EXPECT_THROW(
         {
