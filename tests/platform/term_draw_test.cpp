@@ -295,6 +295,7 @@ TEST(Renderer, CapabilitiesLoseTheirPaddingRequests) {
         const char* sent;
     } const cases[] = {
         {"\033[5m$<2>", "\033[5m"}, {"$<5*/>x", "x"}, {"a$<1.5>b", "ab"}, {"$<2*>$<3>", ""},
+        {"$<0>$<9>x", "x"},         {"$<10/>", ""},
         {"$<x>", "$<x>"},           {"$<5", "$<5"},  {"a$b$", "a$b$"},  {"$", "$"},
         {nullptr, ""},
     };
