@@ -175,6 +175,21 @@ TEST(Sets, MembersCountOnlyChanges) {
     SetKill(s);
 }
 
+TEST(Sets, EachElementIsABitOfItsOwn) {
+    for (int16_t i = 0; i < 17; i++) {
+        SCOPED_TRACE(i);
+        SET* s = SetCreate(17);
+        SetPut(s, i, 1);
+        EXPECT_EQ(Members(s), std::vector<int>{i});
+        SetFill(s, 1);
+        SetPut(s, i, 0);
+        EXPECT_EQ(SetFind(s, 0, 0), i);
+        EXPECT_EQ(SetTrue(s), 16);
+        SetKill(s);
+    }
+    EXPECT_EQ(SetCreate(-1), nullptr);
+}
+
 TEST(Sets, FindFromAStart) {
     SET* s = SetCreate(16);
     for (int16_t i : {0, 1, 2}) SetPut(s, i, 1);

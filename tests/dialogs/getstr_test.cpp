@@ -62,6 +62,8 @@ TEST(GetStr, KeysAsTheyChangeTheField) {
         {"Tab to the next stop of 8", "", 20, {K_TAB, 'x'}, "        x"},
         {"Tab past the field does not move", "", 10, {K_TAB, K_TAB, 'x'}, "        x"},
         {"Tab from one stop to the next", "", 20, {K_TAB, K_TAB, 'x'}, "                x"},
+        {"Tab onto the field's end does not move", "", 16, {K_TAB, K_TAB, 'x'}, "        x"},
+        {"a field of one cell", "a", 1, {'b', 'c'}, "c"},
         {"Shift+Tab from 12 goes to 0", "abcdefghijkl", 20, {K_STAB, 'X'}, "Xbcdefghijkl"},
         {"Shift+Tab from 5 does not move", "abcde", 20, {K_STAB, 'X'}, "abcdeX"},
         {"Ctrl+End clears to the end", "abcdef", 10, {K_HOME, K_RIGHT, K_RIGHT, K_CTRLEND}, "ab"},
@@ -97,6 +99,10 @@ TEST(GetStr, KeysThatEndTheEdit) {
         EXPECT_EQ(e.key, key);
         EXPECT_EQ(e.text, result) << key;
     }
+    // A field without a cell is no edit at all.
+    Edit e = edit("old", 0, Script());
+    EXPECT_EQ(e.key, K_ESC);
+    EXPECT_EQ(e.text, "old");
 }
 
 TEST(GetStr, PrintableRangeHasCodePage437sLettersButNotItsEdges) {

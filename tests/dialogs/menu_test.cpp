@@ -156,12 +156,15 @@ TEST(Menu, BarModeMarksHotLettersAndShowsTheIndicator) {
         EXPECT_EQ(v.attrs[1][3], 15);   // F
         EXPECT_EQ(v.attrs[1][4], 7);    // i
         EXPECT_EQ(v.attrs[1][21], 15);  // S of Screen
+        EXPECT_EQ(v.attrs[0][0], 7);    // the bar's frame
+        EXPECT_EQ(v.attrs[2][79], 7);
+        EXPECT_EQ(v.attrs[1][60], 7);
     });
     s.Key(K_ESC);
     s.Check([] {
         Snapshot v = pc_snapshot();
         EXPECT_EQ(v.At(1, 73, 6), "      ");
-        EXPECT_EQ(v.attrs[1][3], 7);
+        for (int c = 2; c < 27; c++) EXPECT_EQ(v.attrs[1][c], 7) << c;   // the whole bar plain again
         EXPECT_EQ(v.attrs[1][73], 7);
     });
     s.Key('/');
@@ -184,6 +187,7 @@ TEST(Menu, PullDownHangsFromTheBarWithTees) {
         EXPECT_EQ(v.attrs[3][4], 7);
         EXPECT_EQ(v.attrs[5][4], 1);   // the x of Exit
         EXPECT_EQ(v.attrs[5][3], 7);
+        EXPECT_EQ(v.attrs[5][18], 7);  // past a short item's text
         EXPECT_EQ(v.chars[6][1], 0xC0);
         EXPECT_EQ(v.attrs[2][1], 7);   // the frame
         EXPECT_EQ(v.attrs[6][19], 7);
@@ -207,7 +211,7 @@ TEST(Menu, PullDownHangsFromTheBarWithTees) {
     s.Key(K_RIGHT);
     s.Check([] {
         Snapshot v = pc_snapshot();
-        EXPECT_EQ(v.attrs[1][3], 7);          // File no longer open
+        for (int c = 2; c < 8; c++) EXPECT_EQ(v.attrs[1][c], 7) << c;   // File no longer open
         EXPECT_EQ(v.chars[3][1], ' ');        // its pull-down gone
         EXPECT_EQ(v.At(4, 8, 8), " Random ");
         EXPECT_EQ(v.attrs[4][10], 1);         // the a of Random
@@ -248,6 +252,8 @@ TEST(Menu, BarWithoutTitleHasALineUnderItAndDoubleTees) {
         Snapshot v = pc_snapshot();
         EXPECT_EQ(v.At(0, 1, 5), " File");
         EXPECT_EQ(v.chars[1][40], 0xC4);
+        EXPECT_EQ(v.attrs[1][40], 7);
+        EXPECT_EQ(v.attrs[0][60], 7);
         EXPECT_EQ(v.chars[1][0], 0xCB);   // pull-down of File, double-line tees
         EXPECT_EQ(v.chars[2][0], 0xBA);
         EXPECT_EQ(v.At(2, 1, 17), " Select Database ");
@@ -276,6 +282,33 @@ TEST(Menu, FirstHotLetterWinsOnEachLevel) {
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(MenuSelect(ALT_A, m, nullptr), 1);
         EXPECT_EQ(MenuSelect('/', m, nullptr), 1);
+        MenuKill(m);
+    });
+}
+
+// Up and Down reach the only item of a pull-down of one.
+TEST(Menu, PullDownOfOneItem) {
+    const MENUITEM one[] = {{"One", 'O', 0, nullptr}, {"Only", 'L', 4, nullptr}, {nullptr, 0, 0, nullptr}};
+    const MENUITEM* const def[] = {one, nullptr};
+    pc_start_script(Script().Keys({K_DOWN, K_DOWN, K_ENTER, K_UP, K_UP, K_ENTER}));
+    pc_run_scripted([&] {
+        MENU* m = MenuCreate(def, "T", '/');
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(MenuSelect(pc_altkey('O'), m, nullptr), 4);
+        EXPECT_EQ(MenuSelect(pc_altkey('O'), m, nullptr), 4);
+        MenuKill(m);
+    });
+}
+
+// Only letters choose an item: a digit, even an item's own key, is ignored.
+TEST(Menu, ItemsAreChosenByLettersOnly) {
+    const MENUITEM alpha[] = {{"Alpha", 'A', 0, nullptr}, {"2nd", '2', 1, nullptr}, {nullptr, 0, 0, nullptr}};
+    const MENUITEM* const def[] = {alpha, nullptr};
+    pc_start_script(Script().Key('2').Key(K_ESC));
+    pc_run_scripted([&] {
+        MENU* m = MenuCreate(def, "T", '/');
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(MenuSelect(ALT_A, m, nullptr), 0);
         MenuKill(m);
     });
 }

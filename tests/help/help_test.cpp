@@ -96,6 +96,37 @@ TEST_F(Help, PagesAroundOneAndTwoWindowsFull) {
     }
 }
 
+// The help window of a program with fewer or more lines than the screen has
+// for help: at least one text line a page, and never a window taller than
+// the screen.
+TEST_F(Help, TextLinesAPageFollowTheLinesGivenWithinTheScreen) {
+    const struct {
+        int16_t lines, page;
+    } cases[] = {{2, 1}, {4, 1}, {5, 2}, {23, 20}, {24, 20}, {99, 20}};
+    scratch.Write("LEXOR.HLP", helpimage({{"T", numberedlines(40), 48}}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        Script s;
+        s.Check([&] {
+            Snapshot v = pc_snapshot();
+            int top = (25 - (c.page + 5)) / 2;
+            EXPECT_EQ(v.chars[top][14], 0xC9);
+            EXPECT_EQ(v.At(top + 2, 16, 8), "line 1  ");
+            char last[16];
+            std::snprintf(last, sizeof last, "line %-3d", c.page);
+            EXPECT_EQ(v.At(top + 1 + c.page, 16, 8), last);
+            EXPECT_EQ(v.chars[top + c.page + 4][14], 0xC8);
+        });
+        s.Key(K_ESC);
+        pc_start_script(s);
+        pc_run_scripted([&] {
+            ASSERT_EQ(WnHelpInit("LEXOR", c.lines), 1);
+            EXPECT_EQ(HelpPage, c.page);
+            EXPECT_EQ(WnHelp("T"), 1);
+        });
+    }
+}
+
 TEST_F(Help, WindowColoursAndHiddenCursor) {
     // Three lines 32 wide: the border from (8, 22), the text from (10, 24).
     Script s;
@@ -162,6 +193,23 @@ TEST_F(Help, NarrowTopicOfSeveralPagesIsWidenedForItsHints) {
     s.Key(K_END).Check(inside(" F1 = Help Index │ Esc │ PgUp │ Home "));
     s.Key(K_ESC);
     run({{"Narrow", numberedlines(40)}}, s, [] { EXPECT_EQ(WnHelp("Narrow"), 1); });
+}
+
+// Two pages show no middle page's hints, so the window is only as wide as
+// the last page's (35): border columns 20 and 58.
+TEST_F(Help, NarrowTopicOfTwoPagesIsWidenedForTheHintsItShows) {
+    for (int lines : {15, 28}) {
+        SCOPED_TRACE(lines);
+        Script s;
+        s.Key(K_END).Check([] {
+            Snapshot v = pc_snapshot();
+            EXPECT_EQ(v.chars[3][20], 0xC9);
+            EXPECT_EQ(v.chars[3][58], 0xBB);
+            EXPECT_EQ(v.At(20, 21, 37), " F1 = Help Index │ Esc │ PgUp │ Home ");
+        });
+        s.Key(K_ESC);
+        run({{"Narrow", numberedlines(lines)}}, s, [] { EXPECT_EQ(WnHelp("Narrow"), 1); });
+    }
 }
 
 TEST_F(Help, ShortTopicHasOnePageAndAWindowToFit) {
@@ -341,6 +389,37 @@ TEST_F(Help, IndexGridOfFortyTopics) {
     run(fortytopics(), s, [] { EXPECT_EQ(WnHelp("Topic 05"), 1); });
 }
 
+// One column of long names still makes an index at least 51 wide: border
+// columns 13 and 65, the cells from row 11, column 14.
+TEST_F(Help, IndexOfOneNarrowColumnHasItsLeastWidth) {
+    Script s;
+    s.Key(K_F1).Check([] {
+        Snapshot v = pc_snapshot();
+        EXPECT_EQ(v.chars[9][13], 0xC9);
+        EXPECT_EQ(v.chars[9][65], 0xBB);
+        EXPECT_EQ(v.At(11, 14, 42), " A topic whose name runs to forty letters ");
+        EXPECT_EQ(v.At(12, 14, 8), " Second ");
+    });
+    s.Keys({K_ESC, K_ESC});
+    run({{"A topic whose name runs to forty letters", {"x"}}, {"Second", {"y"}}}, s,
+        [] { EXPECT_EQ(WnHelp("Second"), 1); });
+}
+
+// A name as long as names may be still has its cell: one across the screen.
+TEST_F(Help, IndexTakesTheLongestName) {
+    const std::string longest(HELP_NAME_MAX, 'L');
+    Script s;
+    s.Key(K_F1).Check([&] {
+        Snapshot v = pc_snapshot();
+        EXPECT_EQ(v.chars[9][0], 0xC9);
+        EXPECT_EQ(v.chars[9][79], 0xBB);
+        EXPECT_EQ(v.At(11, 1, 78), " " + longest + " ");
+        EXPECT_EQ(v.attrs[11][1], 0x70);
+    });
+    s.Keys({K_ESC, K_ESC});
+    run({{longest, {"x"}}, {"Short", {"y"}}}, s, [] { EXPECT_EQ(WnHelp("Short"), 1); });
+}
+
 TEST_F(Help, F1NestsTopicIndexTopic) {
     Script s;
     s.Key(K_F1).Keys({K_RIGHT, K_DOWN}).Key(K_ENTER).Check([] {
@@ -484,6 +563,21 @@ TEST_F(Help, TextAtTheEdgesOfItsAreaIsAccepted) {
         EXPECT_EQ(HelpRefusal, nullptr);
         EXPECT_EQ(HelpCount, 2);
         EXPECT_EQ(WnHelp("Beta"), 1);
+    });
+}
+
+// A help file of no topics is not damaged: it loads, and has no help.
+TEST_F(Help, FileWithoutTopicsLoadsAndAnswersNoHelp) {
+    scratch.Write("LEXOR.HLP", helpimage({}));
+    Script s;
+    s.Check([] { EXPECT_TRUE(has(pc_snapshot().Dump(), "Sorry... No help available on")); });
+    s.Key(K_ENTER);
+    pc_start_script(s);
+    pc_run_scripted([] {
+        ASSERT_EQ(WnHelpInit("LEXOR", 17), 1);
+        EXPECT_EQ(HelpRefusal, nullptr);
+        EXPECT_EQ(HelpCount, 0);
+        EXPECT_EQ(WnHelp("Alpha"), 0);
     });
 }
 

@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "formats/helpformat.h"
 #include "platform/scripted.h"
 #include "tests/help/helptest.h"
 #include "winlib/winlib.h"
@@ -61,14 +62,37 @@ std::string readfile(const std::string& name) {
     return ss.str();
 }
 
+std::string Repeated(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; i++) out += s;
+    return out;
+}
+
+// Topics whose names are as long as a name may be, each entry taking
+// kLongEntry bytes of the index.
+constexpr int kLongEntry = HELPTOPIC_FIXED + HELP_NAME_MAX + 1;
+static_assert(HELP_INDEX_MAX % kLongEntry == 0, "the most such topics fill the index exactly");
+std::string Topics(int n) {
+    std::string out;
+    for (int i = 0; i < n; i++) {
+        char name[80];
+        std::snprintf(name, sizeof name, "Topic %04d", i);
+        out += "@topic " + std::string(name) + std::string(HELP_NAME_MAX - std::strlen(name), 'n') + "\nx\n";
+    }
+    return out;
+}
+
 class Builder : public HelpScratch {
 protected:
     // Runs hlpbuild on the source; its exit status and what it wrote to
     // standard error.
     int build(const std::string& source, std::string* errors = nullptr) {
         scratch.Write("in.txt", source);
-        std::string cmd = std::string(LEXORA_BINARY_DIR) + "/hlpbuild " + scratch.path +
-                          "/in.txt " + scratch.path + "/out.hlp 2>" + scratch.path + "/err.txt";
+        return run(scratch.path + "/in.txt " + scratch.path + "/out.hlp", errors);
+    }
+    int run(const std::string& args, std::string* errors) {
+        std::string cmd =
+            std::string(LEXORA_BINARY_DIR) + "/hlpbuild " + args + " 2>" + scratch.path + "/err.txt";
         int status = std::system(cmd.c_str());
         if (errors) *errors = scratch.Read("err.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -148,14 +172,41 @@ TEST_F(Builder, RefusesFaultsNamingTheLine) {
         {"an unknown directive", "@topic A\n@tpoic B\n", "in.txt:2: unknown directive"},
         {"a character outside code page 437", "@topic A\ncaf\xC3\xA9\n5 \xE2\x82\xAC\n",
          "in.txt:3: character U+20AC has no form in code page 437"},
+        {"a delete character", "@topic A\na\x7f\n", "in.txt:2: tab or control character"},
+        {"a name too long", "@topic " + std::string(77, 'n') + "\nx\n",
+         "in.txt:1: topic name longer than 76 characters"},
+        {"a control character in a name", "@topic A\x01Z\nx\n",
+         "in.txt:1: control character in the topic name"},
+        {"a delete character in a name", "@topic A\x7f\nx\n",
+         "in.txt:1: control character in the topic name"},
+        {"a directive that only starts like @topic", "@topicA\nx\n", "in.txt:1: unknown directive"},
+        {"@topic alone", "@topic\nx\n", "in.txt:1: topic without a name"},
+        {"too many lines", "@topic A\n" + Repeated("x\n", HELP_LINES_MAX + 1),
+         "in.txt:1: topic \"A\" has too many lines"},
+        {"an index too large", Topics(HELP_INDEX_MAX / kLongEntry + 1),
+         "in.txt:0: the topic index exceeds 65535 bytes"},
     };
     for (const auto& f : faults) {
         std::string errors;
         EXPECT_EQ(build(f.source, &errors), 1) << f.what;
         EXPECT_NE(errors.find(f.message), std::string::npos) << f.what << ": " << errors;
     }
+    // What the limits still allow.
+    for (const std::string& source :
+         {"@topic A\n" + std::string(76, 'x') + "\n", "@topic " + std::string(76, 'n') + "\nx\n",
+          "@topic A\n" + Repeated("x\n", HELP_LINES_MAX), Topics(HELP_INDEX_MAX / kLongEntry)}) {
+        std::string errors;
+        EXPECT_EQ(build(source, &errors), 0) << errors;
+    }
+}
+
+TEST_F(Builder, WrongArgumentsOrAMissingSourceFail) {
     std::string errors;
-    EXPECT_EQ(build("@topic A\n" + std::string(76, 'x') + "\n", &errors), 0) << errors;
+    EXPECT_EQ(run("", &errors), 1);
+    EXPECT_NE(errors.find("usage: hlpbuild SOURCE OUTPUT"), std::string::npos) << errors;
+    EXPECT_EQ(run(scratch.path + "/in.txt", &errors), 1);
+    EXPECT_EQ(run(scratch.path + "/missing.txt " + scratch.path + "/out.hlp", &errors), 1);
+    EXPECT_NE(errors.find("hlpbuild: cannot open"), std::string::npos) << errors;
 }
 
 TEST_F(Builder, OutputThatCannotBeWrittenFails) {

@@ -157,6 +157,8 @@ TEST_F(PathSearch, PromptAsksUntilTheDirectoryHoldsTheFile) {
         EXPECT_EQ(v.chars[12][7], 0xC9);
         EXPECT_EQ(v.chars[14][7], 0xC8);   // one row inside the frame
         EXPECT_EQ(v.chars[14][72], 0xBC);  // 64 columns
+        EXPECT_EQ(v.attrs[12][7], 7);      // a plain frame
+        EXPECT_EQ(v.attrs[14][72], 7);
         EXPECT_EQ(v.At(13, 8, 4), "    ");
         EXPECT_EQ(v.attrs[13][8], 0x70);   // the field being edited
         EXPECT_TRUE(v.cursor_visible);

@@ -20,6 +20,12 @@ TEST(Utf8, DecodesValidSequencesAndRefusesTheRest) {
         {"\xEF\xBB\xBF", 3, 0xFEFF},
         {"\xF0\x9F\x98\x80", 4, 0x1F600},
         {"\xF4\x8F\xBF\xBF", 4, 0x10FFFF},
+        {"\xC2\x80", 2, 0x80},               // the least of each length
+        {"\xE0\xA0\x80", 3, 0x800},
+        {"\xF0\x90\x80\x80", 4, 0x10000},
+        {"\xED\x9F\xBF", 3, 0xD7FF},          // either side of the surrogates
+        {"\xEE\x80\x80", 3, 0xE000},
+        {"\xED\xBF\xBF", 0, 0},
         {"\xC3\xA9x", 2, 0xE9},              // only the first sequence
         {"\x80", 0, 0},                      // a continuation byte alone
         {"\xC0\xAF", 0, 0},                  // overlong '/'
@@ -68,7 +74,7 @@ TEST(Cp437, CharactersToBytes) {
         {'A', 'A'},    {0x09, 0x09},   {0x7F, 0x7F},   {0xC7, 0x80},  {0xE9, 0x82},
         {0xC4, 0x8E},  {0xDF, 0xE1},   {0xB0, 0xF8},   {0xBD, 0xAB},  {0x2592, 0xB1},
         {0x25A0, 0xFE}, {0xA0, 0xFF},  {0x20AC, -1},   {0x2014, -1},  {0x1F600, -1},
-        {0xFEFF, -1},
+        {0xFEFF, -1},   {0x80, -1},     {0x9F, -1},
     };
     for (auto& k : cases) EXPECT_EQ(cp437_from_char(k.c), k.byte) << std::hex << uint32_t(k.c);
 }
@@ -84,6 +90,7 @@ TEST(Cp437, TypedCharactersToBytes) {
         {0xCA, 0x88},  {0xCB, 0x89},  {0xCE, 0x8C},  {0xCF, 0x8B},  {0xD4, 0x93},  {0xDB, 0x96},
         {0xD9, 0x97},  {0x178, 0x98}, {0xC1, 0xA0},  {0xCD, 0xA1},  {0xD3, 0xA2},  {0xDA, 0xA3},
         {0xC3, -1},    {0xD7, -1},    {0xD8, -1},    {0xDE, -1},    {0x09, -1},    {0x20AC, -1},
+        {0x20, 0x20},  {0x7E, 0x7E},  {0x1F, -1},    {0x7F, -1},    {0xBF, 0xA8},  {0xE0, 0x85},
     };
     for (auto& k : cases) EXPECT_EQ(cp437_from_unicode(k.c), k.byte) << std::hex << uint32_t(k.c);
 }

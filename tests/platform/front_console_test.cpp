@@ -58,7 +58,9 @@ void Put(int row, int col, const std::string& bytes) {
 
 void ErrorBox() {
     Put(10, 30, "\xC9\xCD\xBB");
-    Put(11, 30, "\xBA\x07\xBA   ");   // a control byte and trailing blanks
+    // A control byte, and trailing blanks of each kind the PC shows as one.
+    Put(11, 30, std::string("\xBA\x07\xBA \0\xFF ", 7));
+    Put(5, 3, std::string("\0\xFF", 2));   // a row of blanks only is left out
     Put(12, 30, "\xC8\xCD\xBC");
 }
 
@@ -104,6 +106,8 @@ TEST(ConsoleFront, TerminalKeyIsOneByteWithSettingsPutBack) {
         {"Enter", "\r", 13},
         {"Ctrl-C reaches the program", "\x03", 3},
         {"Backspace", "\x7f", 8},
+        {"line feed is Enter", "\n", 13},
+        {"NUL is Enter", std::string(1, '\0'), 13},
         {"Up: Esc, the rest dropped", "\033[A", 27},
         {"next key after the dropped rest", "y", 'y'},
     };

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <ctime>
 
+#include "platform/hostclock.h"
 #include "platform/pc.h"
 #include "platform/scripted.h"
 
@@ -106,6 +109,33 @@ TEST(BiosVideo, EachPageHasItsOwnCursor) {
     EXPECT_EQ(pc_snapshot(3).At(10, 20, 1), "p");
 }
 
+// The adapter has pages 0 to 7; a higher page number changes nothing.
+TEST(BiosVideo, PagesPastTheEighthAreRefused) {
+    pc_start_script(Script{});
+    for (int page = 0; page < 8; page++) bios_set_cursor(uint8_t(page), uint8_t(page), uint8_t(page + 1));
+    for (uint8_t page : {8, 9, 255}) {
+        SCOPED_TRACE(int(page));
+        bios_set_cursor(page, 20, 30);
+        bios_set_active_page(page);
+        bios_write_char_attr(page, 'w', 0x70, 2);
+        uint8_t r = 99, c = 99;
+        bios_get_cursor(page, &r, &c);
+        EXPECT_EQ(r * 100 + c, 0);
+    }
+    for (int page = 0; page < 8; page++) {
+        uint8_t r, c;
+        bios_get_cursor(uint8_t(page), &r, &c);
+        EXPECT_EQ(r * 100 + c, page * 100 + page + 1) << page;
+        EXPECT_EQ(pc_snapshot(page).Dump().find('w'), std::string::npos) << page;
+    }
+    Snapshot s = pc_snapshot();
+    EXPECT_EQ(s.shape_start, 12);
+    EXPECT_EQ(s.shape_end, 13);
+    uint8_t mode, cols, active;
+    bios_get_mode(&mode, &cols, &active);
+    EXPECT_EQ(active, 0);
+}
+
 // Rows 0..4 of columns 0..2 hold "A".."E" in column 1 before each scroll.
 struct ScrollCase {
     const char* name;
@@ -188,6 +218,55 @@ TEST(Clocks, TicksReturnToZeroAtMidnight) {
     EXPECT_EQ(bios_ticks(), 0u);
     EXPECT_EQ(pc_script_millis(), 25u);
     EXPECT_EQ(pc_time(), 0);
+}
+
+// A front that tells the time to the next second as it is set to.
+class NextSecondFront : public PcFront {
+public:
+    int32_t next = 0;
+    void Show() override {}
+    int ReadKey(int) override { return KEY_NONE; }
+    uint32_t DayMillis() override { return 0; }
+    int32_t CalendarTime() override { return 0; }
+    int32_t MillisToNextSecond() override { return next; }
+    void Sleep(int) override {}
+    [[noreturn]] void Exit(int status) override { std::exit(status); }
+};
+
+// A wait for the next second neither spins nor oversleeps a second, whatever
+// the front says.
+TEST(Clocks, TimeToTheNextSecondIsOneToAThousandMilliseconds) {
+    NextSecondFront front;
+    pc_reset();
+    pc_set_front(&front);
+    const struct {
+        int32_t told, waited;
+    } cases[] = {{-5, 1}, {0, 1}, {1, 1}, {500, 500}, {1000, 1000}, {1001, 1000}, {99'999, 1000}};
+    for (const auto& c : cases) {
+        front.next = c.told;
+        EXPECT_EQ(pc_ms_to_next_second(), c.waited) << c.told;
+    }
+    pc_set_front(nullptr);
+}
+
+// Without a front the PC keeps the host's time.
+TEST(Clocks, WithoutAFrontTheHostsClockCounts) {
+    pc_set_front(nullptr);
+    pc_reset();
+    int32_t before = int32_t(std::time(nullptr));
+    int32_t now = pc_time();
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, int32_t(std::time(nullptr)));
+    int32_t ms = pc_ms_to_next_second();
+    EXPECT_GE(ms, 1);
+    EXPECT_LE(ms, 1000);
+    uint64_t first = host_day_millis();
+    uint32_t ticks = bios_ticks();
+    uint64_t last = host_day_millis();
+    if (last >= first) {   // not across midnight
+        EXPECT_GE(ticks, first * TICKS_PER_DAY / 86'400'000);
+        EXPECT_LE(ticks, last * TICKS_PER_DAY / 86'400'000);
+    }
 }
 
 TEST(DosConsole, ExtendedKeyComesAsZeroThenScanCode) {

@@ -34,6 +34,17 @@ TEST(ScriptedFront, TimedReadsWaitOutAWaitStep) {
     EXPECT_EQ(pc_script_millis() - start, 170u);
 }
 
+// A read waits as long as it may, across the end of one wait into the next.
+TEST(ScriptedFront, TimedReadRunsOnIntoTheNextWait) {
+    pc_start_script(Script{}.Wait(54).Wait(100).Key('a'));
+    PcFront* f = pc_front();
+    uint32_t start = pc_script_millis();
+    EXPECT_EQ(f->ReadKey(55), KEY_NONE);
+    EXPECT_EQ(pc_script_millis() - start, 55u);
+    EXPECT_EQ(f->ReadKey(-1), 'a');
+    EXPECT_EQ(pc_script_millis() - start, 154u);
+}
+
 TEST(ScriptedFront, ChecksRunWhenTheProgramNextAsksForAKey) {
     std::vector<std::string> log;
     pc_start_script(Script{}
@@ -67,6 +78,7 @@ TEST(ScriptedFront, ExhaustedScriptCarriesTheScreen) {
 
 TEST(ScriptedFront, EndlessPollingOfAnEmptyScriptIsStopped) {
     pc_start_script(Script{});
+    EXPECT_EQ(pc_front()->ReadKey(0), KEY_NONE);   // one poll is no endless one
     long polls = 0;
     EXPECT_THROW(
         {
@@ -77,6 +89,17 @@ TEST(ScriptedFront, EndlessPollingOfAnEmptyScriptIsStopped) {
         },
         ScriptExhausted);
     EXPECT_GT(polls, 1000);
+}
+
+// Reads that may wait no time at all never get through a wait step either.
+TEST(ScriptedFront, EndlessPollingWithoutWaitingIsStoppedToo) {
+    pc_start_script(Script{}.Wait(100).Key('a'));
+    PcFront* f = pc_front();
+    EXPECT_THROW(
+        {
+            for (long i = 0; i < 1'000'000; i++) f->ReadKey(0);
+        },
+        ScriptExhausted);
 }
 
 TEST(ScriptedFront, ClockAdvancesWithSleepAndWrapsAtMidnight) {

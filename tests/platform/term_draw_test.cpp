@@ -82,7 +82,8 @@ TEST(Renderer, CursorFollowsTheBiosCursorAndShape) {
     const Case cases[] = {
         {"normal line", {3, 5, 12, 13}, "\033[4;6H\033[?12l\033[?25h"},
         {"first column", {3, 0, 12, 13}, "\033[4;1H"},
-        {"tall insert cursor", {3, 6, 10, 13}, "\033[4;7H\033[?12l\033[?25h\033[?12;25h"},
+        {"three lines is tall", {3, 6, 11, 13}, "\033[4;7H\033[?12l\033[?25h\033[?12;25h"},
+        {"tall insert cursor", {3, 6, 10, 13}, ""},
         {"off bit in the shape", {3, 6, 0x20 | 12, 13}, "\033[?25l"},
         {"back to the line", {3, 6, 12, 13}, "\033[?12l\033[?25h"},
         {"unchanged", {3, 6, 12, 13}, ""},
@@ -194,6 +195,118 @@ TEST(Renderer, MonochromeShowsAttributesAsTheMonoAdapter) {
     }
 }
 
+// Without an acsc table the terminal takes the VT100's own letters; the
+// line set is left again for the next plain character.
+TEST(Renderer, BoxAndBlockGlyphsUseTheLineDrawingSet) {
+    TermCaps caps = Xterm();
+    caps.acsc = nullptr;
+    TermView view;
+    view.utf8 = false;
+    // Bytes B0h to DFh, then other glyphs the line set has.
+    const std::string letters = "aaaxuuukkuxkjjjk" "mvwtqnttmlvwtqnv" "vwwmmllnnjl00000";
+    const std::pair<uint8_t, char> others[] = {
+        {0x18, '-'}, {0x1E, '-'}, {0x19, '.'}, {0x1F, '.'}, {0x1A, '+'}, {0x10, '+'},
+        {0x1B, ','}, {0x11, ','}, {0xF8, 'f'}, {0xF1, 'g'}, {0xF3, 'y'}, {0xF2, 'z'},
+        {0xE3, '{'}, {0x9C, '}'}, {0x07, '~'}, {0xF9, '~'}, {0xFA, '~'}, {0x09, '~'},
+        {0x04, '`'}, {0xFE, '0'},
+    };
+    std::vector<std::pair<uint8_t, char>> cases(std::begin(others), std::end(others));
+    for (size_t i = 0; i < letters.size(); i++) cases.emplace_back(uint8_t(0xB0 + i), letters[i]);
+    for (auto [byte, letter] : cases) {
+        SCOPED_TRACE(int(byte));
+        TermShown shown;
+        Page page;
+        page.cells[0] = 'x';
+        Render(&shown, page, view, kHidden, caps);
+        page.cells[0] = byte;
+        EXPECT_EQ(Render(&shown, page, view, kHidden, caps), std::string("\033[1;1H\033(0") + letter);
+    }
+
+    TermShown shown;
+    Page page;
+    page.Put(2, 0, "\xc9\xcd" "A\xba");
+    page.Put(24, 79, "\xc4");   // the last cell drawn leaves the line set on
+    std::string out = Render(&shown, page, view, kHidden, caps);
+    EXPECT_NE(out.find("\033(0lq\033(BA\033(0x"), std::string::npos) << out;
+    // A screen drawn afresh leaves the line set before it clears.
+    shown.valid = false;
+    out = Render(&shown, page, view, kHidden, caps);
+    EXPECT_EQ(out.rfind("\033(B\033[m\033[H\033[2J", 0), 0u) << out;
+}
+
+// A sixteen-colour terminal shows bright foregrounds as colours 8 to 15,
+// where an eight-colour one needs bold.
+TEST(Renderer, SixteenColoursNeedNoBold) {
+    TermView view;
+    view.sixteen = true;
+    TermCaps caps = Xterm();
+    caps.setaf = "\033[38;5;%p1%dm";
+    struct Case {
+        uint8_t attr;
+        const char* want;
+    } const cases[] = {
+        {0x0F, "\033[38;5;15m\033[40mx"},
+        {0x09, "\033[38;5;12m\033[40mx"},
+        {0x07, "\033[38;5;7m\033[40mx"},
+        {0x1E, "\033[38;5;11m\033[44mx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.attr));
+        TermShown shown;
+        Page page;
+        page.Put(0, 0, "x", c.attr);
+        std::string out = Render(&shown, page, view, kHidden, caps);
+        EXPECT_NE(out.find(std::string("\033[1;1H") + c.want), std::string::npos) << out;
+        EXPECT_EQ(out.find("\033[1m"), std::string::npos) << out;
+    }
+}
+
+// Attributes are turned off only by a reset of them all; one turned on is
+// added to the pen.
+TEST(Renderer, PenChangesBetweenNeighbouringCells) {
+    struct Case {
+        uint8_t first, second;
+        const char* want;
+    } const cases[] = {
+        {0x87, 0x07, "\033[5ma\033[mb"},   // blink off
+        {0x70, 0x07, "\033[7ma\033[mb"},   // reverse off
+        {0x01, 0x07, "\033[4ma\033[mb"},   // underline off
+        {0x0F, 0x07, "\033[1ma\033[mb"},   // bright off
+        {0x07, 0x87, "\033[1;1Ha\033[5mb"},
+        {0x07, 0x70, "\033[1;1Ha\033[7mb"},
+        {0x0F, 0x0F, "\033[1mab"},
+    };
+    TermView view;
+    view.mono = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.first) << " then " << int(c.second));
+        TermShown shown;
+        Page page;
+        page.Put(0, 0, "a", c.first);
+        page.Put(0, 1, "b", c.second);
+        std::string out = Render(&shown, page, view);
+        EXPECT_NE(out.find(c.want), std::string::npos) << out;
+    }
+}
+
+TEST(Renderer, CapabilitiesLoseTheirPaddingRequests) {
+    struct Case {
+        const char* cap;
+        const char* sent;
+    } const cases[] = {
+        {"\033[5m$<2>", "\033[5m"}, {"$<5*/>x", "x"}, {"a$<1.5>b", "ab"}, {"$<2*>$<3>", ""},
+        {"$<0>$<9>x", "x"},         {"$<10/>", ""},
+        {"$<x>", "$<x>"},           {"$<5", "$<5"},  {"a$b$", "a$b$"},  {"$", "$"},
+        {nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cap ? c.cap : "null");
+        std::string out = "<";
+        term_append_cap(&out, c.cap);
+        EXPECT_EQ(out, std::string("<") + c.sent);
+    }
+}
+
 TEST(Renderer, BottomRightCellNeverScrollsTheTerminal) {
     TermCaps caps = Xterm();
     caps.last_cell_scrolls = true;
@@ -203,10 +316,12 @@ TEST(Renderer, BottomRightCellNeverScrollsTheTerminal) {
     page.Put(24, 79, "E");
     EXPECT_EQ(Render(&shown, page, {}, kHidden, caps), "") << "sent without rmam";
     caps.rmam = "\033[?7l";
+    page.Put(24, 79, "F");
+    EXPECT_EQ(Render(&shown, page, {}, kHidden, caps), "") << "wrapping turned off for good";
     caps.smam = "\033[?7h";
     TermShown shown2;
     std::string out = Render(&shown2, page, {}, kHidden, caps);
-    EXPECT_NE(out.find("\033[?7lE\033[?7h"), std::string::npos) << out;
+    EXPECT_NE(out.find("\033[?7lF\033[?7h"), std::string::npos) << out;
 }
 
 TEST(ShortTerminal, LeavesOutARowThatHoldsOnlyBoxLines) {
@@ -222,6 +337,9 @@ TEST(ShortTerminal, LeavesOutARowThatHoldsOnlyBoxLines) {
         {"bottom border", 24, "\xc9\xcd\xbb", "\xc8\xcd\xbc", 0, 24},
         {"text at the bottom, border on top", 24, "\xda\xc4\xbf", "Press", 1, 24},
         {"text on both", 24, "Menu", "Press", 0, 24},
+        {"edges of the box glyphs", 24, "Menu", "\xb3\xda\xff", 0, 24},
+        {"shade below the box glyphs", 24, "", "\xb2", 1, 24},
+        {"block above them", 24, "", "\xdb", 1, 24},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

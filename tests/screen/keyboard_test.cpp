@@ -90,13 +90,34 @@ int16_t KeepGoing() {
     return 1;
 }
 
+// A tick a run, across midnight too, where the BIOS clock starts again at 0.
 TEST(Keys, BackgroundKeepsRunningUntilAKeyArrives) {
-    pc_start_script(Script{}.Wait(1000).Key('z'));
+    for (uint32_t day_ms : {3'600'000u, 86'400'000u - 500}) {
+        SCOPED_TRACE(day_ms);
+        pc_start_script(Script{}.Wait(1000).Key('z'), {.calendar = 0, .day_ms = day_ms});
+        background_calls = 0;
+        WnKeyMpx(KeepGoing);
+        EXPECT_EQ(WnKeyGet(), 'z');
+        EXPECT_GE(background_calls, 17);
+        EXPECT_LE(background_calls, 19);
+        WnKeyMpx(nullptr);
+    }
+}
+
+// After the process was stopped for seconds the routine catches up on two
+// seconds' worth of ticks at most, not on every tick it missed.
+TEST(Keys, BackgroundCatchesUpOnALongStopOnlyInPart) {
+    pc_start_script(Script{}
+                        .Wait(10)
+                        .Check([] {
+                            for (int i = 0; i < 200; i++) pc_idle();   // 11 seconds pass
+                        })
+                        .Wait(100)
+                        .Key('z'));
     background_calls = 0;
     WnKeyMpx(KeepGoing);
     EXPECT_EQ(WnKeyGet(), 'z');
-    EXPECT_GE(background_calls, 17);
-    EXPECT_LE(background_calls, 19);
+    EXPECT_EQ(background_calls, 37);
     WnKeyMpx(nullptr);
 }
 
