@@ -8,6 +8,9 @@
 #include <ostream>
 #include <string>
 
+#include <cerrno>
+
+#include "platform/doshost.h"
 #include "quiz/lexor.h"
 #include "unit_fixture.h"
 
@@ -155,5 +158,50 @@ TEST_F(DosError, DeviceOtherThanADiskNamesNoDrive) {
     WnExtError(q);
     QuizAttach(nullptr);
 }
+
+// Every failure the file layer records is explained by its own text and the
+// text of its class.
+struct FailureCase {
+    int host;   // the host error, or one of the file layer's own failures
+    const char* text;
+    const char* errclass;
+};
+
+class FailureText : public UnitTest, public ::testing::WithParamInterface<FailureCase> {};
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.text;
+}
+
+TEST_P(FailureText, NamesTheFailureAndItsClass) {
+    const FailureCase& c = GetParam();
+    pc_start_script(Script{}
+                        .Check([&] {
+                            EXPECT_TRUE(OnScreen(std::string(" ") + c.text + " ")) << c.text;
+                            EXPECT_TRUE(OnScreen(std::string(" ") + c.errclass + " ")) << c.errclass;
+                        })
+                        .Key(K_ENTER));
+    dos_fail(c.host);
+    WnExtError(q);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostFailures, FailureText,
+    ::testing::Values(FailureCase{ENOENT, "File not found", "File not found"},
+                      FailureCase{DOS_PATH_NOT_FOUND, "Path not found", "File not found"},
+                      FailureCase{EMFILE, "Too many open files", "Out of needed resource"},
+                      FailureCase{EACCES, "Access denied", "Access permission problem"},
+                      FailureCase{EBADF, "Invalid handle", "Application error"},
+                      FailureCase{ENOMEM, "Insufficient memory", "Out of needed resource"},
+                      FailureCase{DOS_BAD_ACCESS, "Invalid access code", "Application error"},
+                      FailureCase{DOS_BAD_DRIVE, "Invalid disk drive", "File not found"},
+                      FailureCase{EXDEV, "Not the same device", "Application error"},
+                      FailureCase{DOS_NO_MORE_FILES, "No more files", "File not found"},
+                      FailureCase{EROFS, "Disk is write-protected", "Media problem"},
+                      FailureCase{ENOMEDIUM, "Drive not ready", "Hardware error"},
+                      FailureCase{ESPIPE, "Seek error", "Hardware error"},
+                      FailureCase{ENOSPC, "Write fault", "Out of needed resource"},
+                      FailureCase{EIO, "General failure", "Hardware error"},
+                      FailureCase{EAGAIN, "Lock violation", "File is locked"},
+                      FailureCase{EEXIST, "File already exists", "Collision with existing item"}));
 
 }  // namespace

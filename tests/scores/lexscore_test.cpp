@@ -68,6 +68,24 @@ TEST_F(Lexscore, CsvQuotesFieldsAsRfc4180Says) {
     EXPECT_NE(ran.out.find("\r\n\"Lee, \"\"Ann\"\"\",Small,100.00,"), std::string::npos) << ran.out;
 }
 
+// A right answer worth so little that its share rounds to 0.00 is still
+// right: only a wrong one is "---", and an unanswered one is left empty.
+TEST_F(Lexscore, CsvCellsTellRightWrongAndUnanswered) {
+    SCOREREPORT r;
+    r.student = "Ann Lee";
+    r.title = "Small";
+    r.dbfile = "SMALL.LXD";
+    r.questions = 4;
+    r.possible = 100000;
+    r.awarded = 99991;
+    r.score = 9999;
+    r.cells = {0, 9999, CELL_WRONG, CELL_UNANSWERED};
+    scratch.Write("Q.TXT", Dos(scoreformat::ReportText(r)));
+    Ran ran = RunLexscore({"--csv", "Q.TXT"});
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_NE(ran.out.find(",4,100000,99991,0.00,99.99,---,\r\n"), std::string::npos) << ran.out;
+}
+
 TEST_F(Lexscore, ExitStatusTellsWhatWasRead) {
     scratch.Write("GOOD.TXT", Report("Ann") + Report("Ben"));
     EXPECT_EQ(RunLexscore({"GOOD.TXT"}).status, 0);

@@ -70,6 +70,19 @@ TEST(ClassFigures, DiscriminationFollowsTheRestOfTheScore) {
     EXPECT_EQ(StatsMostMissed(db, 2), (std::vector<size_t>{0, 2}));
 }
 
+// A right answer whose share rounds to 0.00 points is right all the same.
+TEST(ClassFigures, ItemCountsTellRightWrongAndUnanswered) {
+    DBSTATS db;
+    StatsAdd(db, Completed(0, {0, CELL_WRONG, CELL_UNANSWERED}));
+    StatsAdd(db, Completed(0, {0, 500, CELL_WRONG}));
+    const uint32_t answered[3] = {2, 2, 1}, right[3] = {2, 1, 0};
+    for (size_t q = 0; q < 3; q++) {
+        EXPECT_EQ(db.items[q].answered, answered[q]) << q;
+        EXPECT_EQ(db.items[q].right, right[q]) << q;
+    }
+    EXPECT_EQ(StatsMostMissed(db, 5), (std::vector<size_t>{1, 2}));
+}
+
 // A bar too short for an eighth of a block still shows one.
 TEST(ClassFigures, HistogramBarsScaleToTheLargestTenth) {
     DBSTATS db;
