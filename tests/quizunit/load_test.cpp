@@ -125,6 +125,8 @@ TEST_P(DamagedDatabase, IsRefusedAndLeavesNoDatabase) {
     EXPECT_EQ(q.Answered, nullptr);
     EXPECT_EQ(q.Correct, nullptr);
     EXPECT_EQ(q.Header.QuestionCount, 0);
+    EXPECT_EQ(q.HeaderSize, 0);
+    EXPECT_EQ(q.IndexSize, 0);
     EXPECT_FALSE(OnScreen("Unable to load database file"));
 }
 
