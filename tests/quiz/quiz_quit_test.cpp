@@ -209,6 +209,7 @@ TEST(LexorOptions, FolderAndStudentAreChecked) {
         {{"--folder", "/dev/null"}, "lexor: --folder: '/dev/null' is not a folder\n"},
         {{"--folder="}, "lexor: --folder: '' is not a folder\n"},
         {{"--folder", "no\x1b[2Jsuch"}, "lexor: --folder: 'no?[2Jsuch' is not a folder\n"},
+        {{"--folder", "no such\x7f~"}, "lexor: --folder: 'no such?~' is not a folder\n"},
         {{"--student", ""}, "lexor: --student: the name must be UTF-8 text without control characters\n"},
         {{"--student", "Ann\nStudent Name: Bob"}, "the name must be UTF-8 text without control characters"},
         {{"--student", "Ann\x1b[2J"}, "the name must be UTF-8 text without control characters"},

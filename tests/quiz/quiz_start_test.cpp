@@ -109,6 +109,38 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"missing", "No Database"}, NameCase{"pipe", "No Database"},
                       NameCase{"a-very-long-name-that-cannot-possibly-fit-the-database-name-field", "No Database"}));
 
+// The database name holds 386 characters: the longest name that fits it,
+// ".LXD" and all, loads; one character more is refused before anything is
+// opened.
+struct LengthCase {
+    size_t stem;         // characters of the file name before its extension
+    const char* title;   // in the question window's border afterwards
+};
+
+void PrintTo(const LengthCase& c, std::ostream* os) {
+    *os << c.stem;
+}
+
+class LongCommandLineName : public QuizTest, public ::testing::WithParamInterface<LengthCase> {};
+
+TEST_P(LongCommandLineName, LoadsOnlyWhenItFits) {
+    const std::string folders = std::string(120, 'D') + "/" + std::string(120, 'E') + "/";
+    ASSERT_EQ(mkdir(folders.substr(0, 120).c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(folders.c_str(), 0755), 0);
+    const std::string stem = folders + std::string(GetParam().stem, 'Q');
+    QuizDef quiz = Numbered(1, "yes");
+    quiz.title = "Long Quiz";
+    WriteQuiz(stem + ".LXD", quiz);
+    Script s;
+    Loaded(s, GetParam().title);
+    Exit(s);
+    EXPECT_EQ(Run({stem + ".def"}, s), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongCommandLineName,
+                         ::testing::Values(LengthCase{386 - 4 - 242, "Long Quiz"},
+                                           LengthCase{386 - 4 - 242 + 1, "No Database"}));
+
 TEST_F(QuizTest, MissingDatabaseNamesTheFileInTheErrorBox) {
     Script s;
     s.Check([] {
