@@ -93,6 +93,8 @@ TEST_P(CommandLineName, LoadsTheDatabaseItNames) {
     ASSERT_EQ(mkdir("sub.d", 0755), 0);
     quiz.title = "Sub Quiz";
     WriteQuiz("sub.d/QUIZ.LXD", quiz);
+    quiz.title = "Dot Quiz";
+    WriteQuiz(".LXD", quiz);   // a name that is all extension
     ASSERT_EQ(mkfifo("PIPE.LXD", 0644), 0);   // no file: refused without waiting for a writer
     NameCase c = GetParam();
     Script s;
@@ -105,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
     Names, CommandLineName,
     ::testing::Values(NameCase{"quiz", "Top Quiz"}, NameCase{"quiz.txt", "Top Quiz"},
                       NameCase{"quiz.lxd", "Top Quiz"}, NameCase{"Quiz.", "Top Quiz"},
-                      NameCase{"sub.d/quiz", "Sub Quiz"}, NameCase{"sub.d\\quiz.def", "Sub Quiz"},
+                      NameCase{"sub.d/quiz", "Sub Quiz"}, NameCase{"sub.d\\quiz.def", "Sub Quiz"}, NameCase{".def", "Dot Quiz"},
                       NameCase{"missing", "No Database"}, NameCase{"pipe", "No Database"},
                       NameCase{"a-very-long-name-that-cannot-possibly-fit-the-database-name-field", "No Database"}));
 

@@ -69,6 +69,18 @@ INSTANTIATE_TEST_SUITE_P(
                       FormCase{"\tNew \t\v York\r\n", "New York"}, FormCase{"   ", ""},
                       FormCase{"", ""}, FormCase{"a b", "a b"}));
 
+// strtsp drops white space at the end only, down to nothing.
+class TrailingSpace : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(TrailingSpace, IsDroppedAndLeadingSpaceKept) {
+    std::string text = GetParam().typed;
+    EXPECT_EQ(std::string(strtsp(text.data())), GetParam().normal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, TrailingSpace,
+                         ::testing::Values(FormCase{" ", ""}, FormCase{"\t\r\n", ""}, FormCase{"a \t\r\n", "a"},
+                                           FormCase{"  a b  ", "  a b"}, FormCase{"a", "a"}, FormCase{"", ""}));
+
 TEST(NormalForm, KeepsAtMost192Characters) {
     pc_start_script(Script{});
     std::string typed = "  " + std::string(100, 'a') + "     " + std::string(150, 'b');
