@@ -107,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
     Names, CommandLineName,
     ::testing::Values(NameCase{"quiz", "Top Quiz"}, NameCase{"quiz.txt", "Top Quiz"},
                       NameCase{"quiz.lxd", "Top Quiz"}, NameCase{"Quiz.", "Top Quiz"},
-                      NameCase{"sub.d/quiz", "Sub Quiz"}, NameCase{"sub.d\\quiz.def", "Sub Quiz"}, NameCase{".def", "Dot Quiz"},
-                      NameCase{"missing", "No Database"}, NameCase{"pipe", "No Database"},
+                      NameCase{"sub.d/quiz", "Sub Quiz"}, NameCase{"sub.d\\quiz.def", "Sub Quiz"},
+                      NameCase{".def", "Dot Quiz"}, NameCase{"missing", "No Database"}, NameCase{"pipe", "No Database"},
                       NameCase{"a-very-long-name-that-cannot-possibly-fit-the-database-name-field", "No Database"}));
 
 // The database name holds 386 characters: the longest name that fits it,

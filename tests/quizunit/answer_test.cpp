@@ -29,7 +29,8 @@ TEST_P(Percent, GivesHundredthsRoundedHalfUp) {
 INSTANTIATE_TEST_SUITE_P(
     Shares, Percent,
     ::testing::Values(PercentCase{3, 1, 3333}, PercentCase{3, 2, 6667}, PercentCase{8, 1, 1250},
-                      PercentCase{7, 1, 1429}, PercentCase{5, 0, 0}, PercentCase{1, 1, 10000},
+                      PercentCase{7, 1, 1429}, PercentCase{41, 1, 244}, PercentCase{5, 0, 0},
+                      PercentCase{1, 1, 10000},
                       PercentCase{0, 5, 0}, PercentCase{300000, 100000, 3333},
                       PercentCase{100000, 50000, 5000},
                       PercentCase{INT32_MAX, INT32_MAX, 10000},
