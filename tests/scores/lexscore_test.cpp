@@ -1,6 +1,7 @@
 // lexscore as a teacher runs it: a class's score file of two databases with
-// damaged reports of every kind gives its table, summary, item analysis and
-// CSV byte for byte, and the options and exit codes of a program of today.
+// damaged reports of every kind gives its table, summary, item analysis, CSV
+// and HTML page byte for byte, and the options and exit codes of a program of
+// today.
 
 #include "tests/scores/score_fixture.h"
 
@@ -45,6 +46,14 @@ TEST_F(Lexscore, CsvHasARowPerIntactReport) {
     Ran ran = RunLexscore({"--csv", "SCORES.TXT"});
     EXPECT_EQ(ran.status, 2);
     EXPECT_EQ(ran.out, Golden("csv.out"));
+    EXPECT_EQ(ran.err, Golden("table.err"));
+}
+
+// The page of the same file, styles and drawings included, byte for byte.
+TEST_F(Lexscore, HtmlPageHasTheTablesSummariesAndItemAnalyses) {
+    Ran ran = RunLexscore({"--html", "SCORES.TXT"});
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.out, Golden("page.html"));
     EXPECT_EQ(ran.err, Golden("table.err"));
 }
 
