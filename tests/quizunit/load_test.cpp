@@ -1,6 +1,7 @@
 // Loading a database, reading its lines, and showing a question with its
 // points and accepted answers.
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -20,6 +21,13 @@ UnitQuiz TwoQuestions() {
 
 void Name(Quiz& q, const char* name) {
     std::strcpy(q.lxfp_name, name);
+}
+
+// The files the process has open, as the host counts them.
+size_t OpenFiles() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) n++;
+    return n;
 }
 
 struct LoadCase {
@@ -128,6 +136,10 @@ TEST_P(DamagedDatabase, IsRefusedAndLeavesNoDatabase) {
     EXPECT_EQ(q.HeaderSize, 0);
     EXPECT_EQ(q.IndexSize, 0);
     EXPECT_FALSE(OnScreen("Unable to load database file"));
+
+    Name(q, "GOOD.LXD");   // and a good one loads as before, without the refusal
+    EXPECT_EQ(load_database(q), 1);
+    EXPECT_EQ(LoadRefusal(q), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -218,7 +230,10 @@ TEST_F(Loader, ManyLoadsInARowKeepNoFileOpen) {
     OpenMainWindow(q);
     WriteBytes("QUIZ.LXD", QuizBytes(TwoQuestions()));
     Name(q, "QUIZ.LXD");
+    ASSERT_EQ(load_database(q), 1);
+    const size_t open = OpenFiles();
     for (int i = 0; i < 1500; i++) ASSERT_EQ(load_database(q), 1) << "load " << i;
+    EXPECT_EQ(OpenFiles(), open);
 }
 
 TEST_F(Loader, ScoreFileAsksForANameUntilOneIsGivenThenStartsTheClock) {
