@@ -114,6 +114,28 @@ TEST_F(QuizTest, CompletedQuizReportHasAMatrixRowPerTenQuestions) {
               report.find("Total Questions:"));
 }
 
+// The report names the database by its file alone, whatever folder and
+// drive led to it.
+class DatabaseInAFolder : public QuizTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DatabaseInAFolder, IsNamedByItsFileAlone) {
+    QuizDef quiz = Numbered(1, "yes");
+    quiz.score_file = "SCORES.TXT";
+    ASSERT_EQ(mkdir("sub", 0755), 0);
+    WriteQuiz("sub/QUIZ.LXD", quiz);
+    WriteQuiz("QUIZ.LXD", quiz);
+    Script s;
+    Answer(s, "Ann");
+    Answer(s, "yes");
+    s.Key(K_ENTER);   // the final screen
+    Exit(s);
+    ASSERT_EQ(Run({GetParam()}, s), 0);
+    std::string report = ReadFile("SCORES.TXT");
+    EXPECT_NE(report.find(Dos("\nDatabase File:        QUIZ.LXD\n")), std::string::npos) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DatabaseInAFolder, ::testing::Values("sub/quiz", "sub\\quiz", "c:quiz"));
+
 TEST_F(QuizTest, DatabaseWithoutScoreFileWritesNoReport) {
     WriteQuiz("QUIZ.LXD", Numbered(1, "yes"));
     Script s;
