@@ -48,26 +48,30 @@ TEST(ClassFigures, HistogramHasTenthsWithTheTopOneClosed) {
 }
 
 // The strong students get Q1 and Q4 to Q6 right, the weak ones Q3; all get Q2.
+// The index does not depend on the points a question is worth, down to 0.01.
 TEST(ClassFigures, DiscriminationFollowsTheRestOfTheScore) {
-    DBSTATS db;
-    const int32_t R = 1000, W = CELL_WRONG, U = CELL_UNANSWERED;
-    for (int i = 0; i < 10; i++) {
-        if (i < 5)
-            StatsAdd(db, Completed(0, {R, R, W, R, R, R}));
-        else
-            StatsAdd(db, Completed(0, {W, R, R, i % 2 ? W : U, W, W}));
+    for (const int32_t R : {1000, 1}) {
+        SCOPED_TRACE(R);
+        DBSTATS db;
+        const int32_t W = CELL_WRONG, U = CELL_UNANSWERED;
+        for (int i = 0; i < 10; i++) {
+            if (i < 5)
+                StatsAdd(db, Completed(0, {R, R, W, R, R, R}));
+            else
+                StatsAdd(db, Completed(0, {W, R, R, i % 2 ? W : U, W, W}));
+        }
+        double r;
+        ASSERT_TRUE(StatsDiscrimination(db, 0, &r));
+        EXPECT_NEAR(r, 1.0, 1e-9);
+        EXPECT_FALSE(StatsDiscrimination(db, 1, &r));   // everybody right: no spread
+        ASSERT_TRUE(StatsDiscrimination(db, 2, &r));
+        EXPECT_NEAR(r, -1.0, 1e-9);
+        EXPECT_EQ(db.items[3].answered, 8u);
+        EXPECT_EQ(db.items[3].right, 5u);
+        EXPECT_EQ(db.items[3].points, R);
+        EXPECT_EQ(StatsMostMissed(db, 5), (std::vector<size_t>{0, 2, 4, 5, 3}));
+        EXPECT_EQ(StatsMostMissed(db, 2), (std::vector<size_t>{0, 2}));
     }
-    double r;
-    ASSERT_TRUE(StatsDiscrimination(db, 0, &r));
-    EXPECT_NEAR(r, 1.0, 1e-9);
-    EXPECT_FALSE(StatsDiscrimination(db, 1, &r));   // everybody right: no spread
-    ASSERT_TRUE(StatsDiscrimination(db, 2, &r));
-    EXPECT_NEAR(r, -1.0, 1e-9);
-    EXPECT_EQ(db.items[3].answered, 8u);
-    EXPECT_EQ(db.items[3].right, 5u);
-    EXPECT_EQ(db.items[3].points, R);
-    EXPECT_EQ(StatsMostMissed(db, 5), (std::vector<size_t>{0, 2, 4, 5, 3}));
-    EXPECT_EQ(StatsMostMissed(db, 2), (std::vector<size_t>{0, 2}));
 }
 
 // A right answer whose share rounds to 0.00 points is right all the same.
