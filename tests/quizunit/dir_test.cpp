@@ -64,6 +64,22 @@ std::string HostCwd() {
     return getcwd(cwd, sizeof cwd) ? cwd : "";
 }
 
+// --folder takes a folder whose name leaves room for the backslash in the
+// database directory's 131 characters.
+class FolderLength : public UnitTest, public ::testing::WithParamInterface<DepthCase> {};
+
+TEST_P(FolderLength, LongestThatFitsIsTaken) {
+    ASSERT_LT(dir.size() + 1, GetParam().length);
+    std::string path = dir + "/" + std::string(GetParam().length - dir.size() - 1, 'f');
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    char folder[LXPATH_BYTES];
+    EXPECT_EQ(set_folder(folder, path.c_str()), GetParam().kept ? 1 : 0);
+    EXPECT_EQ(std::string(folder), GetParam().kept ? path + "\\" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(FolderLengths, FolderLength,
+                         ::testing::Values(DepthCase{LXPATH_BYTES - 2, true}, DepthCase{LXPATH_BYTES - 1, false}));
+
 struct EntryCase {
     const char* name;
     std::string typed;     // "@" stands for the test directory in '/' form
