@@ -70,6 +70,23 @@ TEST_F(QuizTest, ExitDuringAQuizAppendsTheWholeReport) {
                   kMatrixHeading + "0001-0010  25.00   ---   ???   ???\n" + kReportEnd));
 }
 
+// A name of a single letter is a name: the final screen shows it.
+TEST_F(QuizTest, FinalScreenShowsAOneLetterName) {
+    QuizDef quiz = Numbered(1, "yes");
+    quiz.score_file = "SCORES.TXT";
+    WriteQuiz("QUIZ.LXD", quiz);
+    Script s;
+    Answer(s, "Y");
+    Answer(s, "yes");
+    s.Check([] {
+        Snapshot shot = pc_snapshot();
+        EXPECT_EQ(shot.At(9, 38, 3), " Y ") << shot.Dump();
+    });
+    s.Key(K_ENTER);
+    Exit(s);
+    ASSERT_EQ(Run({"quiz"}, s), 0);
+}
+
 // 25 questions, all answered and the third wrong, appended after an earlier
 // report that stays as it was. The quiz ends within its first second.
 TEST_F(QuizTest, CompletedQuizReportHasAMatrixRowPerTenQuestions) {
