@@ -102,6 +102,7 @@ TEST_P(DirectoryCommand, StoresAnExistingDirectoryOrExplainsTheRefusal) {
     const EntryCase& c = GetParam();
     ASSERT_EQ(mkdir("data", 0755), 0);
     ASSERT_EQ(mkdir("data/sub", 0755), 0);
+    ASSERT_EQ(mkdir(std::string(64, 'd').c_str(), 0755), 0);   // as long as the field
     std::strcpy(q.lxpath, "C:\\OLD\\");
     std::string typed = Expand(c.typed, "c:" + dir);
 
@@ -138,6 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"Root", "\\", "\\", {}},
         EntryCase{"DriveRoot", "c:\\", "C:\\", {}},
         EntryCase{"Empty", "", "\\", {}},
+        EntryCase{"WholeField", std::string(64, 'd'), std::string(64, 'd') + "\\", {}},
         EntryCase{"Missing", "nosuch", "", {"Path not found", "File not found"}},
         EntryCase{"NoSuchDrive", "a:\\quiz", "", {"Invalid disk drive"}}),
     [](const auto& info) { return std::string(info.param.name); });
