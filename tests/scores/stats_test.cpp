@@ -104,3 +104,19 @@ TEST(ClassFigures, HistogramBarsScaleToTheLargestTenth) {
     EXPECT_NE(shown.find("\n  10-19.99%      0\n"), std::string::npos) << shown;
     EXPECT_NE(shown.find("\n    90-100%   1000 " + full + "\n"), std::string::npos) << shown;
 }
+
+// Bars are rounded to the nearest eighth of a block: 5 against 7 is 28 4/7
+// blocks, drawn as 28 5/8.
+TEST(ClassFigures, HistogramBarsRoundToTheNearestEighth) {
+    DBSTATS db;
+    db.completed = 12;
+    db.scores[0] = 7;
+    db.scores[1000] = 5;
+    db.tenths[0] = 7;
+    db.tenths[1] = 5;
+    OUTPUT out;
+    TerminalPrinter(out)->Summary(db);
+    std::string blocks;
+    for (int i = 0; i < 28; i++) blocks += "\u2588";
+    EXPECT_NE(out.text.find("\n  10-19.99%      5 " + blocks + "\u258B\n"), std::string::npos) << out.text;
+}
