@@ -236,6 +236,21 @@ TEST_F(Loader, ManyLoadsInARowKeepNoFileOpen) {
     EXPECT_EQ(OpenFiles(), open);
 }
 
+// Any score file needs the name, one of a single letter too.
+TEST_F(Loader, ScoreFileOfOneLetterAsksForTheName) {
+    pc_start_script(Script{}
+                        .Check([] { EXPECT_TRUE(OnScreen("Please Enter Your Name")); })
+                        .Text("Ann")
+                        .Key(K_ENTER));
+    OpenMainWindow(q);
+    UnitQuiz quiz = TwoQuestions();
+    quiz.score_file = "S";
+    WriteBytes("QUIZ.LXD", QuizBytes(quiz));
+    Name(q, "QUIZ.LXD");
+    ASSERT_EQ(load_database(q), 1);
+    EXPECT_STREQ(q.StudentName, "Ann");
+}
+
 TEST_F(Loader, ScoreFileAsksForANameUntilOneIsGivenThenStartsTheClock) {
     auto prompt = [] { EXPECT_TRUE(OnScreen("Please Enter Your Name")); };
     ScriptClock clock;
