@@ -23,6 +23,16 @@ void Name(Quiz& q, const char* name) {
     std::strcpy(q.lxfp_name, name);
 }
 
+// The question window open, and QUIZ.LXD of two questions naming this
+// score file about to be loaded.
+void ScoredQuiz(Quiz& q, const char* score_file) {
+    OpenMainWindow(q);
+    UnitQuiz quiz = TwoQuestions();
+    quiz.score_file = score_file;
+    WriteBytes("QUIZ.LXD", QuizBytes(quiz));
+    Name(q, "QUIZ.LXD");
+}
+
 // The files the process has open, as the host counts them.
 size_t OpenFiles() {
     size_t n = 0;
@@ -242,11 +252,7 @@ TEST_F(Loader, ScoreFileOfOneLetterAsksForTheName) {
                         .Check([] { EXPECT_TRUE(OnScreen("Please Enter Your Name")); })
                         .Text("Ann")
                         .Key(K_ENTER));
-    OpenMainWindow(q);
-    UnitQuiz quiz = TwoQuestions();
-    quiz.score_file = "S";
-    WriteBytes("QUIZ.LXD", QuizBytes(quiz));
-    Name(q, "QUIZ.LXD");
+    ScoredQuiz(q, "S");
     ASSERT_EQ(load_database(q), 1);
     EXPECT_STREQ(q.StudentName, "Ann");
 }
@@ -264,11 +270,7 @@ TEST_F(Loader, ScoreFileAsksForANameUntilOneIsGivenThenStartsTheClock) {
                         .Text("Ann")
                         .Key(K_ENTER),
                     clock);
-    OpenMainWindow(q);
-    UnitQuiz quiz = TwoQuestions();
-    quiz.score_file = "SCORES.TXT";
-    WriteBytes("QUIZ.LXD", QuizBytes(quiz));
-    Name(q, "QUIZ.LXD");
+    ScoredQuiz(q, "SCORES.TXT");
     std::strcpy(q.StudentName, "Old");
 
     ASSERT_EQ(load_database(q), 1);
@@ -287,11 +289,7 @@ TEST_F(Loader, NameWindowThatCannotOpenFailsTheLoad) {
                         .Key(K_ENTER)
                         .Check([] { EXPECT_TRUE(OnScreen("Insufficient memory")); })
                         .Key(K_ENTER));
-    OpenMainWindow(q);
-    UnitQuiz quiz = TwoQuestions();
-    quiz.score_file = "SCORES.TXT";
-    WriteBytes("QUIZ.LXD", QuizBytes(quiz));
-    Name(q, "QUIZ.LXD");
+    ScoredQuiz(q, "SCORES.TXT");
 
     long before = WnMallocCount();
     ASSERT_EQ(load_database(q), 1);
@@ -360,6 +358,24 @@ TEST_F(Question, AskShowsThirteenLinesThePointsAndLoadsTheAnswers) {
     EXPECT_EQ(pc_snapshot().At(5, 2, 6), "Other ");
     EXPECT_EQ(pc_snapshot().At(6, 2, 6), "      ");
     EXPECT_STREQ(q.PointsText, " 87.50 points ");
+    EXPECT_EQ(Answers(q), (std::vector<std::string>{"x"}));
+}
+
+// A blank line inside a question is a line of it, not damage.
+TEST_F(Question, BlankLineOfAQuestionIsShown) {
+    pc_start_script(Script{});
+    OpenMainWindow(q);
+    UnitQuiz quiz;
+    quiz.questions = {{{"First", "", "Third"}, {"x"}, 1}};
+    WriteBytes("QUIZ.LXD", QuizBytes(quiz));
+    Name(q, "QUIZ.LXD");
+    ASSERT_EQ(load_database(q), 1);
+
+    ASSERT_EQ(ask(q, 0), ASK_SHOWN);
+    Snapshot s = pc_snapshot();
+    EXPECT_EQ(s.At(5, 2, 6), "First ");
+    EXPECT_EQ(s.At(6, 2, 6), "      ");
+    EXPECT_EQ(s.At(7, 2, 6), "Third ");
     EXPECT_EQ(Answers(q), (std::vector<std::string>{"x"}));
 }
 
