@@ -70,10 +70,11 @@ TEST_F(QuizTest, ExitDuringAQuizAppendsTheWholeReport) {
                   kMatrixHeading + "0001-0010  25.00   ---   ???   ???\n" + kReportEnd));
 }
 
-// A name of a single letter is a name: the final screen shows it.
-TEST_F(QuizTest, FinalScreenShowsAOneLetterName) {
+// Names of a single letter are names: the final screen shows the student's,
+// and the score file of such a name gets the report.
+TEST_F(QuizTest, OneLetterNamesOfStudentAndScoreFile) {
     QuizDef quiz = Numbered(1, "yes");
-    quiz.score_file = "SCORES.TXT";
+    quiz.score_file = "S";
     WriteQuiz("QUIZ.LXD", quiz);
     Script s;
     Answer(s, "Y");
@@ -85,6 +86,7 @@ TEST_F(QuizTest, FinalScreenShowsAOneLetterName) {
     s.Key(K_ENTER);
     Exit(s);
     ASSERT_EQ(Run({"quiz"}, s), 0);
+    EXPECT_EQ(ReadFile("S").find(Dos("Student Name:         Y\n")), 0u);
 }
 
 // 25 questions, all answered and the third wrong, appended after an earlier
