@@ -124,7 +124,10 @@ TEST_F(QuizTest, QuestionWithoutTheLinesItsIndexPromisesIsDamaged) {
     s.Check([] { EXPECT_TRUE(OnScreen("Unable to load database file")) << pc_snapshot().Dump(); });
     s.Key(K_ENTER);
     s.Key(K_ENTER);   // the final screen
-    s.Check([] { EXPECT_EQ(RunningQuiz()->lxfp, nullptr); });
+    s.Check([] {
+        EXPECT_EQ(RunningQuiz()->lxfp, nullptr);
+        EXPECT_EQ(RunningQuiz()->AnswerList, nullptr);
+    });
     Exit(s);
     EXPECT_EQ(Run({"quiz"}, s), 0);
     EXPECT_NE(ReadFile("SCORES.TXT").find("Termination:          RELOADED\r\n"), std::string::npos);

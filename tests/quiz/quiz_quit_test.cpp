@@ -190,7 +190,7 @@ TEST(LexorOptions, UnknownOptionOrSecondArgumentIsAUsageError) {
     }
     for (std::vector<std::string> words : std::vector<std::vector<std::string>>{
              {}, {"quiz"}, {"../quiz.lxd"}, {"--folder", ".", "quiz"}, {"--folder=/"}, {"--student", "Ann Lee"},
-             {"--student=Zoë", "--folder", "/tmp", "--", "-quiz"}}) {
+             {"--student", "~Ann\u00a0Lee"}, {"--student=Zoë", "--folder", "/tmp", "--", "-quiz"}}) {
         Printed p = Options(words);
         EXPECT_EQ(p.status, -1) << (words.empty() ? "" : words[0]) << ": " << p.err;
         EXPECT_EQ(p.err, "");
@@ -209,10 +209,15 @@ TEST(LexorOptions, FolderAndStudentAreChecked) {
         {{"--folder", "/dev/null"}, "lexor: --folder: '/dev/null' is not a folder\n"},
         {{"--folder="}, "lexor: --folder: '' is not a folder\n"},
         {{"--folder", "no\x1b[2Jsuch"}, "lexor: --folder: 'no?[2Jsuch' is not a folder\n"},
+        {{"--folder", "no such\x7f~"}, "lexor: --folder: 'no such?~' is not a folder\n"},
         {{"--student", ""}, "lexor: --student: the name must be UTF-8 text without control characters\n"},
         {{"--student", "Ann\nStudent Name: Bob"}, "the name must be UTF-8 text without control characters"},
         {{"--student", "Ann\x1b[2J"}, "the name must be UTF-8 text without control characters"},
         {{"--student", "Ann\xff"}, "the name must be UTF-8 text without control characters"},
+        {{"--student", "Ann\x1f"}, "the name must be UTF-8 text without control characters"},
+        {{"--student", "Ann\x7f"}, "the name must be UTF-8 text without control characters"},
+        {{"--student", "Ann\u0080"}, "the name must be UTF-8 text without control characters"},
+        {{"--student", "Ann\u009f"}, "the name must be UTF-8 text without control characters"},
     };
     for (const Case& c : cases) {
         Printed p = Options(c.words);

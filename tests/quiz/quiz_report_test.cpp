@@ -70,6 +70,25 @@ TEST_F(QuizTest, ExitDuringAQuizAppendsTheWholeReport) {
                   kMatrixHeading + "0001-0010  25.00   ---   ???   ???\n" + kReportEnd));
 }
 
+// Names of a single letter are names: the final screen shows the student's,
+// and the score file of such a name gets the report.
+TEST_F(QuizTest, OneLetterNamesOfStudentAndScoreFile) {
+    QuizDef quiz = Numbered(1, "yes");
+    quiz.score_file = "S";
+    WriteQuiz("QUIZ.LXD", quiz);
+    Script s;
+    Answer(s, "Y");
+    Answer(s, "yes");
+    s.Check([] {
+        Snapshot shot = pc_snapshot();
+        EXPECT_EQ(shot.At(9, 38, 3), " Y ") << shot.Dump();
+    });
+    s.Key(K_ENTER);
+    Exit(s);
+    ASSERT_EQ(Run({"quiz"}, s), 0);
+    EXPECT_EQ(ReadFile("S").find(Dos("Student Name:         Y\n")), 0u);
+}
+
 // 25 questions, all answered and the third wrong, appended after an earlier
 // report that stays as it was. The quiz ends within its first second.
 TEST_F(QuizTest, CompletedQuizReportHasAMatrixRowPerTenQuestions) {
@@ -113,6 +132,28 @@ TEST_F(QuizTest, CompletedQuizReportHasAMatrixRowPerTenQuestions) {
     EXPECT_EQ(report.find(Dos("Total Questions:      25\nPossible Points:      25\nPoints Awarded:       24\n")),
               report.find("Total Questions:"));
 }
+
+// The report names the database by its file alone, whatever folder and
+// drive led to it.
+class DatabaseInAFolder : public QuizTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DatabaseInAFolder, IsNamedByItsFileAlone) {
+    QuizDef quiz = Numbered(1, "yes");
+    quiz.score_file = "SCORES.TXT";
+    ASSERT_EQ(mkdir("sub", 0755), 0);
+    WriteQuiz("sub/QUIZ.LXD", quiz);
+    WriteQuiz("QUIZ.LXD", quiz);
+    Script s;
+    Answer(s, "Ann");
+    Answer(s, "yes");
+    s.Key(K_ENTER);   // the final screen
+    Exit(s);
+    ASSERT_EQ(Run({GetParam()}, s), 0);
+    std::string report = ReadFile("SCORES.TXT");
+    EXPECT_NE(report.find(Dos("\nDatabase File:        QUIZ.LXD\n")), std::string::npos) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DatabaseInAFolder, ::testing::Values("sub/quiz", "sub\\quiz", "c:quiz"));
 
 TEST_F(QuizTest, DatabaseWithoutScoreFileWritesNoReport) {
     WriteQuiz("QUIZ.LXD", Numbered(1, "yes"));

@@ -27,9 +27,9 @@ void ExpectBorder(const Snapshot& s, int top, int left, int bottom, int right, i
 
 }  // namespace
 
-// The question and status windows are plain (7) inside and on their borders;
-// the status values are bright; the name prompt has a bright border around
-// plain text.
+// The question and status windows are plain (7) inside and on their borders
+// of single lines; the status values are bright; the name prompt has a bright
+// border around plain text.
 TEST_F(QuizTest, QuizWindowsHaveTheirAttributes) {
     QuizDef quiz = Numbered(2, "yes");
     quiz.title = "Colours";
@@ -48,6 +48,8 @@ TEST_F(QuizTest, QuizWindowsHaveTheirAttributes) {
         Snapshot shot = pc_snapshot();
         ExpectBorder(shot, 3, 0, 20, 79, 7);
         ExpectBorder(shot, 21, 0, 24, 79, 7);
+        EXPECT_EQ(shot.At(3, 0, 1) + shot.At(20, 79, 1), "\u250c\u2518");   // single lines
+        EXPECT_EQ(shot.At(21, 0, 1) + shot.At(24, 79, 1), "\u250c\u2518");
         EXPECT_EQ(shot.At(3, 35, 9), " Colours ");
         EXPECT_EQ(Shown(), "Question 1");
         for (int c = 2; c < 12; c++) EXPECT_EQ(shot.attrs[5][c], 7) << "col " << c;

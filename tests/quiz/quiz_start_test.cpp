@@ -114,6 +114,8 @@ TEST_P(CommandLineName, LoadsTheDatabaseItNames) {
     ASSERT_EQ(mkdir("sub.d", 0755), 0);
     quiz.title = "Sub Quiz";
     WriteQuiz("sub.d/QUIZ.LXD", quiz);
+    quiz.title = "Dot Quiz";
+    WriteQuiz(".LXD", quiz);   // a name that is all extension
     ASSERT_EQ(mkfifo("PIPE.LXD", 0644), 0);   // no file: refused without waiting for a writer
     NameCase c = GetParam();
     Script s;
@@ -127,8 +129,40 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NameCase{"quiz", "Top Quiz"}, NameCase{"quiz.txt", "Top Quiz"},
                       NameCase{"quiz.lxd", "Top Quiz"}, NameCase{"Quiz.", "Top Quiz"},
                       NameCase{"sub.d/quiz", "Sub Quiz"}, NameCase{"sub.d\\quiz.def", "Sub Quiz"},
-                      NameCase{"missing", "No Database"}, NameCase{"pipe", "No Database"},
+                      NameCase{".def", "Dot Quiz"}, NameCase{"missing", "No Database"}, NameCase{"pipe", "No Database"},
                       NameCase{"a-very-long-name-that-cannot-possibly-fit-the-database-name-field", "No Database"}));
+
+// The database name holds 386 characters: the longest name that fits it,
+// ".LXD" and all, loads; one character more is refused before anything is
+// opened.
+struct LengthCase {
+    size_t stem;         // characters of the file name before its extension
+    const char* title;   // in the question window's border afterwards
+};
+
+void PrintTo(const LengthCase& c, std::ostream* os) {
+    *os << c.stem;
+}
+
+class LongCommandLineName : public QuizTest, public ::testing::WithParamInterface<LengthCase> {};
+
+TEST_P(LongCommandLineName, LoadsOnlyWhenItFits) {
+    const std::string folders = std::string(120, 'D') + "/" + std::string(120, 'E') + "/";
+    ASSERT_EQ(mkdir(folders.substr(0, 120).c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(folders.c_str(), 0755), 0);
+    const std::string stem = folders + std::string(GetParam().stem, 'Q');
+    QuizDef quiz = Numbered(1, "yes");
+    quiz.title = "Long Quiz";
+    WriteQuiz(stem + ".LXD", quiz);
+    Script s;
+    Loaded(s, GetParam().title);
+    Exit(s);
+    EXPECT_EQ(Run({stem + ".def"}, s), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongCommandLineName,
+                         ::testing::Values(LengthCase{386 - 4 - 242, "Long Quiz"},
+                                           LengthCase{386 - 4 - 242 + 1, "No Database"}));
 
 TEST_F(QuizTest, MissingDatabaseNamesTheFileInTheErrorBox) {
     Script s;

@@ -29,7 +29,8 @@ TEST_P(Percent, GivesHundredthsRoundedHalfUp) {
 INSTANTIATE_TEST_SUITE_P(
     Shares, Percent,
     ::testing::Values(PercentCase{3, 1, 3333}, PercentCase{3, 2, 6667}, PercentCase{8, 1, 1250},
-                      PercentCase{7, 1, 1429}, PercentCase{5, 0, 0}, PercentCase{1, 1, 10000},
+                      PercentCase{7, 1, 1429}, PercentCase{41, 1, 244}, PercentCase{5, 0, 0},
+                      PercentCase{1, 1, 10000},
                       PercentCase{0, 5, 0}, PercentCase{300000, 100000, 3333},
                       PercentCase{100000, 50000, 5000},
                       PercentCase{INT32_MAX, INT32_MAX, 10000},
@@ -68,6 +69,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FormCase{"  Paris  ", "Paris"}, FormCase{"new   york", "new york"},
                       FormCase{"\tNew \t\v York\r\n", "New York"}, FormCase{"   ", ""},
                       FormCase{"", ""}, FormCase{"a b", "a b"}));
+
+// strtsp drops white space at the end only, down to nothing.
+class TrailingSpace : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(TrailingSpace, IsDroppedAndLeadingSpaceKept) {
+    std::string text = GetParam().typed;
+    EXPECT_EQ(std::string(strtsp(text.data())), GetParam().normal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, TrailingSpace,
+                         ::testing::Values(FormCase{" ", ""}, FormCase{"\t\r\n", ""}, FormCase{"a \t\r\n", "a"},
+                                           FormCase{"  a b  ", "  a b"}, FormCase{"a", "a"}, FormCase{"", ""}));
 
 TEST(NormalForm, KeepsAtMost192Characters) {
     pc_start_script(Script{});

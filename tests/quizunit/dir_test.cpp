@@ -8,6 +8,9 @@
 #include <ostream>
 #include <string>
 
+#include <cerrno>
+
+#include "platform/doshost.h"
 #include "quiz/lexor.h"
 #include "unit_fixture.h"
 
@@ -61,6 +64,22 @@ std::string HostCwd() {
     return getcwd(cwd, sizeof cwd) ? cwd : "";
 }
 
+// --folder takes a folder whose name leaves room for the backslash in the
+// database directory's 131 characters.
+class FolderLength : public UnitTest, public ::testing::WithParamInterface<DepthCase> {};
+
+TEST_P(FolderLength, LongestThatFitsIsTaken) {
+    ASSERT_LT(dir.size() + 1, GetParam().length);
+    std::string path = dir + "/" + std::string(GetParam().length - dir.size() - 1, 'f');
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    char folder[LXPATH_BYTES];
+    EXPECT_EQ(set_folder(folder, path.c_str()), GetParam().kept ? 1 : 0);
+    EXPECT_EQ(std::string(folder), GetParam().kept ? path + "\\" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(FolderLengths, FolderLength,
+                         ::testing::Values(DepthCase{LXPATH_BYTES - 2, true}, DepthCase{LXPATH_BYTES - 1, false}));
+
 struct EntryCase {
     const char* name;
     std::string typed;     // "@" stands for the test directory in '/' form
@@ -83,6 +102,7 @@ TEST_P(DirectoryCommand, StoresAnExistingDirectoryOrExplainsTheRefusal) {
     const EntryCase& c = GetParam();
     ASSERT_EQ(mkdir("data", 0755), 0);
     ASSERT_EQ(mkdir("data/sub", 0755), 0);
+    ASSERT_EQ(mkdir(std::string(64, 'd').c_str(), 0755), 0);   // as long as the field
     std::strcpy(q.lxpath, "C:\\OLD\\");
     std::string typed = Expand(c.typed, "c:" + dir);
 
@@ -119,6 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"Root", "\\", "\\", {}},
         EntryCase{"DriveRoot", "c:\\", "C:\\", {}},
         EntryCase{"Empty", "", "\\", {}},
+        EntryCase{"WholeField", std::string(64, 'd'), std::string(64, 'd') + "\\", {}},
         EntryCase{"Missing", "nosuch", "", {"Path not found", "File not found"}},
         EntryCase{"NoSuchDrive", "a:\\quiz", "", {"Invalid disk drive"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -155,5 +176,50 @@ TEST_F(DosError, DeviceOtherThanADiskNamesNoDrive) {
     WnExtError(q);
     QuizAttach(nullptr);
 }
+
+// Every failure the file layer records is explained by its own text and the
+// text of its class.
+struct FailureCase {
+    int host;   // the host error, or one of the file layer's own failures
+    const char* text;
+    const char* errclass;
+};
+
+class FailureText : public UnitTest, public ::testing::WithParamInterface<FailureCase> {};
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.text;
+}
+
+TEST_P(FailureText, NamesTheFailureAndItsClass) {
+    const FailureCase& c = GetParam();
+    pc_start_script(Script{}
+                        .Check([&] {
+                            EXPECT_TRUE(OnScreen(std::string(" ") + c.text + " ")) << c.text;
+                            EXPECT_TRUE(OnScreen(std::string(" ") + c.errclass + " ")) << c.errclass;
+                        })
+                        .Key(K_ENTER));
+    dos_fail(c.host);
+    WnExtError(q);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostFailures, FailureText,
+    ::testing::Values(FailureCase{ENOENT, "File not found", "File not found"},
+                      FailureCase{DOS_PATH_NOT_FOUND, "Path not found", "File not found"},
+                      FailureCase{EMFILE, "Too many open files", "Out of needed resource"},
+                      FailureCase{EACCES, "Access denied", "Access permission problem"},
+                      FailureCase{EBADF, "Invalid handle", "Application error"},
+                      FailureCase{ENOMEM, "Insufficient memory", "Out of needed resource"},
+                      FailureCase{DOS_BAD_ACCESS, "Invalid access code", "Application error"},
+                      FailureCase{DOS_BAD_DRIVE, "Invalid disk drive", "File not found"},
+                      FailureCase{EXDEV, "Not the same device", "Application error"},
+                      FailureCase{DOS_NO_MORE_FILES, "No more files", "File not found"},
+                      FailureCase{EROFS, "Disk is write-protected", "Media problem"},
+                      FailureCase{ENOMEDIUM, "Drive not ready", "Hardware error"},
+                      FailureCase{ESPIPE, "Seek error", "Hardware error"},
+                      FailureCase{ENOSPC, "Write fault", "Out of needed resource"},
+                      FailureCase{EIO, "General failure", "Hardware error"},
+                      FailureCase{EAGAIN, "Lock violation", "File is locked"},
+                      FailureCase{EEXIST, "File already exists", "Collision with existing item"}));
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Loading a database, reading its lines, and showing a question with its
 // points and accepted answers.
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -20,6 +21,23 @@ UnitQuiz TwoQuestions() {
 
 void Name(Quiz& q, const char* name) {
     std::strcpy(q.lxfp_name, name);
+}
+
+// The question window open, and QUIZ.LXD of two questions naming this
+// score file about to be loaded.
+void ScoredQuiz(Quiz& q, const char* score_file) {
+    OpenMainWindow(q);
+    UnitQuiz quiz = TwoQuestions();
+    quiz.score_file = score_file;
+    WriteBytes("QUIZ.LXD", QuizBytes(quiz));
+    Name(q, "QUIZ.LXD");
+}
+
+// The files the process has open, as the host counts them.
+size_t OpenFiles() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) n++;
+    return n;
 }
 
 struct LoadCase {
@@ -125,7 +143,13 @@ TEST_P(DamagedDatabase, IsRefusedAndLeavesNoDatabase) {
     EXPECT_EQ(q.Answered, nullptr);
     EXPECT_EQ(q.Correct, nullptr);
     EXPECT_EQ(q.Header.QuestionCount, 0);
+    EXPECT_EQ(q.HeaderSize, 0);
+    EXPECT_EQ(q.IndexSize, 0);
     EXPECT_FALSE(OnScreen("Unable to load database file"));
+
+    Name(q, "GOOD.LXD");   // and a good one loads as before, without the refusal
+    EXPECT_EQ(load_database(q), 1);
+    EXPECT_EQ(LoadRefusal(q), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -216,7 +240,21 @@ TEST_F(Loader, ManyLoadsInARowKeepNoFileOpen) {
     OpenMainWindow(q);
     WriteBytes("QUIZ.LXD", QuizBytes(TwoQuestions()));
     Name(q, "QUIZ.LXD");
+    ASSERT_EQ(load_database(q), 1);
+    const size_t open = OpenFiles();
     for (int i = 0; i < 1500; i++) ASSERT_EQ(load_database(q), 1) << "load " << i;
+    EXPECT_EQ(OpenFiles(), open);
+}
+
+// Any score file needs the name, one of a single letter too.
+TEST_F(Loader, ScoreFileOfOneLetterAsksForTheName) {
+    pc_start_script(Script{}
+                        .Check([] { EXPECT_TRUE(OnScreen("Please Enter Your Name")); })
+                        .Text("Ann")
+                        .Key(K_ENTER));
+    ScoredQuiz(q, "S");
+    ASSERT_EQ(load_database(q), 1);
+    EXPECT_STREQ(q.StudentName, "Ann");
 }
 
 TEST_F(Loader, ScoreFileAsksForANameUntilOneIsGivenThenStartsTheClock) {
@@ -232,11 +270,7 @@ TEST_F(Loader, ScoreFileAsksForANameUntilOneIsGivenThenStartsTheClock) {
                         .Text("Ann")
                         .Key(K_ENTER),
                     clock);
-    OpenMainWindow(q);
-    UnitQuiz quiz = TwoQuestions();
-    quiz.score_file = "SCORES.TXT";
-    WriteBytes("QUIZ.LXD", QuizBytes(quiz));
-    Name(q, "QUIZ.LXD");
+    ScoredQuiz(q, "SCORES.TXT");
     std::strcpy(q.StudentName, "Old");
 
     ASSERT_EQ(load_database(q), 1);
@@ -255,11 +289,7 @@ TEST_F(Loader, NameWindowThatCannotOpenFailsTheLoad) {
                         .Key(K_ENTER)
                         .Check([] { EXPECT_TRUE(OnScreen("Insufficient memory")); })
                         .Key(K_ENTER));
-    OpenMainWindow(q);
-    UnitQuiz quiz = TwoQuestions();
-    quiz.score_file = "SCORES.TXT";
-    WriteBytes("QUIZ.LXD", QuizBytes(quiz));
-    Name(q, "QUIZ.LXD");
+    ScoredQuiz(q, "SCORES.TXT");
 
     long before = WnMallocCount();
     ASSERT_EQ(load_database(q), 1);
@@ -328,6 +358,24 @@ TEST_F(Question, AskShowsThirteenLinesThePointsAndLoadsTheAnswers) {
     EXPECT_EQ(pc_snapshot().At(5, 2, 6), "Other ");
     EXPECT_EQ(pc_snapshot().At(6, 2, 6), "      ");
     EXPECT_STREQ(q.PointsText, " 87.50 points ");
+    EXPECT_EQ(Answers(q), (std::vector<std::string>{"x"}));
+}
+
+// A blank line inside a question is a line of it, not damage.
+TEST_F(Question, BlankLineOfAQuestionIsShown) {
+    pc_start_script(Script{});
+    OpenMainWindow(q);
+    UnitQuiz quiz;
+    quiz.questions = {{{"First", "", "Third"}, {"x"}, 1}};
+    WriteBytes("QUIZ.LXD", QuizBytes(quiz));
+    Name(q, "QUIZ.LXD");
+    ASSERT_EQ(load_database(q), 1);
+
+    ASSERT_EQ(ask(q, 0), ASK_SHOWN);
+    Snapshot s = pc_snapshot();
+    EXPECT_EQ(s.At(5, 2, 6), "First ");
+    EXPECT_EQ(s.At(6, 2, 6), "      ");
+    EXPECT_EQ(s.At(7, 2, 6), "Third ");
     EXPECT_EQ(Answers(q), (std::vector<std::string>{"x"}));
 }
 

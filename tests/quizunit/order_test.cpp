@@ -1,5 +1,6 @@
 // The order of questions: sequential with skipped questions coming back at
 // the end of a pass, and random without repeats.
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -47,18 +48,34 @@ std::vector<int> AskAll(Quiz& q, Skip skip) {
     return asked;
 }
 
-TEST_F(SequentialOrder, SkippedQuestionComesBackAfterTheLast) {
+// Questions skipped once each (the first and the last among them) come
+// back in file order after the last question.
+struct SkipCase {
+    std::vector<int> skipped;
+    std::vector<int> asked;
+};
+
+class SkippedQuestions : public UnitTest, public ::testing::WithParamInterface<SkipCase> {};
+
+TEST_P(SkippedQuestions, ComeBackAfterTheLast) {
     MakeQuiz(q, 5, MODE_SEQUENTIAL);
-    bool skipped = false;
+    std::vector<int> skip = GetParam().skipped;
     auto asked = AskAll(q, [&](const std::vector<int>&, int q) {
-        if (q != 2 || skipped) return false;
-        return skipped = true;
+        auto at = std::find(skip.begin(), skip.end(), q);
+        if (at == skip.end()) return false;
+        skip.erase(at);
+        return true;
     });
-    EXPECT_EQ(asked, (std::vector<int>{0, 1, 2, 3, 4, 2}));
+    EXPECT_EQ(asked, GetParam().asked);
     EXPECT_EQ(q.SeqNo, -1);
     EXPECT_EQ(GetNextSeqNo(q), 0);
     EXPECT_EQ(SetTrue(q.Correct), 5);
 }
+
+INSTANTIATE_TEST_SUITE_P(Skips, SkippedQuestions,
+                         ::testing::Values(SkipCase{{2}, {0, 1, 2, 3, 4, 2}}, SkipCase{{0}, {0, 1, 2, 3, 4, 0}},
+                                           SkipCase{{0, 4}, {0, 1, 2, 3, 4, 0, 4}},
+                                           SkipCase{{1, 3}, {0, 1, 2, 3, 4, 1, 3}}));
 
 TEST_F(SequentialOrder, InterruptedQuestionIsAskedAgain) {
     MakeQuiz(q, 3, MODE_SEQUENTIAL);

@@ -1,6 +1,7 @@
 // lexscore as a teacher runs it: a class's score file of two databases with
-// damaged reports of every kind gives its table, summary, item analysis and
-// CSV byte for byte, and the options and exit codes of a program of today.
+// damaged reports of every kind gives its table, summary, item analysis, CSV
+// and HTML page byte for byte, and the options and exit codes of a program of
+// today.
 
 #include "tests/scores/score_fixture.h"
 
@@ -48,6 +49,14 @@ TEST_F(Lexscore, CsvHasARowPerIntactReport) {
     EXPECT_EQ(ran.err, Golden("table.err"));
 }
 
+// The page of the same file, styles and drawings included, byte for byte.
+TEST_F(Lexscore, HtmlPageHasTheTablesSummariesAndItemAnalyses) {
+    Ran ran = RunLexscore({"--html", "SCORES.TXT"});
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.out, Golden("page.html"));
+    EXPECT_EQ(ran.err, Golden("table.err"));
+}
+
 // Ann Lee's cleared attempt is left out; her name is matched in any case.
 TEST_F(Lexscore, LastKeepsEachStudentsLastReportOfEachDatabase) {
     Ran ran = RunLexscore({"--last", "--student", "ann LEE", "SCORES.TXT"});
@@ -66,6 +75,24 @@ TEST_F(Lexscore, CsvQuotesFieldsAsRfc4180Says) {
     Ran ran = RunLexscore({"--csv", "Q.TXT"});
     EXPECT_EQ(ran.status, 0);
     EXPECT_NE(ran.out.find("\r\n\"Lee, \"\"Ann\"\"\",Small,100.00,"), std::string::npos) << ran.out;
+}
+
+// A right answer worth so little that its share rounds to 0.00 is still
+// right: only a wrong one is "---", and an unanswered one is left empty.
+TEST_F(Lexscore, CsvCellsTellRightWrongAndUnanswered) {
+    SCOREREPORT r;
+    r.student = "Ann Lee";
+    r.title = "Small";
+    r.dbfile = "SMALL.LXD";
+    r.questions = 4;
+    r.possible = 100000;
+    r.awarded = 99991;
+    r.score = 9999;
+    r.cells = {0, 9999, CELL_WRONG, CELL_UNANSWERED};
+    scratch.Write("Q.TXT", Dos(scoreformat::ReportText(r)));
+    Ran ran = RunLexscore({"--csv", "Q.TXT"});
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_NE(ran.out.find(",4,100000,99991,0.00,99.99,---,\r\n"), std::string::npos) << ran.out;
 }
 
 TEST_F(Lexscore, ExitStatusTellsWhatWasRead) {

@@ -48,26 +48,43 @@ TEST(ClassFigures, HistogramHasTenthsWithTheTopOneClosed) {
 }
 
 // The strong students get Q1 and Q4 to Q6 right, the weak ones Q3; all get Q2.
+// The index does not depend on the points a question is worth, down to 0.01.
 TEST(ClassFigures, DiscriminationFollowsTheRestOfTheScore) {
-    DBSTATS db;
-    const int32_t R = 1000, W = CELL_WRONG, U = CELL_UNANSWERED;
-    for (int i = 0; i < 10; i++) {
-        if (i < 5)
-            StatsAdd(db, Completed(0, {R, R, W, R, R, R}));
-        else
-            StatsAdd(db, Completed(0, {W, R, R, i % 2 ? W : U, W, W}));
+    for (const int32_t R : {1000, 1}) {
+        SCOPED_TRACE(R);
+        DBSTATS db;
+        const int32_t W = CELL_WRONG, U = CELL_UNANSWERED;
+        for (int i = 0; i < 10; i++) {
+            if (i < 5)
+                StatsAdd(db, Completed(0, {R, R, W, R, R, R}));
+            else
+                StatsAdd(db, Completed(0, {W, R, R, i % 2 ? W : U, W, W}));
+        }
+        double r;
+        ASSERT_TRUE(StatsDiscrimination(db, 0, &r));
+        EXPECT_NEAR(r, 1.0, 1e-9);
+        EXPECT_FALSE(StatsDiscrimination(db, 1, &r));   // everybody right: no spread
+        ASSERT_TRUE(StatsDiscrimination(db, 2, &r));
+        EXPECT_NEAR(r, -1.0, 1e-9);
+        EXPECT_EQ(db.items[3].answered, 8u);
+        EXPECT_EQ(db.items[3].right, 5u);
+        EXPECT_EQ(db.items[3].points, R);
+        EXPECT_EQ(StatsMostMissed(db, 5), (std::vector<size_t>{0, 2, 4, 5, 3}));
+        EXPECT_EQ(StatsMostMissed(db, 2), (std::vector<size_t>{0, 2}));
     }
-    double r;
-    ASSERT_TRUE(StatsDiscrimination(db, 0, &r));
-    EXPECT_NEAR(r, 1.0, 1e-9);
-    EXPECT_FALSE(StatsDiscrimination(db, 1, &r));   // everybody right: no spread
-    ASSERT_TRUE(StatsDiscrimination(db, 2, &r));
-    EXPECT_NEAR(r, -1.0, 1e-9);
-    EXPECT_EQ(db.items[3].answered, 8u);
-    EXPECT_EQ(db.items[3].right, 5u);
-    EXPECT_EQ(db.items[3].points, R);
-    EXPECT_EQ(StatsMostMissed(db, 5), (std::vector<size_t>{0, 2, 4, 5, 3}));
-    EXPECT_EQ(StatsMostMissed(db, 2), (std::vector<size_t>{0, 2}));
+}
+
+// A right answer whose share rounds to 0.00 points is right all the same.
+TEST(ClassFigures, ItemCountsTellRightWrongAndUnanswered) {
+    DBSTATS db;
+    StatsAdd(db, Completed(0, {0, CELL_WRONG, CELL_UNANSWERED}));
+    StatsAdd(db, Completed(0, {0, 500, CELL_WRONG}));
+    const uint32_t answered[3] = {2, 2, 1}, right[3] = {2, 1, 0};
+    for (size_t q = 0; q < 3; q++) {
+        EXPECT_EQ(db.items[q].answered, answered[q]) << q;
+        EXPECT_EQ(db.items[q].right, right[q]) << q;
+    }
+    EXPECT_EQ(StatsMostMissed(db, 5), (std::vector<size_t>{1, 2}));
 }
 
 // A bar too short for an eighth of a block still shows one.
@@ -86,4 +103,20 @@ TEST(ClassFigures, HistogramBarsScaleToTheLargestTenth) {
     EXPECT_NE(shown.find("\n    0-9.99%      1 \u258F\n"), std::string::npos) << shown;
     EXPECT_NE(shown.find("\n  10-19.99%      0\n"), std::string::npos) << shown;
     EXPECT_NE(shown.find("\n    90-100%   1000 " + full + "\n"), std::string::npos) << shown;
+}
+
+// Bars are rounded to the nearest eighth of a block: 5 against 7 is 28 4/7
+// blocks, drawn as 28 5/8.
+TEST(ClassFigures, HistogramBarsRoundToTheNearestEighth) {
+    DBSTATS db;
+    db.completed = 12;
+    db.scores[0] = 7;
+    db.scores[1000] = 5;
+    db.tenths[0] = 7;
+    db.tenths[1] = 5;
+    OUTPUT out;
+    TerminalPrinter(out)->Summary(db);
+    std::string blocks;
+    for (int i = 0; i < 28; i++) blocks += "\u2588";
+    EXPECT_NE(out.text.find("\n  10-19.99%      5 " + blocks + "\u258B\n"), std::string::npos) << out.text;
 }
