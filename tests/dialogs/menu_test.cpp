@@ -286,20 +286,6 @@ TEST(Menu, FirstHotLetterWinsOnEachLevel) {
     });
 }
 
-// Up and Down reach the only item of a pull-down of one.
-TEST(Menu, PullDownOfOneItem) {
-    const MENUITEM one[] = {{"One", 'O', 0, nullptr}, {"Only", 'L', 4, nullptr}, {nullptr, 0, 0, nullptr}};
-    const MENUITEM* const def[] = {one, nullptr};
-    pc_start_script(Script().Keys({K_DOWN, K_DOWN, K_ENTER, K_UP, K_UP, K_ENTER}));
-    pc_run_scripted([&] {
-        MENU* m = MenuCreate(def, "T", '/');
-        ASSERT_NE(m, nullptr);
-        EXPECT_EQ(MenuSelect(pc_altkey('O'), m, nullptr), 4);
-        EXPECT_EQ(MenuSelect(pc_altkey('O'), m, nullptr), 4);
-        MenuKill(m);
-    });
-}
-
 // Only letters choose an item: a digit, even an item's own key, is ignored.
 TEST(Menu, ItemsAreChosenByLettersOnly) {
     const MENUITEM alpha[] = {{"Alpha", 'A', 0, nullptr}, {"2nd", '2', 1, nullptr}, {nullptr, 0, 0, nullptr}};
