@@ -436,7 +436,10 @@ TEST_F(Picker, TheTitleNamesThePatternsFolderAsRoomAllows) {
     const std::string folder = scratch.path + "/sub/deeper";
     const std::string head = " Select Database: ";
     // Column 53 leaves the title 21 columns: its words, ": ..." and the
-    // folder's last character; column 54 leaves too few.
+    // folder's last character; column 54 leaves too few. At column `fit`
+    // the whole folder just fits; a column further it loses its first four.
+    const int16_t fit = int16_t(57 - folder.size());
+    ASSERT_GE(fit, 0) << folder;
     struct {
         const char* pattern;
         int16_t col;
@@ -446,6 +449,8 @@ TEST_F(Picker, TheTitleNamesThePatternsFolderAsRoomAllows) {
         {"sub\\deeper/*.LXD", 2, head + folder + " "},
         {"sub/deeper/*.LXD", 53, head + "...r "},
         {"sub/deeper/*.LXD", 54, " Select Database "},
+        {"sub/deeper/*.LXD", fit, head + folder + " "},
+        {"sub/deeper/*.LXD", int16_t(fit + 1), head + "..." + folder.substr(4) + " "},
     };
     for (auto& k : cases) {
         Script s;

@@ -363,6 +363,21 @@ TEST_F(Dos, TruncateCutsTheFileAndReadingGoesOn) {
     EXPECT_EQ(dos_fsyncdir("t.bin"), 0);
 }
 
+// In append mode the position after each flush is the file's new end.
+TEST_F(Dos, AppendingKeepsThePositionAtTheEnd) {
+    Write("a.bin", "12345");
+    DOSFILE* fp = dos_fopen("a.bin", "ab");
+    ASSERT_NE(fp, nullptr);
+    for (const char* more : {"67", "8"}) {
+        dos_fputs(more, fp);
+        ASSERT_EQ(dos_fflush(fp), 0);
+        EXPECT_EQ(dos_ftell(fp), dos_filelength(fp)) << more;
+    }
+    EXPECT_EQ(dos_ftell(fp), 8);
+    EXPECT_EQ(dos_fclose(fp), 0);
+    EXPECT_EQ(Read("a.bin"), "12345678");
+}
+
 TEST_F(Dos, LockingAFileSucceeds) {
     DOSFILE* fp = dos_fopen("lock.txt", "a+");
     errno = EINTR;
