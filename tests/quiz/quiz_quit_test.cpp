@@ -94,12 +94,18 @@ TEST_P(QuitRequest, AtTheCorrectAnswerBoxCountsTheAnswer) {
     EXPECT_NE(scores.find("0001-0010    ---   ???   ???\r\n"), std::string::npos) << scores;
 }
 
-// After the completion report nothing more is written.
+// After the completion report nothing more is written, and the signals held
+// while it was written reach the program again.
 TEST_P(QuitRequest, AfterTheReportWritesNothingMore) {
     Script s;
     Answer(s, "Ann");
     for (int q = 0; q < 3; q++) Answer(s, "yes");
     s.Key(K_ENTER);   // the final screen
+    s.Check([] {
+        sigset_t held;
+        ASSERT_EQ(sigprocmask(SIG_BLOCK, nullptr, &held), 0);
+        EXPECT_FALSE(sigismember(&held, GetParam().sig));
+    });
     Request(s);
     EXPECT_EQ(Run({"quiz"}, s), 128 + GetParam().sig);
     std::string scores = ReadFile("SCORES.TXT");

@@ -115,7 +115,9 @@ TEST_P(CommandLineName, LoadsTheDatabaseItNames) {
     quiz.title = "Sub Quiz";
     WriteQuiz("sub.d/QUIZ.LXD", quiz);
     quiz.title = "Dot Quiz";
-    WriteQuiz(".LXD", quiz);   // a name that is all extension
+    WriteQuiz(".LXD", quiz);   // names that are all extension
+    quiz.title = "Sub Dot Quiz";
+    WriteQuiz("sub.d/.LXD", quiz);
     ASSERT_EQ(mkfifo("PIPE.LXD", 0644), 0);   // no file: refused without waiting for a writer
     NameCase c = GetParam();
     Script s;
@@ -129,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NameCase{"quiz", "Top Quiz"}, NameCase{"quiz.txt", "Top Quiz"},
                       NameCase{"quiz.lxd", "Top Quiz"}, NameCase{"Quiz.", "Top Quiz"},
                       NameCase{"sub.d/quiz", "Sub Quiz"}, NameCase{"sub.d\\quiz.def", "Sub Quiz"},
-                      NameCase{".def", "Dot Quiz"}, NameCase{"missing", "No Database"}, NameCase{"pipe", "No Database"},
+                      NameCase{".def", "Dot Quiz"}, NameCase{"sub.d/.def", "Sub Dot Quiz"},
+                      NameCase{"missing", "No Database"}, NameCase{"pipe", "No Database"},
                       NameCase{"a-very-long-name-that-cannot-possibly-fit-the-database-name-field", "No Database"}));
 
 // The database name holds 386 characters: the longest name that fits it,

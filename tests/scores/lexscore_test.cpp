@@ -132,6 +132,8 @@ TEST_F(Lexscore, EmptyFileHasNoReports) {
     EXPECT_EQ(ran.out, "No reports found.\n");
     ran = RunLexscore({"--csv", "EMPTY.TXT"});
     EXPECT_EQ(ran.out.substr(ran.out.size() - 17), ",Points Awarded\r\n") << ran.out;
+    ran = RunLexscore({"--html", "EMPTY.TXT"});
+    EXPECT_NE(ran.out.find("<p class=\"none\">No reports found.</p>\n"), std::string::npos) << ran.out;
 }
 
 // A heading as long as a printf piece, or longer, comes whole: a block

@@ -168,7 +168,7 @@ TEST_F(ClassDatabase, HtmlPageEscapesEveryTextAndLoadsNothing) {
     EXPECT_NE(page.find("</html>\n"), std::string::npos);
     std::string lower = page;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    for (const char* never : {"<script", "src=", "href=", "url(", "@import", "<link", "<b>"})
+    for (const char* never : {"<script", "src=", "href=", "url(", "@import", "<link", "<b>", "no reports found"})
         EXPECT_EQ(lower.find(never), std::string::npos) << never;
     for (const char* shown : {"<td>&lt;script&gt;alert(1)&lt;/script&gt;</td>",
                               "<td>=HYPERLINK(&quot;http://x&quot;,&quot;y&quot;)</td>", "<h2>Sums &amp; &lt;Signs&gt;</h2>",
