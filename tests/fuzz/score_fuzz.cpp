@@ -7,13 +7,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "scores/lexscore.h"
 
 namespace {
 
 struct Check : scoreformat::Reader::Sink {
-    FILE* out = nullptr;
+    Printer* table = nullptr;
+    OUTPUT* out = nullptr;
     DBSTATS db;
     bool nested = false;
     SCOREREPORT again;
@@ -42,10 +44,11 @@ struct Check : scoreformat::Reader::Sink {
         if (db.reports == 0) {
             db.questions = r.questions;
             db.possible = r.possible;
+            table->Heading(db, true);
         }
         StatsAdd(db, r);
-        PrintRow(out, r);
-        CsvRow(out, r, r.questions);
+        table->Row(db, ClassRow(r));
+        CsvRow(*out, r, r.questions);
     }
     void Skipped(int32_t line, const std::string& why) override {
         if (line < 1 || why.empty()) std::abort();
@@ -55,18 +58,21 @@ struct Check : scoreformat::Reader::Sink {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static FILE* null = std::fopen("/dev/null", "w");
-    if (size == 0) return 0;
+    static OUTPUT out;
+    static bool opened = OutOpen(out, "/dev/null");
+    if (size == 0 || !opened) return 0;
+    std::unique_ptr<Printer> table = TerminalPrinter(out);
     const size_t piece = data[0] % 16 == 0 ? size : data[0] % 16;
     Check check;
-    check.out = null;
+    check.table = table.get();
+    check.out = &out;
     scoreformat::Reader reader(check);
     const char* bytes = reinterpret_cast<const char*>(data + 1);
     for (size_t at = 0; at < size - 1; at += piece) reader.Feed(bytes + at, std::min(piece, size - 1 - at));
     reader.Finish();
     if (check.db.reports) {
-        PrintSummary(null, check.db);
-        PrintItems(null, check.db);
+        table->Summary(check.db);
+        table->Items(check.db, QUESTIONTEXTS{});
     }
     return 0;
 }
