@@ -11,7 +11,10 @@
 
 namespace {
 
-constexpr size_t kTempPiece = 1 << 18;   // bytes of the temporary file written at once
+// Bytes of the temporary file written at once: a piece that stays in the
+// cache, in a buffer allocated once.
+constexpr size_t kTempPiece = 1 << 16;
+constexpr size_t kTempRoom = kTempPiece + OUTLINE_CHARS + 1;
 
 char Upper(char c) {
     return char(ascii_toupper(uint8_t(c)));
@@ -73,6 +76,7 @@ bool PutLine(COMPILE& c) {
     if (std::memchr(x.OutBuf, '/', size_t(x.OutCol))) x.Line.slash = true;
     x.OutBuf[x.OutCol++] = '\n';
     if (int64_t(TempTell(c)) + x.OutCol > TEXT_BUDGET) return false;
+    if (x.Pending.capacity() < kTempRoom) x.Pending.reserve(kTempRoom);
     x.Pending.append(x.OutBuf, size_t(x.OutCol));
     if (x.Pending.size() >= kTempPiece) TempFlush(c);
     x.OutCol = 0;
