@@ -43,9 +43,8 @@ MACRO* Find(const EXPANSION& x, const char* word, size_t len) {
 // Files the macro under its name unless an earlier one has it: the first
 // definition of a name is the one expanded.
 void Index(EXPANSION& x, MACRO* m) {
-    size_t len = std::strlen(m->name);
-    if (Find(x, m->name, len)) return;
-    MACRO*& head = x.Buckets[Hash(m->name, len) & (x.Buckets.size() - 1)];
+    if (m->shadowed) return;
+    MACRO*& head = x.Buckets[m->hash & (x.Buckets.size() - 1)];
     m->same_hash = head;
     head = m;
 }
@@ -113,11 +112,9 @@ TempWriteStop Expand(COMPILE& c, MACRO* macro, int32_t* lines) {
     macro->active = true;
     TempWriteStop stop = TW_DONE;
     int32_t count = 0;
-    LIST* body = macro->body;
-    for (LISTNODE* node = body->count ? body->head : nullptr; node && count <= x.LineRoom;
-         node = node->next) {
+    for (const MACROLINE* line = macro->body; line && count <= x.LineRoom; line = line->next) {
         int32_t n = 0;
-        stop = Write(c, static_cast<const char*>(node->item), &n);
+        stop = Write(c, line->text, &n);
         if (stop != TW_DONE) break;
         count += n;
     }
@@ -127,13 +124,36 @@ TempWriteStop Expand(COMPILE& c, MACRO* macro, int32_t* lines) {
     return stop;
 }
 
-// An allocated copy of the text, or null.
-char* Copy(const char* text) {
-    size_t n = std::strlen(text) + 1;
-    if (n > 0xFFFF) return nullptr;   // beyond what the allocator hands out
-    auto* copy = static_cast<char*>(WnMalloc(uint16_t(n)));
-    if (copy) std::memcpy(copy, text, n);
-    return copy;
+// Room for n bytes beside the macros kept before, or null. The blocks are
+// zero-filled and never handed out twice.
+void* Keep(EXPANSION& x, size_t n) {
+    constexpr size_t kBlock = 1 << 15;
+    n = (n + alignof(MACRO) - 1) / alignof(MACRO) * alignof(MACRO);
+    if (n > x.BlockLeft) {
+        size_t size = n > kBlock ? n : kBlock;
+        void* block = WnCalloc(1, size);
+        if (!block) return nullptr;
+        x.Blocks.push_back(block);
+        x.BlockFree = static_cast<char*>(block);
+        x.BlockLeft = size;
+    }
+    void* room = x.BlockFree;
+    x.BlockFree += n;
+    x.BlockLeft -= n;
+    return room;
+}
+
+// A kept record of type T followed by a copy of the text of len bytes, the
+// copy in *copy; null when memory is short or the text passes 64 KB, the
+// most the library's allocator hands out for one copy.
+template <typename T>
+T* KeepWithText(EXPANSION& x, const char* text, size_t len, char** copy) {
+    if (len + 1 > 0xFFFF) return nullptr;
+    auto* record = static_cast<T*>(Keep(x, sizeof(T) + len + 1));
+    if (!record) return nullptr;
+    *copy = reinterpret_cast<char*>(record + 1);
+    std::memcpy(*copy, text, len + 1);
+    return record;
 }
 
 // Appends text to OutBuf. A word that names a macro is replaced by the
@@ -182,16 +202,11 @@ TempWriteStop Write(COMPILE& c, const char* text, int32_t* lines) {
 }  // namespace
 
 MACRO* MacroAdd(COMPILE& c, const char* name) {
-    auto* macro = static_cast<MACRO*>(WnMalloc(sizeof(MACRO)));
-    if (!macro) return nullptr;
-    macro->name = Copy(name);
-    macro->body = macro->name ? ListCreate() : nullptr;
-    if (!macro->body || !ListAppend(c.MacroList, macro)) {
-        ListKill(macro->body);
-        WnFree(macro->name);
-        WnFree(macro);
-        return nullptr;
-    }
+    size_t len = std::strlen(name);
+    char* copy;
+    auto* macro = KeepWithText<MACRO>(c.Expansion, name, len, &copy);
+    if (!macro || !ListAppend(c.MacroList, macro)) return nullptr;
+    *macro = MACRO{.name = copy, .hash = Hash(name, len), .shadowed = Find(c.Expansion, name, len) != nullptr};
     auto first = uint8_t(Upper(name[0]));
     if (!c.Expansion.MacroStarts[first]) {
         c.Expansion.MacroStarts[first] = true;
@@ -205,27 +220,29 @@ MACRO* MacroAdd(COMPILE& c, const char* name) {
     return macro;
 }
 
-bool MacroAddLine(MACRO* macro, const char* line) {
-    char* copy = Copy(line);
-    if (copy && ListAppend(macro->body, copy)) return true;
-    WnFree(copy);
-    return false;
+bool MacroAddLine(COMPILE& c, MACRO* macro, const char* line) {
+    char* copy;
+    auto* kept = KeepWithText<MACROLINE>(c.Expansion, line, std::strlen(line), &copy);
+    if (!kept) return false;
+    *kept = MACROLINE{.next = nullptr, .text = copy};
+    (macro->body ? macro->last->next : macro->body) = kept;
+    macro->last = kept;
+    return true;
 }
 
 void MacroFreeAll(COMPILE& c) {
+    EXPANSION& x = c.Expansion;
     if (c.MacroList) {
-        while (auto* macro = static_cast<MACRO*>(ListPull(c.MacroList))) {
-            while (void* line = ListPull(macro->body)) WnFree(line);
-            ListKill(macro->body);
-            WnFree(macro->name);
-            WnFree(macro);
-        }
-        ListKill(c.MacroList);
+        ListKill(c.MacroList);   // the macros themselves are in the blocks
         c.MacroList = nullptr;
     }
-    std::vector<MACRO*>().swap(c.Expansion.Buckets);
-    std::memset(c.Expansion.MacroStarts, 0, sizeof c.Expansion.MacroStarts);
-    c.Expansion.StartBytes.clear();
+    for (void* block : x.Blocks) WnFree(block);
+    std::vector<void*>().swap(x.Blocks);
+    x.BlockFree = nullptr;
+    x.BlockLeft = 0;
+    std::vector<MACRO*>().swap(x.Buckets);
+    std::memset(x.MacroStarts, 0, sizeof x.MacroStarts);
+    x.StartBytes.clear();
 }
 
 int32_t TempTell(const COMPILE& c) {

@@ -45,6 +45,11 @@ struct EXPANSION {
     // pieces, after the Flushed bytes the file already holds.
     std::string Pending;
     int32_t Flushed = 0;
+    // The macros, their names and body lines, kept in large blocks given
+    // back together at the end of the run.
+    std::vector<void*> Blocks;
+    char* BlockFree = nullptr;
+    size_t BlockLeft = 0;
 };
 
 // Where a run of empty lines at the end of a question's text or answers
