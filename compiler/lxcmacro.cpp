@@ -1,4 +1,4 @@
-// Macro expansion. The macros stay in MacroList in the order of definition,
+// Macro expansion. The macros stay chained in the order of definition,
 // for the report; an index hashed on the upper-cased name finds the first
 // of a name at once, however many there are.
 #include "compiler/lxcmacro.h"
@@ -55,8 +55,7 @@ void Grow(COMPILE& c, size_t macros) {
     std::vector<MACRO*>& Buckets = c.Expansion.Buckets;
     if (macros <= Buckets.size()) return;
     Buckets.assign(Buckets.empty() ? 64 : Buckets.size() * 2, nullptr);
-    for (LISTNODE* node = c.MacroList->count ? c.MacroList->head : nullptr; node; node = node->next)
-        Index(c.Expansion, static_cast<MACRO*>(node->item));
+    for (MACRO* m = c.Macros; m; m = m->next) Index(c.Expansion, m);
 }
 
 // Appends n characters; false when they do not fit the output line.
@@ -202,21 +201,25 @@ TempWriteStop Write(COMPILE& c, const char* text, int32_t* lines) {
 }  // namespace
 
 MACRO* MacroAdd(COMPILE& c, const char* name) {
+    EXPANSION& x = c.Expansion;
     size_t len = std::strlen(name);
     char* copy;
-    auto* macro = KeepWithText<MACRO>(c.Expansion, name, len, &copy);
-    if (!macro || !ListAppend(c.MacroList, macro)) return nullptr;
-    *macro = MACRO{.name = copy, .hash = Hash(name, len), .shadowed = Find(c.Expansion, name, len) != nullptr};
+    auto* macro = KeepWithText<MACRO>(x, name, len, &copy);
+    if (!macro) return nullptr;
+    *macro = MACRO{.name = copy, .hash = Hash(name, len), .shadowed = Find(x, name, len) != nullptr};
+    (c.Macros ? x.LastMacro->next : c.Macros) = macro;
+    x.LastMacro = macro;
+    x.MacroCount++;
     auto first = uint8_t(Upper(name[0]));
-    if (!c.Expansion.MacroStarts[first]) {
-        c.Expansion.MacroStarts[first] = true;
-        c.Expansion.StartBytes += char(first);
-        if (ascii_tolower(first) != first) c.Expansion.StartBytes += char(ascii_tolower(first));
+    if (!x.MacroStarts[first]) {
+        x.MacroStarts[first] = true;
+        x.StartBytes += char(first);
+        if (ascii_tolower(first) != first) x.StartBytes += char(ascii_tolower(first));
     }
-    if (size_t(ListSize(c.MacroList)) > c.Expansion.Buckets.size())
-        Grow(c, size_t(ListSize(c.MacroList)));
+    if (x.MacroCount > x.Buckets.size())
+        Grow(c, x.MacroCount);
     else
-        Index(c.Expansion, macro);
+        Index(x, macro);
     return macro;
 }
 
@@ -232,10 +235,8 @@ bool MacroAddLine(COMPILE& c, MACRO* macro, const char* line) {
 
 void MacroFreeAll(COMPILE& c) {
     EXPANSION& x = c.Expansion;
-    if (c.MacroList) {
-        ListKill(c.MacroList);   // the macros themselves are in the blocks
-        c.MacroList = nullptr;
-    }
+    c.Macros = x.LastMacro = nullptr;
+    x.MacroCount = 0;
     for (void* block : x.Blocks) WnFree(block);
     std::vector<void*>().swap(x.Blocks);
     x.BlockFree = nullptr;

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "compiler/lxcrun.h"
-#include "winlib/wnlist.h"
 
 constexpr int MACRO_DEPTH = 16;              // macros expanded inside macros
 constexpr int32_t MACRO_EXPANSIONS = 32767;  // macro names expanded for one source line
@@ -24,6 +23,7 @@ struct MACRO {
     char* name;
     MACROLINE* body;    // the first line, or null
     MACROLINE* last;
+    MACRO* next;        // the next in the order of definition
     MACRO* same_hash;   // the next macro of the index bucket
     uint32_t hash;      // of the upper-cased name
     bool shadowed;      // an earlier macro has the name, so this one is never expanded
@@ -41,7 +41,7 @@ enum TempWriteStop : int {
     TW_TOO_BIG = -5,     // the text would pass TEXT_BUDGET
 };
 
-// Appends a new macro of that name to c.MacroList and to the index; null
+// Appends a new macro of that name to c.Macros and to the index; null
 // when memory is short.
 MACRO* MacroAdd(COMPILE& c, const char* name);
 bool MacroAddLine(COMPILE& c, MACRO* macro, const char* line); // a copy appended to the body; false when memory is short

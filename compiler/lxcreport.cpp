@@ -40,11 +40,9 @@ void ShowParameters(const COMPILE& c) {
 }
 
 void ListMacros(const COMPILE& c) {
-    if (ListSize(c.MacroList) == 0) return;
+    if (!c.Macros) return;
     // One write for the whole list: a quiz may have thousands of macros.
     std::string list = "\nMacros\n\n";
-    for (auto* m = static_cast<MACRO*>(ListIndex(c.MacroList, 0)); m;
-         m = static_cast<MACRO*>(ListStep(c.MacroList)))
-        list.append("   ").append(Shown(m->name)).append("\n");
+    for (const MACRO* m = c.Macros; m; m = m->next) list.append("   ").append(Shown(m->name)).append("\n");
     std::fputs(list.c_str(), stdout);
 }
