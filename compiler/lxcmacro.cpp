@@ -11,9 +11,8 @@
 
 namespace {
 
-// Bytes of the temporary file written at once: a piece that stays in the
-// cache, in a buffer allocated once.
-constexpr size_t kTempPiece = 1 << 16;
+// Bytes of the temporary file written at once, in a buffer allocated once.
+constexpr size_t kTempPiece = 1 << 18;
 constexpr size_t kTempRoom = kTempPiece + OUTLINE_CHARS + 1;
 
 char Upper(char c) {

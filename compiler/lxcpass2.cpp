@@ -32,7 +32,7 @@ void Scramble(uint8_t* bytes, size_t n) {
 // large enough to pass the streams' buffers; false when a write failed, and
 // read_ok false when not all of them could be read.
 bool CopyText(const COMPILE& c, DOSFILE* from, DOSFILE* to, bool* read_ok) {
-    constexpr int32_t kPiece = 1 << 16;
+    constexpr int32_t kPiece = 1 << 18;
     std::unique_ptr<uint8_t[]> block(new uint8_t[kPiece]);
     int32_t left = c.TempSize;
     bool ok = true;
