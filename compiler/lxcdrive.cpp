@@ -111,8 +111,7 @@ bool Compile(COMPILE& c) {
     SetExt(std::strcpy(c.WorkName, c.DefName), ".LX$");
 
     c.QuestionList = ListCreate();
-    c.MacroList = c.QuestionList ? ListCreate() : nullptr;
-    if (!c.MacroList) {
+    if (!c.QuestionList) {
         NoMemory(c);
         return false;
     }

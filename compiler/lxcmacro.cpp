@@ -1,4 +1,4 @@
-// Macro expansion. The macros stay in MacroList in the order of definition,
+// Macro expansion. The macros stay chained in the order of definition,
 // for the report; an index hashed on the upper-cased name finds the first
 // of a name at once, however many there are.
 #include "compiler/lxcmacro.h"
@@ -11,7 +11,9 @@
 
 namespace {
 
-constexpr size_t kTempPiece = 1 << 18;   // bytes of the temporary file written at once
+// Bytes of the temporary file written at once, in a buffer allocated once.
+constexpr size_t kTempPiece = 1 << 18;
+constexpr size_t kTempRoom = kTempPiece + OUTLINE_CHARS + 1;
 
 char Upper(char c) {
     return char(ascii_toupper(uint8_t(c)));
@@ -40,9 +42,8 @@ MACRO* Find(const EXPANSION& x, const char* word, size_t len) {
 // Files the macro under its name unless an earlier one has it: the first
 // definition of a name is the one expanded.
 void Index(EXPANSION& x, MACRO* m) {
-    size_t len = std::strlen(m->name);
-    if (Find(x, m->name, len)) return;
-    MACRO*& head = x.Buckets[Hash(m->name, len) & (x.Buckets.size() - 1)];
+    if (m->shadowed) return;
+    MACRO*& head = x.Buckets[m->hash & (x.Buckets.size() - 1)];
     m->same_hash = head;
     head = m;
 }
@@ -53,8 +54,7 @@ void Grow(COMPILE& c, size_t macros) {
     std::vector<MACRO*>& Buckets = c.Expansion.Buckets;
     if (macros <= Buckets.size()) return;
     Buckets.assign(Buckets.empty() ? 64 : Buckets.size() * 2, nullptr);
-    for (LISTNODE* node = c.MacroList->count ? c.MacroList->head : nullptr; node; node = node->next)
-        Index(c.Expansion, static_cast<MACRO*>(node->item));
+    for (MACRO* m = c.Macros; m; m = m->next) Index(c.Expansion, m);
 }
 
 // Appends n characters; false when they do not fit the output line.
@@ -73,6 +73,7 @@ bool PutLine(COMPILE& c) {
     if (std::memchr(x.OutBuf, '/', size_t(x.OutCol))) x.Line.slash = true;
     x.OutBuf[x.OutCol++] = '\n';
     if (int64_t(TempTell(c)) + x.OutCol > TEXT_BUDGET) return false;
+    if (x.Pending.capacity() < kTempRoom) x.Pending.reserve(kTempRoom);
     x.Pending.append(x.OutBuf, size_t(x.OutCol));
     if (x.Pending.size() >= kTempPiece) TempFlush(c);
     x.OutCol = 0;
@@ -109,11 +110,9 @@ TempWriteStop Expand(COMPILE& c, MACRO* macro, int32_t* lines) {
     macro->active = true;
     TempWriteStop stop = TW_DONE;
     int32_t count = 0;
-    LIST* body = macro->body;
-    for (LISTNODE* node = body->count ? body->head : nullptr; node && count <= x.LineRoom;
-         node = node->next) {
+    for (const MACROLINE* line = macro->body; line && count <= x.LineRoom; line = line->next) {
         int32_t n = 0;
-        stop = Write(c, static_cast<const char*>(node->item), &n);
+        stop = Write(c, line->text, &n);
         if (stop != TW_DONE) break;
         count += n;
     }
@@ -123,13 +122,36 @@ TempWriteStop Expand(COMPILE& c, MACRO* macro, int32_t* lines) {
     return stop;
 }
 
-// An allocated copy of the text, or null.
-char* Copy(const char* text) {
-    size_t n = std::strlen(text) + 1;
-    if (n > 0xFFFF) return nullptr;   // beyond what the allocator hands out
-    auto* copy = static_cast<char*>(WnMalloc(uint16_t(n)));
-    if (copy) std::memcpy(copy, text, n);
-    return copy;
+// Room for n bytes beside the macros kept before, or null. The blocks are
+// zero-filled and never handed out twice.
+void* Keep(EXPANSION& x, size_t n) {
+    constexpr size_t kBlock = 1 << 15;
+    n = (n + alignof(MACRO) - 1) / alignof(MACRO) * alignof(MACRO);
+    if (n > x.BlockLeft) {
+        size_t size = n > kBlock ? n : kBlock;
+        void* block = WnCalloc(1, size);
+        if (!block) return nullptr;
+        x.Blocks.push_back(block);
+        x.BlockFree = static_cast<char*>(block);
+        x.BlockLeft = size;
+    }
+    void* room = x.BlockFree;
+    x.BlockFree += n;
+    x.BlockLeft -= n;
+    return room;
+}
+
+// A kept record of type T followed by a copy of the text of len bytes, the
+// copy in *copy; null when memory is short or the text passes 64 KB, the
+// most the library's allocator hands out for one copy.
+template <typename T>
+T* KeepWithText(EXPANSION& x, const char* text, size_t len, char** copy) {
+    if (len + 1 > 0xFFFF) return nullptr;
+    auto* record = static_cast<T*>(Keep(x, sizeof(T) + len + 1));
+    if (!record) return nullptr;
+    *copy = reinterpret_cast<char*>(record + 1);
+    std::memcpy(*copy, text, len + 1);
+    return record;
 }
 
 // Appends text to OutBuf. A word that names a macro is replaced by the
@@ -178,50 +200,49 @@ TempWriteStop Write(COMPILE& c, const char* text, int32_t* lines) {
 }  // namespace
 
 MACRO* MacroAdd(COMPILE& c, const char* name) {
-    auto* macro = static_cast<MACRO*>(WnMalloc(sizeof(MACRO)));
+    EXPANSION& x = c.Expansion;
+    size_t len = std::strlen(name);
+    char* copy;
+    auto* macro = KeepWithText<MACRO>(x, name, len, &copy);
     if (!macro) return nullptr;
-    macro->name = Copy(name);
-    macro->body = macro->name ? ListCreate() : nullptr;
-    if (!macro->body || !ListAppend(c.MacroList, macro)) {
-        ListKill(macro->body);
-        WnFree(macro->name);
-        WnFree(macro);
-        return nullptr;
-    }
+    *macro = MACRO{.name = copy, .hash = Hash(name, len), .shadowed = Find(x, name, len) != nullptr};
+    (c.Macros ? x.LastMacro->next : c.Macros) = macro;
+    x.LastMacro = macro;
+    x.MacroCount++;
     auto first = uint8_t(Upper(name[0]));
-    if (!c.Expansion.MacroStarts[first]) {
-        c.Expansion.MacroStarts[first] = true;
-        c.Expansion.StartBytes += char(first);
-        if (ascii_tolower(first) != first) c.Expansion.StartBytes += char(ascii_tolower(first));
+    if (!x.MacroStarts[first]) {
+        x.MacroStarts[first] = true;
+        x.StartBytes += char(first);
+        if (ascii_tolower(first) != first) x.StartBytes += char(ascii_tolower(first));
     }
-    if (size_t(ListSize(c.MacroList)) > c.Expansion.Buckets.size())
-        Grow(c, size_t(ListSize(c.MacroList)));
+    if (x.MacroCount > x.Buckets.size())
+        Grow(c, x.MacroCount);
     else
-        Index(c.Expansion, macro);
+        Index(x, macro);
     return macro;
 }
 
-bool MacroAddLine(MACRO* macro, const char* line) {
-    char* copy = Copy(line);
-    if (copy && ListAppend(macro->body, copy)) return true;
-    WnFree(copy);
-    return false;
+bool MacroAddLine(COMPILE& c, MACRO* macro, const char* line) {
+    char* copy;
+    auto* kept = KeepWithText<MACROLINE>(c.Expansion, line, std::strlen(line), &copy);
+    if (!kept) return false;
+    *kept = MACROLINE{.next = nullptr, .text = copy};
+    (macro->body ? macro->last->next : macro->body) = kept;
+    macro->last = kept;
+    return true;
 }
 
 void MacroFreeAll(COMPILE& c) {
-    if (c.MacroList) {
-        while (auto* macro = static_cast<MACRO*>(ListPull(c.MacroList))) {
-            while (void* line = ListPull(macro->body)) WnFree(line);
-            ListKill(macro->body);
-            WnFree(macro->name);
-            WnFree(macro);
-        }
-        ListKill(c.MacroList);
-        c.MacroList = nullptr;
-    }
-    std::vector<MACRO*>().swap(c.Expansion.Buckets);
-    std::memset(c.Expansion.MacroStarts, 0, sizeof c.Expansion.MacroStarts);
-    c.Expansion.StartBytes.clear();
+    EXPANSION& x = c.Expansion;
+    c.Macros = x.LastMacro = nullptr;
+    x.MacroCount = 0;
+    for (void* block : x.Blocks) WnFree(block);
+    std::vector<void*>().swap(x.Blocks);
+    x.BlockFree = nullptr;
+    x.BlockLeft = 0;
+    std::vector<MACRO*>().swap(x.Buckets);
+    std::memset(x.MacroStarts, 0, sizeof x.MacroStarts);
+    x.StartBytes.clear();
 }
 
 int32_t TempTell(const COMPILE& c) {

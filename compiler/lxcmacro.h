@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "compiler/lxcrun.h"
-#include "winlib/wnlist.h"
 
 constexpr int MACRO_DEPTH = 16;              // macros expanded inside macros
 constexpr int32_t MACRO_EXPANSIONS = 32767;  // macro names expanded for one source line
@@ -13,11 +12,21 @@ constexpr int32_t MACRO_EXPANSIONS = 32767;  // macro names expanded for one sou
 // stops a runaway expansion in well under a second of writing.
 constexpr int32_t TEXT_BUDGET = 64 << 20;
 
-// A macro: its name and its body lines, each an allocated copy.
+// A line of a macro's body.
+struct MACROLINE {
+    MACROLINE* next;
+    char* text;
+};
+
+// A macro: its name and its body lines, all kept in the run's blocks.
 struct MACRO {
     char* name;
-    LIST* body;
+    MACROLINE* body;    // the first line, or null
+    MACROLINE* last;
+    MACRO* next;        // the next in the order of definition
     MACRO* same_hash;   // the next macro of the index bucket
+    uint32_t hash;      // of the upper-cased name
+    bool shadowed;      // an earlier macro has the name, so this one is never expanded
     bool active;        // being expanded, so met again it uses itself
 };
 
@@ -32,10 +41,10 @@ enum TempWriteStop : int {
     TW_TOO_BIG = -5,     // the text would pass TEXT_BUDGET
 };
 
-// Appends a new macro of that name to c.MacroList and to the index; null
+// Appends a new macro of that name to c.Macros and to the index; null
 // when memory is short.
 MACRO* MacroAdd(COMPILE& c, const char* name);
-bool MacroAddLine(MACRO* macro, const char* line); // a copy appended to the body; false when memory is short
+bool MacroAddLine(COMPILE& c, MACRO* macro, const char* line); // a copy appended to the body; false when memory is short
 void MacroFreeAll(COMPILE& c);                     // every macro, the list and the index given back
 // The temporary file's text, written in large pieces: the position of its
 // end, a return to an earlier position (what came after it is written over

@@ -257,7 +257,7 @@ bool MacroLine(COMPILE& c) {
         c.PassOne.state = OUTSIDE;
         return true;
     }
-    if (MacroAddLine(c.PassOne.macro, c.LineBuf)) return true;
+    if (MacroAddLine(c, c.PassOne.macro, c.LineBuf)) return true;
     NoMemory(c);
     return false;
 }

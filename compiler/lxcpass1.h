@@ -6,7 +6,7 @@
 #include "compiler/lxcrun.h"
 
 // True when the definition file compiled: c.DbHeader, c.QuestionList,
-// c.MacroList, c.IndexBytes and the text in c.TempFile (c.TempSize bytes)
+// c.Macros, c.IndexBytes and the text in c.TempFile (c.TempSize bytes)
 // are then ready for pass two.
 bool PassOne(COMPILE& c);
 // Removes the temporary file while its lock is still held, and only when

@@ -4,6 +4,7 @@
 #include "compiler/lxcreport.h"
 
 #include <cstdio>
+#include <string>
 
 #include "compiler/lxcmacro.h"
 
@@ -39,9 +40,9 @@ void ShowParameters(const COMPILE& c) {
 }
 
 void ListMacros(const COMPILE& c) {
-    if (ListSize(c.MacroList) == 0) return;
-    std::printf("\nMacros\n\n");
-    for (auto* m = static_cast<MACRO*>(ListIndex(c.MacroList, 0)); m;
-         m = static_cast<MACRO*>(ListStep(c.MacroList)))
-        std::printf("   %s\n", Shown(m->name).c_str());
+    if (!c.Macros) return;
+    // One write for the whole list: a quiz may have thousands of macros.
+    std::string list = "\nMacros\n\n";
+    for (const MACRO* m = c.Macros; m; m = m->next) list.append("   ").append(Shown(m->name)).append("\n");
+    std::fputs(list.c_str(), stdout);
 }

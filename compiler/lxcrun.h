@@ -45,6 +45,13 @@ struct EXPANSION {
     // pieces, after the Flushed bytes the file already holds.
     std::string Pending;
     int32_t Flushed = 0;
+    // The macros, their names and body lines, kept in large blocks given
+    // back together at the end of the run.
+    std::vector<void*> Blocks;
+    MACRO* LastMacro = nullptr;
+    size_t MacroCount = 0;
+    char* BlockFree = nullptr;
+    size_t BlockLeft = 0;
 };
 
 // Where a run of empty lines at the end of a question's text or answers
@@ -79,7 +86,7 @@ struct COMPILE {
     int32_t LineNo = 0;               // definition lines read so far
     DBHEADER DbHeader{};
     LIST* QuestionList = nullptr;     // of INDEXENTRY
-    LIST* MacroList = nullptr;        // of MACRO, in the order of definition
+    MACRO* Macros = nullptr;          // the first macro, the others after it in the order of definition
     char* LineBuf = nullptr;          // the line GetLine gave last
     uint16_t IndexBytes = 0;          // the index's size: 14 per question
     int32_t TempSize = 0;             // bytes of text in the temporary file

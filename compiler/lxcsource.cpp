@@ -62,19 +62,10 @@ bool AnyHigh(const char* s, size_t n) {
     return (any & 0x8080808080808080u) != 0;
 }
 
-// The first line feed or tab at p or after it, or end; eight bytes at a
-// time while neither is among them.
-const char* NextBreak(const char* p, const char* end) {
-    constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
-    while (end - p >= 8) {
-        uint64_t word;
-        std::memcpy(&word, p, 8);
-        uint64_t lf = word ^ (kOnes * '\n'), tab = word ^ (kOnes * '\t');
-        if ((((lf - kOnes) & ~lf) | ((tab - kOnes) & ~tab)) & kHighs) break;
-        p += 8;
-    }
-    while (p < end && *p != '\n' && *p != '\t') p++;
-    return p;
+// The first c between p and end, or end.
+const char* Find(const char* p, const char* end, char c) {
+    const void* at = std::memchr(p, c, size_t(end - p));
+    return at ? static_cast<const char*>(at) : end;
 }
 
 }  // namespace
@@ -127,8 +118,9 @@ char* GetLine(COMPILE& c) {
     char* start = Text.data() + Pos;
     const char* end = Text.data() + Text.size();
     c.LineNo++;
-    const char* p = NextBreak(start, end);
-    if (p == end || *p == '\n') {   // the common case: the line stands in the text
+    const char* line_end = Find(start, end, '\n');
+    const char* p = Find(start, line_end, '\t');
+    if (p == line_end) {   // the common case: the line stands in the text
         size_t n = size_t(p - start);
         Pos += p < end ? n + 1 : n;
         while (n > 0 && IsWhite(start[n - 1])) n--;
@@ -137,14 +129,14 @@ char* GetLine(COMPILE& c) {
         return c.LineBuf;
     }
     Line.assign(start, size_t(p - start));
-    while (p < end && *p != '\n') {
+    while (p < line_end) {
         if (*p == '\t') {
             Line.append(8 - Line.size() % 8, ' ');
             p++;
             continue;
         }
         const char* run = p;
-        p = NextBreak(p, end);
+        p = Find(p, line_end, '\t');
         Line.append(run, size_t(p - run));
     }
     Pos = size_t(p - Text.data()) + (p < end ? 1 : 0);

@@ -158,14 +158,17 @@ int cp437_from_char(char32_t c) {
 std::string cp437_to_utf8(std::string_view s, bool control_glyphs) {
     std::string out;
     out.reserve(s.size());
-    for (char ch : s) {
-        auto b = uint8_t(ch);
+    size_t same = 0;   // where the run of bytes that stay as they are begins
+    for (size_t i = 0; i < s.size(); i++) {
+        auto b = uint8_t(s[i]);
         bool control = b < 0x20 || b == 0x7F;
-        if (b >= 0x80 || (control && control_glyphs))
+        if (b >= 0x80 || (control && control_glyphs)) {
+            out.append(s.substr(same, i - same));
             out += cp437_utf8(b);
-        else
-            out += ch;
+            same = i + 1;
+        }
     }
+    out.append(s.substr(same));
     return out;
 }
 

@@ -310,7 +310,9 @@ TEST_F(Compile, ATemporaryFileThatCannotBeCreated) {
 // needs no more: the memory box, then the compiler's own message with the
 // line, code 1, and nothing written.
 TEST_F(Compile, EveryAllocationFailureEndsThePassWithItsMessage) {
-    const std::string def = "M=\nMAC\nline one\nline two\n\nQ=\nMAC\nA=\na\nQ=\nq\nA=\nb\n";
+    // BIG's body line is longer than a block of kept macros.
+    const std::string def = "M=\nMAC\nline one\nline two\n\nM=\nBIG\n" + std::string(40000, 'x') +
+                            "\n\nQ=\nMAC\nA=\na\nQ=\nq\nA=\nb\n";
     std::vector<std::string> lines;
     for (long k = 1;; k++) {
         SCOPED_TRACE("allocation " + std::to_string(k));
@@ -333,10 +335,7 @@ TEST_F(Compile, EveryAllocationFailureEndsThePassWithItsMessage) {
         EXPECT_EQ(Files(), std::set<std::string>{"QUIZ.DEF"});
         lines.push_back(r.err.substr(21, r.err.find(' ', 21) - 21));
     }
-    // The two lists, then the macro (record, name, body list, list node),
-    // its body lines, the questions.
-    ASSERT_GT(lines.size(), 10u);
-    EXPECT_EQ(lines.front(), "0");
-    EXPECT_EQ(lines[1], "0");
-    EXPECT_EQ(lines.back(), "10");
+    // The question list, then the block the macros are kept in, the block
+    // of BIG's long line, the questions.
+    EXPECT_EQ(lines, (std::vector<std::string>{"0", "2", "8", "10", "10", "14", "14"}));
 }
