@@ -60,11 +60,9 @@ bool IllegalName(char* name) {
 // Gives back what the run allocated, so the driver can run again in the
 // same process.
 void FreeAll(COMPILE& c) {
-    if (c.QuestionList) {
-        while (void* entry = ListPull(c.QuestionList)) WnFree(entry);
-        ListKill(c.QuestionList);
-        c.QuestionList = nullptr;
-    }
+    WnFree(c.Questions);
+    c.Questions = nullptr;
+    c.QuestionCount = 0;
     MacroFreeAll(c);
 }
 
@@ -110,8 +108,8 @@ bool Compile(COMPILE& c) {
     SetExt(std::strcpy(c.TempName, c.DefName), ".$$$");
     SetExt(std::strcpy(c.WorkName, c.DefName), ".LX$");
 
-    c.QuestionList = ListCreate();
-    if (!c.QuestionList) {
+    c.Questions = static_cast<INDEXENTRY*>(WnCalloc(MAX_QUESTIONS, sizeof(INDEXENTRY)));
+    if (!c.Questions) {
         NoMemory(c);
         return false;
     }

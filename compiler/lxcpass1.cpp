@@ -1,5 +1,5 @@
 // Pass one: reads the definition file line by line, fills the header and the
-// question list, collects the macros and writes every question and answer
+// index of questions, collects the macros and writes every question and answer
 // line, macros expanded, to the temporary file.
 #include "compiler/lxcpass1.h"
 
@@ -10,7 +10,6 @@
 
 #include "compiler/lxcmacro.h"
 #include "compiler/lxcsource.h"
-#include "winlib/wnmalloc.h"
 
 namespace {
 
@@ -74,16 +73,12 @@ bool CloseQuestion(COMPILE& c) {
 bool NewQuestion(COMPILE& c) {
     PASSONE& P = c.PassOne;
     if (!CloseQuestion(c)) return false;
-    if (ListSize(c.QuestionList) >= MAX_QUESTIONS) {
+    if (c.QuestionCount >= MAX_QUESTIONS) {
         Complain(c, c.LineNo, "More than %d questions\n", MAX_QUESTIONS);
         return false;
     }
-    auto* entry = static_cast<INDEXENTRY*>(WnMalloc(sizeof(INDEXENTRY)));
-    if (!entry || !ListAppend(c.QuestionList, entry)) {
-        WnFree(entry);
-        NoMemory(c);
-        return false;
-    }
+    INDEXENTRY* entry = &c.Questions[c.QuestionCount++];
+    *entry = INDEXENTRY{};
     c.DbHeader.TotalWeight += P.next_weight;
     c.IndexBytes = uint16_t(c.IndexBytes + INDEXENTRY_BYTES);
     entry->Weight = P.next_weight;
@@ -308,7 +303,7 @@ bool ReadDefinition(COMPILE& c) {
         if (!ok) return false;
     }
     if (!CloseQuestion(c)) return false;
-    if (ListSize(c.QuestionList) == 0) Warn(c, c.LineNo, "No questions: the quiz cannot load the database");
+    if (c.QuestionCount == 0) Warn(c, c.LineNo, "No questions: the quiz cannot load the database");
     return true;
 }
 
@@ -340,6 +335,7 @@ bool PassOne(COMPILE& c) {
     c.PassOne = PASSONE{};
     c.DbHeader = DBHEADER{};
     c.IndexBytes = 0;
+    c.QuestionCount = 0;
     c.TempSize = 0;
     if (!ReadSource(c) || !LockTemp(c)) {
         SourceFree(c);

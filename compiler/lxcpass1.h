@@ -1,11 +1,11 @@
-// Pass one: reads the definition file, fills the header and the question
-// list, collects the macros and writes the question and answer lines to the
-// temporary file.
+// Pass one: reads the definition file, fills the header and the index of
+// questions, collects the macros and writes the question and answer lines
+// to the temporary file.
 #pragma once
 
 #include "compiler/lxcrun.h"
 
-// True when the definition file compiled: c.DbHeader, c.QuestionList,
+// True when the definition file compiled: c.DbHeader, c.Questions,
 // c.Macros, c.IndexBytes and the text in c.TempFile (c.TempSize bytes)
 // are then ready for pass two.
 bool PassOne(COMPILE& c);

@@ -87,7 +87,7 @@ Written WriteDatabase(COMPILE& c) {
     // whatever has the temporary file's name by now.
     bool read_ok = dos_fseek(c.TempFile, 0, SEEK_SET) == 0;
 
-    c.DbHeader.QuestionCount = int16_t(ListSize(c.QuestionList));
+    c.DbHeader.QuestionCount = int16_t(c.QuestionCount);
     uint16_t header_size = uint16_t(c.IndexBytes + DBHEADER_BYTES);
     uint8_t word[2];
     le_put16(word, header_size);
@@ -96,12 +96,12 @@ Written WriteDatabase(COMPILE& c) {
     bool ok = Put(db, word, sizeof word) && Put(db, header, sizeof header);
 
     int32_t text_start = int32_t(header_size) + 2;
-    for (auto* e = static_cast<INDEXENTRY*>(ListIndex(c.QuestionList, 0)); e;
-         e = static_cast<INDEXENTRY*>(ListStep(c.QuestionList))) {
-        e->QuestionOffset += text_start;
-        e->AnswerOffset += text_start;
+    for (int i = 0; i < c.QuestionCount; i++) {
+        INDEXENTRY& e = c.Questions[i];
+        e.QuestionOffset += text_start;
+        e.AnswerOffset += text_start;
         uint8_t entry[INDEXENTRY_BYTES];
-        dbformat::EncodeEntry(*e, entry);
+        dbformat::EncodeEntry(e, entry);
         ok = Put(db, entry, sizeof entry) && ok;
     }
 

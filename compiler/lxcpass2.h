@@ -1,4 +1,4 @@
-// Pass two: the database written from pass one's header, question list and
+// Pass two: the database written from pass one's header, index of questions and
 // temporary file.
 #pragma once
 

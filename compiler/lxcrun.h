@@ -9,7 +9,6 @@
 
 #include "formats/dbformat.h"
 #include "platform/dos.h"
-#include "winlib/wnlist.h"
 
 constexpr int NAME_CHARS = 4096;           // longest file name taken, host paths included
 constexpr int NAME_BYTES = NAME_CHARS + 8; // room for a replaced extension
@@ -85,7 +84,10 @@ struct COMPILE {
     char WorkName[NAME_BYTES] = {};   // the database while it is written, .LX$
     int32_t LineNo = 0;               // definition lines read so far
     DBHEADER DbHeader{};
-    LIST* QuestionList = nullptr;     // of INDEXENTRY
+    // The index, room for the format's most questions held from the start
+    // of the run, so that a question costs no allocation of its own.
+    INDEXENTRY* Questions = nullptr;
+    int QuestionCount = 0;            // entries of Questions read so far
     MACRO* Macros = nullptr;          // the first macro, the others after it in the order of definition
     char* LineBuf = nullptr;          // the line GetLine gave last
     uint16_t IndexBytes = 0;          // the index's size: 14 per question

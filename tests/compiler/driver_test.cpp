@@ -335,7 +335,7 @@ TEST_F(Compile, EveryAllocationFailureEndsThePassWithItsMessage) {
         EXPECT_EQ(Files(), std::set<std::string>{"QUIZ.DEF"});
         lines.push_back(r.err.substr(21, r.err.find(' ', 21) - 21));
     }
-    // The question list, then the block the macros are kept in, the block
-    // of BIG's long line, the questions.
-    EXPECT_EQ(lines, (std::vector<std::string>{"0", "2", "8", "10", "10", "14", "14"}));
+    // The questions' index, then the block the macros are kept in, the block
+    // of BIG's long line.
+    EXPECT_EQ(lines, (std::vector<std::string>{"0", "2", "8"}));
 }
