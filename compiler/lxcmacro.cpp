@@ -70,7 +70,7 @@ bool AppendOut(EXPANSION& x, const char* text, size_t n) {
 bool PutLine(COMPILE& c) {
     EXPANSION& x = c.Expansion;
     if (x.OutCol > x.Line.longest) x.Line.longest = x.OutCol;
-    if (std::memchr(x.OutBuf, '/', size_t(x.OutCol))) x.Line.slash = true;
+    if (x.Answer && std::memchr(x.OutBuf, '/', size_t(x.OutCol))) x.Line.slash = true;
     x.OutBuf[x.OutCol++] = '\n';
     if (int64_t(TempTell(c)) + x.OutCol > TEXT_BUDGET) return false;
     if (x.Pending.capacity() < kTempRoom) x.Pending.reserve(kTempRoom);
@@ -269,7 +269,8 @@ bool TempFlush(COMPILE& c) {
     return ok;
 }
 
-void ExpandStart(COMPILE& c, int32_t room) {
+void ExpandStart(COMPILE& c, int32_t room, bool answer) {
+    c.Expansion.Answer = answer;
     c.Expansion.OutCol = 0;
     c.Expansion.LineRoom = room;
     c.Expansion.Expansions = 0;

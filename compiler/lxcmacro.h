@@ -53,8 +53,8 @@ int32_t TempTell(const COMPILE& c);
 void TempSeek(COMPILE& c, int32_t position);
 bool TempFlush(COMPILE& c);
 // Starts a source line that may write that many lines to c.TempFile before
-// it stops early.
-void ExpandStart(COMPILE& c, int32_t room);
+// it stops early; only an answer's lines are looked at for '/'.
+void ExpandStart(COMPILE& c, int32_t room, bool answer);
 // Writes the text; TW_DONE with the count of the lines written (more than
 // the room when it stopped early) in *lines.
 TempWriteStop TempWrite(COMPILE& c, const char* text, int32_t* lines);

@@ -193,7 +193,7 @@ bool SetScoreFile(COMPILE& c) {
 // with the number of lines written in *lines (more than room when too
 // many), false after the message of what stopped it.
 bool WriteText(COMPILE& c, int32_t room, const char* too_long, int32_t* lines) {
-    ExpandStart(c, room);
+    ExpandStart(c, room, c.PassOne.state == ANSWER);
     switch (TempWrite(c, c.LineBuf, lines)) {
         case TW_DONE: return true;
         case TW_TOO_LONG: Complain(c, c.LineNo, too_long, OUTLINE_CHARS); break;

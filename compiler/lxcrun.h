@@ -18,7 +18,7 @@ struct MACRO;   // lxcmacro.h
 // What the writes of one source line gave, for its warnings.
 struct EXPANDED {
     int longest;         // characters of the longest output line
-    bool slash;          // an output line holds '/'
+    bool slash;          // an output line of an answer holds '/'
     MACRO* self;         // after TW_SELF, the macro that uses itself
 };
 
@@ -39,6 +39,7 @@ struct EXPANSION {
     int Depth = 0;                     // macros being expanded inside one another
     int32_t LineRoom = 0;              // TempWrite stops once it has written more lines
     int32_t Expansions = 0;            // macro names expanded for the line being written
+    bool Answer = false;               // the line is an answer's, whose '/' is warned of
     EXPANDED Line{};
     // The temporary file's text not yet written out: it goes in large
     // pieces, after the Flushed bytes the file already holds.
