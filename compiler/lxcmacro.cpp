@@ -19,10 +19,25 @@ char Upper(char c) {
     return char(ascii_toupper(uint8_t(c)));
 }
 
+// Names are hashed upper-cased, a byte at a time.
+constexpr uint32_t kHashStart = 2166136261u;
+uint32_t HashStep(uint32_t h, char c) {
+    return (h ^ uint8_t(Upper(c))) * 16777619u;
+}
+
 uint32_t Hash(const char* word, size_t len) {
-    uint32_t h = 2166136261u;
-    for (size_t i = 0; i < len; i++) h = (h ^ uint8_t(Upper(word[i]))) * 16777619u;
+    uint32_t h = kHashStart;
+    for (size_t i = 0; i < len; i++) h = HashStep(h, word[i]);
     return h;
+}
+
+// The end of the word that begins at p, its hash in *hash, found in one
+// pass over it.
+const char* WordEnd(const char* p, uint32_t* hash) {
+    uint32_t h = kHashStart;
+    for (; *p && !IsWhite(*p); p++) h = HashStep(h, *p);
+    *hash = h;
+    return p;
 }
 
 bool SameName(const char* name, const char* word, size_t len) {
@@ -31,10 +46,11 @@ bool SameName(const char* name, const char* word, size_t len) {
     return name[len] == 0;
 }
 
-MACRO* Find(const EXPANSION& x, const char* word, size_t len) {
+// The first macro of the name of len bytes at word, whose hash is given.
+MACRO* Find(const EXPANSION& x, const char* word, size_t len, uint32_t hash) {
     const std::vector<MACRO*>& Buckets = x.Buckets;
     if (Buckets.empty()) return nullptr;
-    for (MACRO* m = Buckets[Hash(word, len) & (Buckets.size() - 1)]; m; m = m->same_hash)
+    for (MACRO* m = Buckets[hash & (Buckets.size() - 1)]; m; m = m->same_hash)
         if (SameName(m->name, word, len)) return m;
     return nullptr;
 }
@@ -170,9 +186,9 @@ TempWriteStop Write(COMPILE& c, const char* text, int32_t* lines) {
             while (IsWhite(*p)) p++;
         if (!AppendOut(x, p, size_t(upto - p))) return TW_TOO_LONG;
         if (!word) break;
-        p = word;
-        while (*p && !IsWhite(*p)) p++;
-        MACRO* macro = Find(x, word, size_t(p - word));
+        uint32_t hash;
+        p = WordEnd(word, &hash);
+        MACRO* macro = Find(x, word, size_t(p - word), hash);
         if (!macro) {
             if (!AppendOut(x, word, size_t(p - word))) return TW_TOO_LONG;
             continue;
@@ -205,7 +221,8 @@ MACRO* MacroAdd(COMPILE& c, const char* name) {
     char* copy;
     auto* macro = KeepWithText<MACRO>(x, name, len, &copy);
     if (!macro) return nullptr;
-    *macro = MACRO{.name = copy, .hash = Hash(name, len), .shadowed = Find(x, name, len) != nullptr};
+    uint32_t hash = Hash(name, len);
+    *macro = MACRO{.name = copy, .hash = hash, .shadowed = Find(x, name, len, hash) != nullptr};
     (c.Macros ? x.LastMacro->next : c.Macros) = macro;
     x.LastMacro = macro;
     x.MacroCount++;
