@@ -41,7 +41,7 @@ int64_t text_start(const DBFILE& db) {
 DbFault OpenDatabase(const char* name, DBFILE& db) {
     db = DBFILE{};
     // Only a regular file: a FIFO or a device would hold the reader forever.
-    db.fp = dos_fopen_file(name, "rb");
+    db.fp = dos_fopen(name, "rbf");
     if (!db.fp) return DbFault::NOT_OPENED;
 
     uint8_t word[2];

@@ -33,8 +33,6 @@ constexpr int DOS_EOF = -1;
 // without waiting for a FIFO's writer or a device: anything else fails with
 // error 5 (access denied).
 DOSFILE* dos_fopen(const char* name, const char* mode);
-// As dos_fopen with an 'f' in the mode: a regular file only.
-DOSFILE* dos_fopen_file(const char* name, const char* mode);
 int dos_fclose(DOSFILE* fp);                           // 0, or DOS_EOF on a failed flush
 int dos_getc(DOSFILE* fp);                             // a byte 0..255, or DOS_EOF
 char* dos_fgets(char* buf, int n, DOSFILE* fp);        // as fgets

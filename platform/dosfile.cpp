@@ -239,18 +239,14 @@ void Blocking(int fd) {
     if (flags >= 0 && (flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
-// Opens a stream; file_only refuses all but a regular file, and opens
-// without waiting, so that a FIFO without a writer cannot hold the open.
-DOSFILE* Open(const char* name, const char* mode, bool file_only) {
+// Opens a stream; with 'f' in the mode all but a regular file is refused,
+// and the open does not wait, so that a FIFO without a writer cannot hold it.
+DOSFILE* Open(const char* name, const char* mode) {
     int flags;
     bool text, append, regular;
     if (!ParseMode(mode, &flags, &text, &append, &regular)) {
         dos_fail(DOS_BAD_ACCESS);
         return nullptr;
-    }
-    if (file_only && !regular) {
-        regular = true;
-        flags |= O_NONBLOCK;
     }
     std::string host;
     if (!dos_resolve(name, &host)) return nullptr;
@@ -276,11 +272,7 @@ DOSFILE* Open(const char* name, const char* mode, bool file_only) {
 }  // namespace
 
 DOSFILE* dos_fopen(const char* name, const char* mode) {
-    return Open(name, mode, false);
-}
-
-DOSFILE* dos_fopen_file(const char* name, const char* mode) {
-    return Open(name, mode, true);
+    return Open(name, mode);
 }
 
 int dos_fclose(DOSFILE* fp) {

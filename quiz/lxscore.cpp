@@ -143,7 +143,7 @@ int16_t SaveScore(Quiz& q, int16_t code) {
 // holds half a report.
 void AppendScore(Quiz& q, int16_t code) {
     if (!q.Header.ScoreFile[0]) return;
-    DOSFILE* fp = dos_fopen_file(q.Header.ScoreFile, "a+");
+    DOSFILE* fp = dos_fopen(q.Header.ScoreFile, "a+f");
     if (!fp) {
         score_file_error(q);
         return;

@@ -35,7 +35,7 @@ DOSFILE* TryOpen(const char* dir, size_t dirlen, const char* name, const char* m
     std::memcpy(PathName, dir, dirlen);
     if (slash) PathName[dirlen] = '\\';
     std::strcpy(PathName + dirlen + (slash ? 1 : 0), name);
-    return dos_fopen_file(PathName, mode);
+    return dos_fopen(PathName, (std::string(mode) + "f").c_str());
 }
 
 // NAME.HLP from the program's short name, upper case; false when it does not
@@ -55,7 +55,7 @@ bool HelpName(const char* name, char* out) {
 DOSFILE* OpenInDataDir(const char* file) {
     if (!WnHelpDataDir || !*WnHelpDataDir) return nullptr;
     std::string name = std::string(WnHelpDataDir) + "/" + file;
-    return dos_fopen_file(name.c_str(), "rb");
+    return dos_fopen(name.c_str(), "rbf");
 }
 
 void ReleaseHelp() {

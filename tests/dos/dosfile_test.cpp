@@ -278,18 +278,18 @@ TEST_F(Dos, FileOpensTakeRegularFilesOnly) {
     ASSERT_EQ(mkdir("dir", 0755), 0);
     Write("plain.txt", "x");
     for (const char* name : {"pipe", "/dev/null", "dir"})
-        for (const char* mode : {"rb", "r", "a+"}) {
-            EXPECT_EQ(dos_fopen_file(name, mode), nullptr) << name << " " << mode;
+        for (const char* mode : {"rbf", "rf", "a+f"}) {
+            EXPECT_EQ(dos_fopen(name, mode), nullptr) << name << " " << mode;
             EXPECT_EQ(Error().exterror, 5) << name << " " << mode;
         }
     for (const char* name : {"plain.txt", "new.txt"}) {
-        DOSFILE* fp = dos_fopen_file(name, "a+");
+        DOSFILE* fp = dos_fopen(name, "a+f");
         ASSERT_NE(fp, nullptr) << name;
         EXPECT_EQ(dos_fputs("y", fp), 0);
         EXPECT_EQ(dos_fclose(fp), 0);
     }
     EXPECT_EQ(Read("plain.txt"), "xy");
-    EXPECT_EQ(dos_fopen_file("missing.txt", "rb"), nullptr);
+    EXPECT_EQ(dos_fopen("missing.txt", "rbf"), nullptr);
     EXPECT_EQ(Error().exterror, 2);
 }
 
