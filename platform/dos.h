@@ -42,8 +42,9 @@ size_t dos_fread(void* buf, size_t size, size_t n, DOSFILE* fp);        // items
 size_t dos_fwrite(const void* buf, size_t size, size_t n, DOSFILE* fp);
 int dos_putc(int c, DOSFILE* fp);                      // c, or DOS_EOF
 int dos_fputs(const char* s, DOSFILE* fp);             // >= 0, or DOS_EOF
-int dos_fprintf(DOSFILE* fp, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-int dos_fseek(DOSFILE* fp, int32_t offset, int whence); // SEEK_SET/CUR/END; 0 on success
+int dos_fprintf(DOSFILE* fp, const char* fmt, ...)    // characters written, or -1
+    __attribute__((format(printf, 2, 3)));
+int dos_fseek(DOSFILE* fp, int32_t offset, int whence); // SEEK_SET/CUR/END; 0, or -1
 int32_t dos_ftell(DOSFILE* fp);                        // the position; -1 past 31 bits
 int dos_fflush(DOSFILE* fp);                           // 0, or DOS_EOF
 int dos_ferror(DOSFILE* fp);                           // non-zero after a failed read or write
@@ -51,7 +52,8 @@ int64_t dos_filelength(DOSFILE* fp);                   // the file's real size i
 int dos_fsync(DOSFILE* fp);                            // flushed and on the disk: 0, or DOS_EOF
 int dos_ftruncate(DOSFILE* fp, int64_t length);        // cut (or extend) to length: 0, or DOS_EOF
 int dos_fsyncdir(const char* name);                    // the directory holding name to disk: 0 or -1
-// Takes an advisory lock on the whole file (waits for it); released by close.
+// Takes an advisory lock on the whole file, waiting for it: 0, or -1. Close
+// releases it.
 int dos_flock(DOSFILE* fp);
 // The same, waiting at most ms, and no longer once the program is asked to
 // end (pc_pause): 0, or -1 with the error "Lock violation".
@@ -72,8 +74,8 @@ bool dos_samefile(DOSFILE* fp, const char* name);
 
 constexpr size_t DOS_NAME_MAX = 255;   // bytes of the longest file name, without directory
 
-int dos_remove(const char* name);                      // 0 on success
-int dos_rename(const char* from, const char* to);      // replaces `to`; 0 on success
+int dos_remove(const char* name);                      // 0, or -1
+int dos_rename(const char* from, const char* to);      // replaces `to`; 0, or -1
 
 // Find-first / find-next over a pattern with DOS wildcards ('*', '?', matched
 // without regard to case) in its last component. Only normal files: no
@@ -86,18 +88,18 @@ struct DOSFIND {
     uint32_t size = 0;
     void* state = nullptr;   // owned by the layer; freed when the search ends
 };
-int dos_findfirst(const char* pattern, DOSFIND* f);    // 0 when a file was found
-int dos_findnext(DOSFIND* f);                          // 0 when another was found
+int dos_findfirst(const char* pattern, DOSFIND* f);    // 0 when a file was found, else -1
+int dos_findnext(DOSFIND* f);                          // 0 when another was found, else -1
 void dos_findclose(DOSFIND* f);                        // ends a search early; safe to repeat
 
 // Drives and the current directory. The host file system is drive C: (3).
 unsigned dos_getdrive();                               // 1 = A, 2 = B, 3 = C
-int dos_setdrive(unsigned drive);                      // 0 on success; only C exists
+int dos_setdrive(unsigned drive);                      // 0, or -1; only C exists
 // The current directory of the current drive in DOS form, as the host spells
 // it with '\' separators: /home/ann gives "C:\home\ann". Null (and the error
 // set) when it does not fit n bytes.
 char* dos_getcwd(char* buf, int n);
-int dos_chdir(const char* path);                       // 0 on success
+int dos_chdir(const char* path);                       // 0, or -1
 // The host path a DOS name stands for, as the host spells it: '/' between
 // directories, no drive, every existing part as it is on the disk; a
 // relative name stays relative, the full form starts at the root. Null (and

@@ -1,52 +1,56 @@
 // The DOS extended error of the last failing call, and the critical-error
 // handler that hears of failing devices first.
 #include <cerrno>
+#include <optional>
 
 #include "platform/dos.h"
 #include "platform/doshost.h"
 
 namespace {
 
-// Host error -> DOS extended error: code, class, suggested action, locus.
-// critical: the device failed, so the critical-error handler hears of it
-// with that device error code (0 write-protect, 2 not ready, 12 general).
-struct ErrorRow {
-    int host;
+// Host error -> DOS extended error: code, class, suggested action, locus,
+// and for a failing device the device error code the critical-error handler
+// hears of it with (0 write-protect, 2 not ready, 12 general).
+struct DosOutcome {
     int code;
     uint8_t errclass, action, locus;
-    int critical;
+    std::optional<unsigned> critical;
+};
+struct ErrorRow {
+    int host;
+    DosOutcome dos;
 };
 const ErrorRow error_table[] = {
-    {ENOENT, 2, 8, 3, 2, -1},
-    {DOS_PATH_NOT_FOUND, 3, 8, 3, 2, -1},
-    {ENOTDIR, 3, 8, 3, 2, -1},
-    {ENAMETOOLONG, 3, 8, 3, 2, -1},
-    {ELOOP, 3, 8, 3, 2, -1},
-    {EMFILE, 4, 1, 4, 1, -1},
-    {ENFILE, 4, 1, 4, 1, -1},
-    {EACCES, 5, 3, 3, 2, -1},
-    {EPERM, 5, 3, 3, 2, -1},
-    {EISDIR, 5, 3, 3, 2, -1},
-    {ETXTBSY, 5, 3, 3, 2, -1},
-    {EBADF, 6, 7, 4, 1, -1},
-    {ENOMEM, 8, 1, 4, 5, -1},
-    {DOS_BAD_ACCESS, 12, 7, 4, 1, -1},
-    {DOS_BAD_DRIVE, 15, 8, 3, 2, -1},
-    {ENODEV, 15, 8, 3, 2, -1},
-    {ENXIO, 15, 8, 3, 2, -1},
-    {EXDEV, 17, 7, 3, 2, -1},
-    {DOS_NO_MORE_FILES, 18, 8, 3, 2, -1},
-    {EROFS, 19, 11, 7, 2, 0},
-    {ENOMEDIUM, 21, 5, 7, 2, 2},
-    {ESPIPE, 25, 5, 4, 2, -1},
-    {ENOSPC, 29, 1, 4, 2, -1},   // disk full: "Write fault", out of a resource
-    {EDQUOT, 29, 1, 4, 2, -1},
-    {EIO, 31, 5, 4, 2, 12},
-    {EAGAIN, 33, 10, 2, 2, -1},
-    {EEXIST, 80, 12, 3, 2, -1},
-    {ENOTEMPTY, 80, 12, 3, 2, -1},
+    {ENOENT, {2, 8, 3, 2}},
+    {DOS_PATH_NOT_FOUND, {3, 8, 3, 2}},
+    {ENOTDIR, {3, 8, 3, 2}},
+    {ENAMETOOLONG, {3, 8, 3, 2}},
+    {ELOOP, {3, 8, 3, 2}},
+    {EMFILE, {4, 1, 4, 1}},
+    {ENFILE, {4, 1, 4, 1}},
+    {EACCES, {5, 3, 3, 2}},
+    {EPERM, {5, 3, 3, 2}},
+    {EISDIR, {5, 3, 3, 2}},
+    {ETXTBSY, {5, 3, 3, 2}},
+    {EBADF, {6, 7, 4, 1}},
+    {ENOMEM, {8, 1, 4, 5}},
+    {DOS_BAD_ACCESS, {12, 7, 4, 1}},
+    {DOS_BAD_DRIVE, {15, 8, 3, 2}},
+    {ENODEV, {15, 8, 3, 2}},
+    {ENXIO, {15, 8, 3, 2}},
+    {EXDEV, {17, 7, 3, 2}},
+    {DOS_NO_MORE_FILES, {18, 8, 3, 2}},
+    {EROFS, {19, 11, 7, 2, 0}},
+    {ENOMEDIUM, {21, 5, 7, 2, 2}},
+    {ESPIPE, {25, 5, 4, 2}},
+    {ENOSPC, {29, 1, 4, 2}},   // disk full: "Write fault", out of a resource
+    {EDQUOT, {29, 1, 4, 2}},
+    {EIO, {31, 5, 4, 2, 12}},
+    {EAGAIN, {33, 10, 2, 2}},
+    {EEXIST, {80, 12, 3, 2}},
+    {ENOTEMPTY, {80, 12, 3, 2}},
 };
-const ErrorRow unknown_error = {0, 31, 5, 4, 1, -1};
+const DosOutcome unknown_error = {31, 5, 4, 1};
 
 constexpr unsigned kHostDrive = 2;   // the host's drive C: as a device word's drive (0 = A)
 
@@ -56,14 +60,14 @@ DOS_HARDERR harderr = nullptr;
 }  // namespace
 
 void dos_fail(int host) {
-    const ErrorRow* row = &unknown_error;
+    const DosOutcome* dos = &unknown_error;
     for (const ErrorRow& r : error_table)
         if (r.host == host) {
-            row = &r;
+            dos = &r.dos;
             break;
         }
-    last_error = {row->code, row->errclass, row->action, row->locus};
-    if (row->critical >= 0 && harderr) harderr(kHostDrive, unsigned(row->critical), nullptr);
+    last_error = {dos->code, dos->errclass, dos->action, dos->locus};
+    if (dos->critical && harderr) harderr(kHostDrive, *dos->critical, nullptr);
 }
 
 void dos_fail_errno() {

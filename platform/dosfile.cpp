@@ -173,13 +173,13 @@ bool WriteDirect(DOSFILE* f, const uint8_t* bytes, size_t n, size_t* done) {
     return ok;
 }
 
-// Text mode's form of n bytes: each LF as CR LF.
-std::vector<uint8_t> TextForm(const uint8_t* in, size_t n) {
-    std::vector<uint8_t> out;
-    out.reserve(n + n / 16);
+// Text mode's form, of size bytes, of n bytes: each LF as CR LF.
+std::vector<uint8_t> TextForm(const uint8_t* in, size_t n, size_t size) {
+    std::vector<uint8_t> out(size);
+    size_t at = 0;
     for (size_t i = 0; i < n; i++) {
-        if (in[i] == '\n') out.push_back('\r');
-        out.push_back(in[i]);
+        if (in[i] == '\n') out[at++] = '\r';
+        out[at++] = in[i];
     }
     return out;
 }
@@ -233,12 +233,6 @@ DOSFILE* Adopt(int fd, bool text, bool append) {
     return f;
 }
 
-// Waits no more once the file is known to be one that does not block.
-void Blocking(int fd) {
-    int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0 && (flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-}
-
 // Opens a stream; with 'f' in the mode all but a regular file is refused,
 // and the open does not wait, so that a FIFO without a writer cannot hold it.
 DOSFILE* Open(const char* name, const char* mode) {
@@ -252,8 +246,8 @@ DOSFILE* Open(const char* name, const char* mode) {
     if (!dos_resolve(name, &host)) return nullptr;
     int fd;
     do fd = open(host.c_str(), flags, 0666);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
+    while (fd == -1 && errno == EINTR);
+    if (fd == -1) {
         dos_fail_errno();
         return nullptr;
     }
@@ -265,7 +259,9 @@ DOSFILE* Open(const char* name, const char* mode) {
         dos_fail(EACCES);
         return nullptr;
     }
-    if (regular) Blocking(fd);
+    // Once the file is known to be one, reads and writes may wait again
+    // (F_SETFL keeps the open's O_APPEND and ignores the other open flags).
+    if (regular) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return Adopt(fd, text, append);
 }
 
@@ -387,13 +383,14 @@ size_t dos_fwrite(const void* buf, size_t size, size_t n, DOSFILE* fp) {
         return n;
     }
     size_t room = fp->state == 2 ? kBufSize - fp->pos : kBufSize;
-    if ((fp->text ? want + size_t(std::count(in, in + want, '\n')) : want) > room) {
+    size_t form_size = fp->text ? want + size_t(std::count(in, in + want, '\n')) : want;
+    if (form_size > room) {
         size_t done;
         if (!fp->text) {
             WriteDirect(fp, in, want, &done);
             return done / size;
         }
-        std::vector<uint8_t> form = TextForm(in, want);
+        std::vector<uint8_t> form = TextForm(in, want, form_size);
         WriteDirect(fp, form.data(), form.size(), &done);
         return TextBytesWritten(in, want, done) / size;
     }
@@ -440,10 +437,9 @@ int dos_fprintf(DOSFILE* fp, const char* fmt, ...) {
 int dos_fseek(DOSFILE* fp, int32_t offset, int whence) {
     int64_t here = fp->base + int64_t(fp->pos);
     // Back or forth within bytes not yet written out: only the cursor moves.
-    if (fp->state == 2 && !fp->append && whence != SEEK_END) {
+    if (fp->state == 2 && !fp->append && (whence == SEEK_SET || whence == SEEK_CUR)) {
         int64_t target = whence == SEEK_CUR ? here + offset : offset;
-        if ((whence == SEEK_SET || whence == SEEK_CUR) && target >= fp->base &&
-            target <= fp->base + int64_t(fp->len)) {
+        if (target >= fp->base && target <= fp->base + int64_t(fp->len)) {
             fp->pos = size_t(target - fp->base);
             fp->eof = false;
             return 0;
@@ -573,16 +569,16 @@ DOSFILE* dos_lockfile(const char* name) {
     if (!dos_resolve(name, &host)) return nullptr;
     for (int taken = 0; taken < kTakenNames;) {
         int fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        bool made = fd >= 0;
-        if (fd < 0 && errno == EEXIST)
+        bool made = fd != -1;
+        if (fd == -1 && errno == EEXIST)
             fd = open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0 && (errno == EINTR || (!made && errno == ENOENT))) continue;   // gone meanwhile
-        if (fd < 0 && errno != ELOOP) {
+        if (fd == -1 && (errno == EINTR || (!made && errno == ENOENT))) continue;   // gone meanwhile
+        if (fd == -1 && errno != ELOOP) {
             dos_fail_errno();
             return nullptr;
         }
         struct stat st{}, now{};
-        if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (fd != -1 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
             if (Lock(fd) != 0) {
                 dos_fail_errno();
                 close(fd);
@@ -596,7 +592,7 @@ DOSFILE* dos_lockfile(const char* name) {
         }
         // A file this call did not make, or no regular file at all.
         bool gone = unlink(host.c_str()) == 0;
-        if (fd >= 0) close(fd);
+        if (fd != -1) close(fd);
         if (!gone && errno != ENOENT) {
             dos_fail_errno();
             return nullptr;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -48,15 +49,30 @@ std::string DosSpelling(const std::string& host) {
 
 // A host path in DOS spelling, component by component.
 std::string DosPath(const std::string& host) {
-    std::string out;
-    size_t at = 0;
-    while (at <= host.size()) {
-        size_t slash = std::min(host.find('/', at), host.size());
-        out += DosSpelling(host.substr(at, slash - at));
-        if (slash < host.size()) out += '/';
-        at = slash + 1;
+    std::string out, part;
+    for (char c : host) {
+        if (c == '/') {
+            out += DosSpelling(part) + '/';
+            part.clear();
+        } else {
+            part += c;
+        }
     }
-    return out;
+    return out + DosSpelling(part);
+}
+
+// The components of a path between its separators ('/'), empty ones left out.
+std::vector<std::string> Components(const std::string& path) {
+    std::vector<std::string> parts;
+    std::istringstream in(path);
+    for (std::string part; std::getline(in, part, '/');)
+        if (!part.empty()) parts.push_back(part);
+    return parts;
+}
+
+// Whether a DOS name starts with a drive ("C:").
+bool HasDrive(const std::string& name) {
+    return name.size() >= 2 && name[1] == ':';
 }
 
 std::string Join(const std::string& dir, const std::string& name) {
@@ -78,17 +94,16 @@ bool Exists(const std::string& path, bool* is_dir) {
 bool FindCaseless(const std::string& dir, const std::string& name, bool need_dir, std::string* out) {
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return false;
-    bool found = false;
+    std::vector<std::string> hits;
     while (dirent* e = readdir(d)) {
         if (ascii_casecmp(DosSpelling(e->d_name).c_str(), name.c_str()) != 0) continue;
-        if (found && std::strcmp(e->d_name, out->c_str()) >= 0) continue;
         bool is_dir = false;
-        if (!Exists(Join(dir, e->d_name), &is_dir) || (need_dir && !is_dir)) continue;
-        *out = e->d_name;
-        found = true;
+        if (Exists(Join(dir, e->d_name), &is_dir) && (is_dir || !need_dir)) hits.push_back(e->d_name);
     }
     closedir(d);
-    return found;
+    if (hits.empty()) return false;
+    *out = *std::min_element(hits.begin(), hits.end());
+    return true;
 }
 
 // The entry of dir that the DOS name component part stands for: the name
@@ -146,7 +161,7 @@ bool NamesItself(const std::string& dir, const std::string& entry, const std::st
 }
 
 bool CopyOut(const std::string& s, char* buf, int n) {
-    if (!buf || n <= 0 || s.size() + 1 > size_t(n)) {
+    if (!buf || int64_t(s.size()) >= n) {   // the NUL needs a byte too
         dos_fail(ERANGE);
         return false;
     }
@@ -156,15 +171,13 @@ bool CopyOut(const std::string& s, char* buf, int n) {
 
 // The host's current directory, whatever its length.
 bool HostCwd(std::string* out) {
-    std::vector<char> here(4096);
-    while (!getcwd(here.data(), here.size())) {
-        if (errno != ERANGE || here.size() > (1u << 20)) {
-            dos_fail_errno();
-            return false;
-        }
-        here.resize(here.size() * 2);
+    char* here = getcwd(nullptr, 0);
+    if (!here) {
+        dos_fail_errno();
+        return false;
     }
-    *out = here.data();
+    *out = here;
+    std::free(here);
     return true;
 }
 
@@ -176,7 +189,7 @@ bool dos_resolve(const char* name, std::string* host) {
         return false;
     }
     std::string s = name;
-    if (s.size() >= 2 && s[1] == ':') {
+    if (HasDrive(s)) {
         if (ascii_toupper(uint8_t(s[0])) != 'C') {
             dos_fail(DOS_BAD_DRIVE);
             return false;
@@ -184,21 +197,15 @@ bool dos_resolve(const char* name, std::string* host) {
         s.erase(0, 2);
     }
     std::replace(s.begin(), s.end(), '\\', '/');
-    std::vector<std::string> parts;
-    size_t at = 0;
-    while (at <= s.size()) {
-        size_t slash = std::min(s.find('/', at), s.size());
-        if (slash > at) parts.push_back(s.substr(at, slash - at));
-        at = slash + 1;
-    }
-    std::string path = (!s.empty() && s[0] == '/') ? "/" : "";
+    std::vector<std::string> parts = Components(s);
+    std::string path = s.starts_with('/') ? "/" : "";
     for (size_t i = 0; i < parts.size(); i++) {
         bool last = i + 1 == parts.size();
         bool exists, is_dir = false;
+        // Where a directory is needed, Lookup finds only one.
         std::string use = Lookup(path, parts[i], !last, &exists, &is_dir);
-        if (!last && !(exists && is_dir)) {
-            bool other = Exists(Join(path, use), &is_dir);
-            dos_fail(other ? ENOTDIR : DOS_PATH_NOT_FOUND);
+        if (!last && !exists) {
+            dos_fail(DOS_PATH_NOT_FOUND);
             return false;
         }
         path = Join(path, use);
@@ -220,13 +227,8 @@ char* dos_fullpath(const char* name, char* buf, int n) {
     if (host[0] != '/') {
         if (!HostCwd(&cwd)) return nullptr;
         // "." components say nothing to a reader; "./a" is cwd/a.
-        size_t at = 0;
-        while (at <= host.size()) {
-            size_t slash = std::min(host.find('/', at), host.size());
-            std::string part = host.substr(at, slash - at);
-            if (!part.empty() && part != ".") cwd = Join(cwd, part);
-            at = slash + 1;
-        }
+        for (const std::string& part : Components(host))
+            if (part != ".") cwd = Join(cwd, part);
         host = cwd;
     }
     return CopyOut(DosPath(host), buf, n) ? buf : nullptr;
@@ -270,7 +272,7 @@ int dos_fsyncdir(const char* name) {
     size_t slash = host.rfind('/');
     std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
     int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    if (fd == -1) {
         dos_fail_errno();
         return -1;
     }
@@ -311,7 +313,7 @@ int dos_findfirst(const char* pattern, DOSFIND* f) {
     dos_findclose(f);
     std::string p = pattern ? pattern : "";
     size_t cut = p.find_last_of("/\\");
-    if (cut == std::string::npos && p.size() >= 2 && p[1] == ':') cut = 1;
+    if (cut == std::string::npos && HasDrive(p)) cut = 1;
     std::string dir = cut == std::string::npos ? "" : p.substr(0, cut + 1);
     std::string mask = cut == std::string::npos ? p : p.substr(cut + 1);
     std::string host;
@@ -330,7 +332,7 @@ int dos_findfirst(const char* pattern, DOSFIND* f) {
         if (stat(Join(host, e->d_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         DOSFIND hit;
         hit.name = dos;
-        hit.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : uint32_t(st.st_size);
+        hit.size = uint32_t(std::min<off_t>(st.st_size, UINT32_MAX));
         state->found.push_back(hit);
     }
     closedir(d);

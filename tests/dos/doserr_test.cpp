@@ -26,13 +26,18 @@ void Listen(unsigned deverror, unsigned errcode, void*) {
     heard.errcode = errcode;
 }
 
-// Whether a seek in the file "f" of the current directory fails.
-bool SeekFails(int32_t offset, int whence) {
-    DOSFILE* fp = dos_fopen("f", "rb");
+// Whether a seek in the file of that name fails.
+bool SeekFailsOn(const char* name, int32_t offset, int whence) {
+    DOSFILE* fp = dos_fopen(name, "r+b");
     if (!fp) return false;
-    bool failed = dos_fseek(fp, offset, whence) != 0;
+    bool failed = dos_fseek(fp, offset, whence) == -1;
     dos_fclose(fp);
     return failed;
+}
+
+// Whether a seek in the file "f" of the current directory fails.
+bool SeekFails(int32_t offset, int whence) {
+    return SeekFailsOn("f", offset, whence);
 }
 
 // The host descriptor the process holds open on path, or -1.
@@ -113,10 +118,21 @@ TEST_F(Dos, WithoutAHandlerADeviceFailureJustFails) {
     EXPECT_EQ(dos_exterr(nullptr), 31);
 }
 
+// A stream opened for reading and writing on a FIFO: what it wrote is
+// read back, and then a write, which must seek to the read position, fails.
+bool WriteAfterReadingAPipeFails() {
+    DOSFILE* fp = dos_fopen("pipe", "r+b");
+    if (!fp || dos_fputs("ab", fp) != 0 || dos_fflush(fp) != 0 || dos_getc(fp) != 'a') return false;
+    bool failed = dos_putc('x', fp) == DOS_EOF && dos_ferror(fp) != 0;
+    dos_fclose(fp);
+    return failed;
+}
+
 TEST_F(Dos, FailingCallsLeaveTheirExtendedError) {
     ASSERT_EQ(mkdir("d", 0755), 0);
     Write("f", "");
     ASSERT_EQ(symlink("nowhere", "link"), 0);
+    ASSERT_EQ(mkfifo("pipe", 0644), 0);
     DOSFIND find;
     struct {
         const char* what;
@@ -131,14 +147,21 @@ TEST_F(Dos, FailingCallsLeaveTheirExtendedError) {
         {"a mode fopen does not know", [] { return !dos_fopen("f", "q"); }, {12, 7, 4, 1}},
         {"create new over a file", [] { return !dos_fopen("f", "wx"); }, {80, 12, 3, 2}},
         {"create new over a link", [] { return !dos_fopen("link", "wbx"); }, {80, 12, 3, 2}},
-        {"remove a missing file", [] { return dos_remove("missing.txt") != 0; }, {2, 8, 3, 2}},
-        {"remove a directory", [] { return dos_remove("d") != 0; }, {5, 3, 3, 2}},
-        {"rename a missing file", [] { return dos_rename("missing.txt", "x") != 0; }, {2, 8, 3, 2}},
-        {"change to a missing directory", [] { return dos_chdir("nodir") != 0; }, {3, 8, 3, 2}},
-        {"search a missing directory", [&] { return dos_findfirst("nodir\\*.*", &find) != 0; }, {3, 8, 3, 2}},
-        {"search past the last file", [&] { return dos_findfirst("*.LXD", &find) != 0; }, {18, 8, 3, 2}},
+        {"remove a missing file", [] { return dos_remove("missing.txt") == -1; }, {2, 8, 3, 2}},
+        {"remove in a missing directory", [] { return dos_remove("nodir\\x") == -1; }, {3, 8, 3, 2}},
+        {"remove a directory", [] { return dos_remove("d") == -1; }, {5, 3, 3, 2}},
+        {"rename a missing file", [] { return dos_rename("missing.txt", "x") == -1; }, {2, 8, 3, 2}},
+        {"rename into a missing directory", [] { return dos_rename("f", "nodir\\f") == -1; }, {3, 8, 3, 2}},
+        {"change to a missing directory", [] { return dos_chdir("nodir") == -1; }, {3, 8, 3, 2}},
+        {"change below a missing directory", [] { return dos_chdir("nodir\\d") == -1; }, {3, 8, 3, 2}},
+        {"search a missing directory", [&] { return dos_findfirst("nodir\\*.*", &find) == -1; }, {3, 8, 3, 2}},
+        {"search below a missing directory", [&] { return dos_findfirst("nodir\\d\\*.*", &find) == -1; }, {3, 8, 3, 2}},
+        {"search past the last file", [&] { return dos_findfirst("*.LXD", &find) == -1; }, {18, 8, 3, 2}},
         {"another drive", [] { return !dos_fopen("D:f", "r"); }, {15, 8, 3, 2}},
-        {"make another drive current", [] { return dos_setdrive(1) != 0; }, {15, 8, 3, 2}},
+        {"make another drive current", [] { return dos_setdrive(1) == -1; }, {15, 8, 3, 2}},
+        {"seek on a pipe", [] { return SeekFailsOn("pipe", 0, SEEK_SET); }, {25, 5, 4, 2}},
+        {"seek from the end of a pipe", [] { return SeekFailsOn("pipe", 0, SEEK_END); }, {25, 5, 4, 2}},
+        {"write after reading a pipe", WriteAfterReadingAPipeFails, {25, 5, 4, 2}},
         // An argument no host call would take is an error of its own kind.
         {"seek before the start", [] { return SeekFails(-1, SEEK_SET); }, {31, 5, 4, 1}},
         {"seek back past the start", [] { return SeekFails(-5, SEEK_CUR); }, {31, 5, 4, 1}},
@@ -200,6 +223,16 @@ TEST_F(Dos, AFullDiskMakesTheFlushFail) {
     EXPECT_EQ(Got(Error()), (DosError{29, 1, 4, 2}));
     dos_fclose(fp);
 
+    // A formatted write fails when the bytes it needs written out cannot be,
+    // short or long.
+    fp = dos_fopen("/dev/full", "wb");
+    int rc = 0;
+    for (int i = 0; i < 100000 && rc >= 0; i++) rc = dos_fprintf(fp, "%d", 1234567);
+    EXPECT_EQ(rc, -1);
+    const std::string big(100000, 'x');
+    EXPECT_EQ(dos_fprintf(fp, "%s", big.c_str()), -1);
+    dos_fclose(fp);
+
     // Closing writes out what waits, and says when it could not.
     fp = dos_fopen("/dev/full", "w");
     dos_fputs("data\n", fp);
@@ -208,18 +241,34 @@ TEST_F(Dos, AFullDiskMakesTheFlushFail) {
     EXPECT_EQ(dos_exterr(nullptr), 29);
 }
 
-// A close the host refuses fails the call with the host's error, even with
-// nothing left to write out.
-TEST_F(Dos, AFailedCloseIsReported) {
+// With its handle gone beneath it, every call of a stream that asks the
+// host fails with the host's error, and so does the close, even with nothing
+// left to write out.
+TEST_F(Dos, CallsOnAHandleThatIsGoneFail) {
     Write("f", "x");
-    DOSFILE* fp = dos_fopen("f", "rb");
+    DOSFILE* fp = dos_fopen("f", "r+b");
     ASSERT_NE(fp, nullptr);
     int fd = DescriptorOf("f");
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(close(fd), 0);   // the handle goes away beneath the stream
-    dos_fail(ENOMEM);
-    EXPECT_EQ(dos_fclose(fp), DOS_EOF);
-    EXPECT_EQ(Got(Error()), (DosError{6, 7, 4, 1}));
+    ASSERT_EQ(close(fd), 0);
+    struct {
+        const char* what;
+        std::function<bool()> fails;
+    } cases[] = {
+        {"read", [&] { return dos_getc(fp) == DOS_EOF && dos_ferror(fp) != 0; }},
+        {"length", [&] { return dos_filelength(fp) == -1; }},
+        {"stamp", [&] { return dos_fstamp(fp) == -1; }},
+        {"lock", [&] { return dos_flock(fp) == -1; }},
+        {"seek from the end", [&] { return dos_fseek(fp, 0, SEEK_END) == -1; }},
+        {"truncate", [&] { return dos_ftruncate(fp, 0) == DOS_EOF; }},
+        {"to the disk", [&] { return dos_fsync(fp) == DOS_EOF; }},
+        {"close", [&] { return dos_fclose(fp) == DOS_EOF; }},
+    };
+    for (auto& k : cases) {
+        dos_fail(ENOMEM);
+        EXPECT_TRUE(k.fails()) << k.what;
+        EXPECT_EQ(Got(Error()), (DosError{6, 7, 4, 1})) << k.what;
+    }
 }
 
 }  // namespace

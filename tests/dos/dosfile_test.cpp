@@ -109,12 +109,31 @@ TEST_F(Dos, TextWriteTurnsLfIntoCrLfAndAppendWritesAtTheEnd) {
     EXPECT_EQ(Read("w.txt"), "one\r\ntwo 3\r\n\r\n");
 }
 
-TEST_F(Dos, LongFormattedTextIsWrittenWhole) {
+// Formatted text of every length up to a few thousand characters, short
+// ones and long ones alike, arrives whole and counted.
+TEST_F(Dos, FormattedTextOfAnyLengthIsWrittenWhole) {
+    DOSFILE* fp = dos_fopen("f.txt", "w");
+    std::string want;
+    for (size_t n = 0; n <= 1100; n++) {
+        std::string word(n, char('a' + n % 26));
+        ASSERT_EQ(dos_fprintf(fp, "<%s>\n", word.c_str()), int(n) + 3) << n;
+        want += "<" + word + ">\r\n";
+    }
     std::string word(2000, 'x');
-    DOSFILE* fp = dos_fopen("f.txt", "wb");
     EXPECT_EQ(dos_fprintf(fp, "<%s>", word.c_str()), 2002);
+    EXPECT_EQ(dos_fclose(fp), 0);
+    EXPECT_EQ(Read("f.txt"), want + "<" + word + ">");
+}
+
+// A position past 31 bits has no answer in a tell; a seek there still works.
+TEST_F(Dos, TellSaysMinusOnePastThirtyOneBits) {
+    Write("big.bin", "");
+    DOSFILE* fp = dos_fopen("big.bin", "rb");
+    ASSERT_EQ(dos_fseek(fp, INT32_MAX, SEEK_SET), 0);
+    EXPECT_EQ(dos_ftell(fp), INT32_MAX);
+    ASSERT_EQ(dos_fseek(fp, 1, SEEK_CUR), 0);
+    EXPECT_EQ(dos_ftell(fp), -1);
     dos_fclose(fp);
-    EXPECT_EQ(Read("f.txt"), "<" + word + ">");
 }
 
 TEST_F(Dos, TellAndSeekUseFileOffsetsInTextMode) {
@@ -207,14 +226,35 @@ TEST_F(Dos, SeekingBackOverUnwrittenBytesKeepsTheBytesAfter) {
     EXPECT_EQ(Read("o.bin"), "A12B456789");
 }
 
-TEST_F(Dos, LineReadIntoNoRoomReadsNothing) {
+// A seek within the unwritten bytes, to either end of them too, writes
+// nothing out: on a full disk it works, and the flush after it fails.
+TEST_F(Dos, SeekingWithinUnwrittenBytesWritesNothingOut) {
+    DOSFILE* fp = dos_fopen("/dev/full", "wb");
+    ASSERT_NE(fp, nullptr);
+    dos_fputs("abcdef", fp);
+    EXPECT_EQ(dos_fseek(fp, 0, SEEK_SET), 0);
+    EXPECT_EQ(dos_fseek(fp, 6, SEEK_SET), 0);
+    EXPECT_EQ(dos_fseek(fp, -2, SEEK_CUR), 0);
+    EXPECT_EQ(dos_ftell(fp), 4);
+    EXPECT_EQ(dos_fflush(fp), DOS_EOF);
+    dos_fclose(fp);
+}
+
+// A line read into no room, and reads and writes of no items or of items
+// of no size, take nothing and move nothing.
+TEST_F(Dos, ReadsAndWritesOfNothingDoNothing) {
     Write("l.txt", "abc\n");
-    DOSFILE* fp = dos_fopen("l.txt", "r");
+    DOSFILE* fp = dos_fopen("l.txt", "r+");
     char guard[4] = {'#', '#', '#', '#'};
     EXPECT_EQ(dos_fgets(guard, 0, fp), nullptr);
-    EXPECT_EQ(guard[0], '#');
+    for (auto [size, n] : {std::pair<size_t, size_t>{0, 4}, {4, 0}}) {
+        EXPECT_EQ(dos_fread(guard, size, n, fp), 0u);
+        EXPECT_EQ(dos_fwrite("xyz", size, n, fp), 0u);
+    }
+    EXPECT_EQ(std::string(guard, 4), "####");
     EXPECT_EQ(dos_getc(fp), 'a');
-    dos_fclose(fp);
+    EXPECT_EQ(dos_fclose(fp), 0);
+    EXPECT_EQ(Read("l.txt"), "abc\n");
 }
 
 TEST_F(Dos, ASeekClearsTheEndOfTheFile) {
@@ -340,6 +380,10 @@ TEST_F(Dos, ReadsLargerThanTheBufferKeepThePosition) {
     // Bytes written just before a large read reach the file first.
     EXPECT_EQ(dos_fread(part.data(), 1, 20000, fp), 70000u - 50002u);
     EXPECT_TRUE(part.compare(0, 70000 - 50002, big, 50002) == 0);
+    // One byte left, then none.
+    ASSERT_EQ(dos_fseek(fp, -1, SEEK_END), 0);
+    EXPECT_EQ(dos_fread(part.data(), 1, part.size(), fp), 1u);
+    EXPECT_EQ(part[0], big.back());
     EXPECT_EQ(dos_fclose(fp), 0);
     EXPECT_EQ(Read("big.bin").substr(50000, 2), "XY");
 }
@@ -359,8 +403,37 @@ TEST_F(Dos, TruncateCutsTheFileAndReadingGoesOn) {
     EXPECT_EQ(dos_fsync(fp), 0);
     EXPECT_EQ(dos_fclose(fp), 0);
     EXPECT_EQ(Read("t.bin"), "abc");
+    // An empty file's end is at 0.
+    fp = dos_fopen("t.bin", "w+b");
+    EXPECT_EQ(dos_fseek(fp, 0, SEEK_END), 0);
+    EXPECT_EQ(dos_ftell(fp), 0);
+    EXPECT_EQ(dos_fclose(fp), 0);
     errno = EINTR;
     EXPECT_EQ(dos_fsyncdir("t.bin"), 0);
+}
+
+// A file made by a stream or as a lock file is readable and writable by all
+// that the umask lets, as any program's new file, and nothing more.
+TEST_F(Dos, NewFilesTakeTheirModeFromTheUmask) {
+    mode_t old = umask(027);
+    DOSFILE* made[] = {dos_fopen("new.txt", "w"), dos_fopen("new.bin", "w+bx"), dos_lockfile("new.lck")};
+    umask(old);
+    for (const char* name : {"new.txt", "new.bin", "new.lck"}) {
+        struct stat st{};
+        ASSERT_EQ(stat(name, &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << name;
+    }
+    for (DOSFILE* fp : made) EXPECT_EQ(dos_fclose(fp), 0);
+}
+
+// The stamp is the time of the last change in nanoseconds.
+TEST_F(Dos, TheStampIsTheLastChangeInNanoseconds) {
+    Write("s.txt", "x");
+    const timespec when[2] = {{1, 0}, {1234567890, 5}};
+    ASSERT_EQ(utimensat(AT_FDCWD, "s.txt", when, 0), 0);
+    DOSFILE* fp = dos_fopen("s.txt", "rb");
+    EXPECT_EQ(dos_fstamp(fp), 1234567890'000'000'005);
+    dos_fclose(fp);
 }
 
 // In append mode the position after each flush is the file's new end.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -179,6 +180,13 @@ TEST_F(Dos, FindFirstMatchesNormalFilesWithoutRegardToCase) {
     EXPECT_EQ(f.size, 5u);
     dos_findclose(&f);   // ending early frees the search
     dos_findclose(&f);
+
+    // A size past 32 bits gives the largest there is (the file is sparse).
+    Write("huge.bin", "");
+    ASSERT_EQ(truncate("huge.bin", int64_t(5) << 30), 0);
+    ASSERT_EQ(dos_findfirst("huge.bin", &f), 0);
+    EXPECT_EQ(f.size, 0xFFFFFFFFu);
+    dos_findclose(&f);
 }
 
 // A host name whose DOS form would be looked up as another file is left
@@ -205,6 +213,7 @@ TEST_F(Dos, CurrentDirectoryInDosForm) {
     ASSERT_NE(dos_getcwd(buf, sizeof buf), nullptr);
     EXPECT_EQ(std::string(buf), expect);
     EXPECT_EQ(dos_getcwd(buf, int(expect.size())), nullptr);   // no room for the NUL
+    EXPECT_EQ(dos_getcwd(buf, -1), nullptr);
     EXPECT_NE(dos_getcwd(buf, int(expect.size()) + 1), nullptr);
 
     fs::create_directory("Lower");
@@ -239,6 +248,7 @@ TEST_F(Dos, HostPathsAsTheHostSpellsThem) {
         {"\x90t\x82", "\x90t\x82", "@/\x90t\x82"},
         {"data\\new.lxd", "data/new.lxd", "@/data/new.lxd"},   // the last part need not exist
         {"C:\\", "/", "/"},
+        {"C:", ".", "@"},
         {"c:@\\DATA", "@/data", "@/data"},
     };
     auto at = [&](std::string s) {
@@ -257,8 +267,49 @@ TEST_F(Dos, HostPathsAsTheHostSpellsThem) {
     EXPECT_EQ(dos_exterr(nullptr), 3);
     EXPECT_EQ(dos_fullpath("D:\\", buf, sizeof buf), nullptr);
     EXPECT_EQ(dos_exterr(nullptr), 15);
-    EXPECT_EQ(dos_hostpath("data", buf, 4), nullptr);   // "data" and its NUL need 5
-    EXPECT_NE(dos_hostpath("data", buf, 5), nullptr);
+    // "data" and its NUL need 5 bytes.
+    for (int n : {-1, 0, 4, 5}) EXPECT_EQ(dos_hostpath("data", buf, n) != nullptr, n == 5) << n;
+}
+
+TEST_F(Dos, InsideAFolderOnceLinksAndParentsAreFollowed) {
+    fs::create_directories("top/sub");
+    fs::create_directories("topper");
+    Write("top/sub/f", "");
+    Write("topper/x", "");
+    Write("out.txt", "");
+    fs::create_symlink("../out.txt", "top/esc");
+    fs::create_symlink("sub/f", "top/in");
+    struct {
+        const char* name;
+        const char* folder;
+        int error;   // 0 inside, else the extended error
+    } cases[] = {
+        {"top\\sub\\f", "top", 0},
+        {"TOP\\SUB", "top", 0},
+        {"top", "top\\", 0},
+        {"top\\in", "top", 0},
+        {"top", "C:\\", 0},
+        {"C:\\", "/", 0},
+        {"top\\..\\out.txt", "top", 5},
+        {"top\\esc", "top", 5},
+        {"topper\\x", "top", 5},     // a longer name is no folder inside
+        {"top\\missing", "top", 3},
+        {"top", "nofolder", 3},
+        {"top\\sub\\f", "top\\sub\\f", 3},   // a file is no folder
+    };
+    for (auto& k : cases) {
+        dos_fail(ENOMEM);
+        EXPECT_EQ(dos_inside(k.name, k.folder), k.error == 0) << k.name << " in " << k.folder;
+        EXPECT_EQ(dos_exterr(nullptr), k.error == 0 ? 8 : k.error) << k.name << " in " << k.folder;
+    }
+}
+
+TEST_F(Dos, TheFolderOfAFileGoesToTheDisk) {
+    Write("sub/t.bin", "");
+    for (const char* name : {"t.bin", "sub\\t.bin", "C:\\anything"})
+        EXPECT_EQ(dos_fsyncdir(name), 0) << name;
+    EXPECT_EQ(dos_fsyncdir("nodir\\t.bin"), -1);
+    EXPECT_EQ(dos_exterr(nullptr), 3);
 }
 
 TEST_F(Dos, PathComesWithDosSeparators) {
