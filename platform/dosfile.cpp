@@ -41,21 +41,21 @@ struct DOSFILE {
 namespace {
 
 // Writes n bytes at the file's offset, as few writes as the system takes;
-// false (and the error set) on failure, done what went out.
-bool WriteOut(DOSFILE* f, const uint8_t* bytes, size_t n, size_t* done) {
-    *done = 0;
-    while (*done < n) {
-        ssize_t k = write(f->fd, bytes + *done, n - *done);
+// the bytes that went out, fewer than n (and the error set) on failure.
+size_t WriteOut(DOSFILE* f, const uint8_t* bytes, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t k = write(f->fd, bytes + done, n - done);
         if (k < 0 && errno == EINTR) continue;
         if (k <= 0) {
             if (k == 0) errno = EIO;
             dos_fail_errno();
             f->error = true;
-            return false;
+            break;
         }
-        *done += size_t(k);
+        done += size_t(k);
     }
-    return true;
+    return done;
 }
 
 // Writes out what waits in the buffer; false (and the error set) on failure.
@@ -63,8 +63,8 @@ bool WriteOut(DOSFILE* f, const uint8_t* bytes, size_t n, size_t* done) {
 // it afterwards.
 bool Flush(DOSFILE* f) {
     if (f->state != 2) return true;
-    size_t done = 0;
-    bool ok = WriteOut(f, f->buf, f->len, &done);
+    size_t done = WriteOut(f, f->buf, f->len);
+    bool ok = done == f->len;
     if (f->append) {
         f->base = int64_t(lseek(f->fd, 0, SEEK_CUR));
     } else {
@@ -164,13 +164,12 @@ bool RawPut(DOSFILE* f, const uint8_t* bytes, size_t n) {
 
 // Bytes that do not fit the buffer's room go straight to the file, after
 // what waits in the buffer: a large block (a whole report) is one write.
-// done is what of the bytes went out.
-bool WriteDirect(DOSFILE* f, const uint8_t* bytes, size_t n, size_t* done) {
-    *done = 0;
-    if (!StartWrite(f) || !Flush(f)) return false;
-    bool ok = WriteOut(f, bytes, n, done);
-    f->base = f->append ? int64_t(lseek(f->fd, 0, SEEK_CUR)) : f->base + int64_t(*done);
-    return ok;
+// Returns what of the bytes went out.
+size_t WriteDirect(DOSFILE* f, const uint8_t* bytes, size_t n) {
+    if (!StartWrite(f) || !Flush(f)) return 0;
+    size_t done = WriteOut(f, bytes, n);
+    f->base = f->append ? int64_t(lseek(f->fd, 0, SEEK_CUR)) : f->base + int64_t(done);
+    return done;
 }
 
 // Text mode's form, of size bytes, of n bytes: each LF as CR LF.
@@ -385,14 +384,9 @@ size_t dos_fwrite(const void* buf, size_t size, size_t n, DOSFILE* fp) {
     size_t room = fp->state == 2 ? kBufSize - fp->pos : kBufSize;
     size_t form_size = fp->text ? want + size_t(std::count(in, in + want, '\n')) : want;
     if (form_size > room) {
-        size_t done;
-        if (!fp->text) {
-            WriteDirect(fp, in, want, &done);
-            return done / size;
-        }
+        if (!fp->text) return WriteDirect(fp, in, want) / size;
         std::vector<uint8_t> form = TextForm(in, want, form_size);
-        WriteDirect(fp, form.data(), form.size(), &done);
-        return TextBytesWritten(in, want, done) / size;
+        return TextBytesWritten(in, want, WriteDirect(fp, form.data(), form.size())) / size;
     }
     if (!fp->text) return RawPut(fp, in, want) ? n : 0;
     static const uint8_t crlf[2] = {'\r', '\n'};

@@ -333,6 +333,22 @@ TEST_F(Dos, FileOpensTakeRegularFilesOnly) {
     EXPECT_EQ(Error().exterror, 2);
 }
 
+// A stream on a FIFO writes, flushes and writes again without seeking, and
+// reads back what it wrote.
+TEST_F(Dos, AStreamOnAPipeWritesAndReads) {
+    ASSERT_EQ(mkfifo("pipe", 0644), 0);
+    DOSFILE* fp = dos_fopen("pipe", "r+b");
+    ASSERT_NE(fp, nullptr);
+    for (const char* part : {"ab", "cd"}) {
+        EXPECT_EQ(dos_fputs(part, fp), 0) << part;
+        EXPECT_EQ(dos_fflush(fp), 0) << part;
+    }
+    char got[4];
+    EXPECT_EQ(dos_fread(got, 1, 4, fp), 4u);
+    EXPECT_EQ(std::string(got, 4), "abcd");
+    EXPECT_EQ(dos_fclose(fp), 0);
+}
+
 // A lock held elsewhere is waited for as long as asked, then "Lock
 // violation"; a request to end the program ends the wait at once.
 TEST_F(Dos, LockWaitHasAnEnd) {
@@ -380,10 +396,16 @@ TEST_F(Dos, ReadsLargerThanTheBufferKeepThePosition) {
     // Bytes written just before a large read reach the file first.
     EXPECT_EQ(dos_fread(part.data(), 1, 20000, fp), 70000u - 50002u);
     EXPECT_TRUE(part.compare(0, 70000 - 50002, big, 50002) == 0);
-    // One byte left, then none.
+    // One byte left, then none; an EINTR left over from an earlier call
+    // does not make the end of the file a reason to read again.
     ASSERT_EQ(dos_fseek(fp, -1, SEEK_END), 0);
+    errno = EINTR;
     EXPECT_EQ(dos_fread(part.data(), 1, part.size(), fp), 1u);
     EXPECT_EQ(part[0], big.back());
+    ASSERT_EQ(dos_fseek(fp, -1, SEEK_END), 0);
+    errno = EINTR;
+    EXPECT_EQ(dos_getc(fp), big.back());
+    EXPECT_EQ(dos_getc(fp), DOS_EOF);
     EXPECT_EQ(dos_fclose(fp), 0);
     EXPECT_EQ(Read("big.bin").substr(50000, 2), "XY");
 }
