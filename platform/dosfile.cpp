@@ -26,7 +26,7 @@ constexpr int kCtrlZ = 0x1A;
 }  // namespace
 
 struct DOSFILE {
-    int fd = -1;
+    int fd;
     bool text = false;
     bool append = false;
     bool eof = false;      // end of file or a Ctrl-Z seen; cleared by a seek
@@ -224,12 +224,8 @@ bool ParseMode(const char* mode, int* flags, bool* text, bool* append, bool* reg
 
 // A stream over an open descriptor, which it then owns.
 DOSFILE* Adopt(int fd, bool text, bool append) {
-    auto* f = new DOSFILE;
-    f->fd = fd;
-    f->text = text;
-    f->append = append;
-    if (append) f->base = lseek(fd, 0, SEEK_END);
-    return f;
+    int64_t base = append ? lseek(fd, 0, SEEK_END) : 0;
+    return new DOSFILE{.fd = fd, .text = text, .append = append, .base = base};
 }
 
 // Opens a stream; with 'f' in the mode all but a regular file is refused,

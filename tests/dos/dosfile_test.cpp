@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -370,6 +371,33 @@ TEST_F(Dos, LockWaitHasAnEnd) {
     close(holder);
     EXPECT_EQ(dos_flock_for(fp, 300), 0);
     EXPECT_EQ(dos_fclose(fp), 0);
+}
+
+// A front that only counts the naps it is asked for.
+struct NapCounter : PcFront {
+    std::vector<int> naps;
+    void Show() override {}
+    int ReadKey(int) override { return KEY_NONE; }
+    uint32_t DayMillis() override { return 0; }
+    int32_t CalendarTime() override { return 0; }
+    void Sleep(int ms) override { naps.push_back(ms); }
+    [[noreturn]] void Exit(int) override { std::abort(); }
+};
+
+// Between tries the wait naps briefly at first, twice as long each time up
+// to a tenth of a second, and the last nap only for the time left.
+TEST_F(Dos, ALockWaitNapsLongerUpToATenthOfASecond) {
+    Write("lock.txt", "");
+    int holder = open("lock.txt", O_RDWR);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    DOSFILE* fp = dos_fopen("lock.txt", "r");
+    NapCounter front;
+    pc_set_front(&front);
+    EXPECT_EQ(dos_flock_for(fp, 500), -1);
+    pc_set_front(nullptr);
+    EXPECT_EQ(front.naps, (std::vector<int>{5, 10, 20, 40, 80, 100, 100, 100, 45}));
+    close(holder);
+    dos_fclose(fp);
 }
 
 // Large binary reads bypass the buffer; the position, the bytes after them,

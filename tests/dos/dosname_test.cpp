@@ -57,7 +57,10 @@ TEST_F(Dos, AnExactMatchComesFirstThenTheFirstInByteOrder) {
     Write("a.txt", "lower");
     Write("A.TXT", "upper");
     Write("A.txt", "mixed");
-    for (auto [name, content] : {std::pair{"A.TXT", "upper"}, {"a.txt", "lower"}, {"a.TXT", "upper"}}) {
+    Write("Été.a", "utf-8 lower");   // a code page 437 name matches its host spelling exactly
+    Write("Été.A", "utf-8 upper");
+    for (auto [name, content] : {std::pair{"A.TXT", "upper"}, {"a.txt", "lower"}, {"a.TXT", "upper"},
+                                 {"\x90t\x82.a", "utf-8 lower"}}) {
         DOSFILE* fp = dos_fopen(name, "r");
         ASSERT_NE(fp, nullptr) << name;
         EXPECT_EQ(ReadAll(fp), content) << name;
