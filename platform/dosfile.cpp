@@ -32,7 +32,7 @@ struct DOSFILE {
     bool eof = false;      // end of file or a Ctrl-Z seen; cleared by a seek
     bool error = false;
     int state = 0;         // 0 idle, 1 reading, 2 writing
-    int64_t base = 0;      // file offset of buf[0]
+    int64_t base;          // file offset of buf[0]
     size_t pos = 0;        // the logical position within buf
     size_t len = 0;        // reading: bytes in buf; writing: bytes to write out
     uint8_t buf[kBufSize];
@@ -45,8 +45,7 @@ namespace {
 size_t WriteOut(DOSFILE* f, const uint8_t* bytes, size_t n) {
     size_t done = 0;
     while (done < n) {
-        ssize_t k = write(f->fd, bytes + done, n - done);
-        if (k < 0 && errno == EINTR) continue;
+        ssize_t k = dos_retry([&] { return write(f->fd, bytes + done, n - done); });
         if (k <= 0) {
             if (k == 0) errno = EIO;
             dos_fail_errno();
@@ -101,9 +100,7 @@ bool Fill(DOSFILE* f) {
     f->base += int64_t(f->len);
     f->pos = f->len = 0;
     f->state = 1;
-    ssize_t n;
-    do n = read(f->fd, f->buf, kBufSize);
-    while (n < 0 && errno == EINTR);
+    ssize_t n = dos_retry([&] { return read(f->fd, f->buf, kBufSize); });
     if (n < 0) {
         dos_fail_errno();
         f->error = true;
@@ -126,9 +123,7 @@ ssize_t ReadDirect(DOSFILE* f, uint8_t* out, size_t n) {
     f->base += int64_t(f->len);
     f->pos = f->len = 0;
     f->state = 1;
-    ssize_t k;
-    do k = read(f->fd, out, n);
-    while (k < 0 && errno == EINTR);
+    ssize_t k = dos_retry([&] { return read(f->fd, out, n); });
     if (k < 0) {
         dos_fail_errno();
         f->error = true;
@@ -222,6 +217,12 @@ bool ParseMode(const char* mode, int* flags, bool* text, bool* append, bool* reg
     return true;
 }
 
+// A descriptor on the host file, or -1; a new file may be read and written
+// by all that the umask lets.
+int HostOpen(const std::string& host, int flags) {
+    return dos_retry([&] { return open(host.c_str(), flags, 0666); });
+}
+
 // A stream over an open descriptor, which it then owns.
 DOSFILE* Adopt(int fd, bool text, bool append) {
     int64_t base = append ? lseek(fd, 0, SEEK_END) : 0;
@@ -239,9 +240,7 @@ DOSFILE* Open(const char* name, const char* mode) {
     }
     std::string host;
     if (!dos_resolve(name, &host)) return nullptr;
-    int fd;
-    do fd = open(host.c_str(), flags, 0666);
-    while (fd == -1 && errno == EINTR);
+    int fd = HostOpen(host, flags);
     if (fd == -1) {
         dos_fail_errno();
         return nullptr;
@@ -486,12 +485,18 @@ int64_t dos_filelength(DOSFILE* fp) {
     return int64_t(st.st_size);
 }
 
+namespace {
+
+int Lock(int fd) {
+    return dos_retry([&] { return flock(fd, LOCK_EX); });
+}
+
+}  // namespace
+
 int dos_flock(DOSFILE* fp) {
-    int rc;
-    do rc = flock(fp->fd, LOCK_EX);
-    while (rc != 0 && errno == EINTR);
-    if (rc != 0) dos_fail_errno();
-    return rc == 0 ? 0 : -1;
+    if (Lock(fp->fd) == 0) return 0;
+    dos_fail_errno();
+    return -1;
 }
 
 // Tries without waiting, then naps between tries, growing to a tenth of a
@@ -499,8 +504,7 @@ int dos_flock(DOSFILE* fp) {
 int dos_flock_for(DOSFILE* fp, int32_t ms) {
     int32_t waited = 0, nap = 5;
     for (;;) {
-        if (flock(fp->fd, LOCK_EX | LOCK_NB) == 0) return 0;
-        if (errno == EINTR) continue;
+        if (dos_retry([&] { return flock(fp->fd, LOCK_EX | LOCK_NB); }) == 0) return 0;
         if (errno != EWOULDBLOCK || waited >= ms) {
             dos_fail_errno();
             return -1;
@@ -540,13 +544,6 @@ bool Same(const struct stat& a, const struct stat& b) {
 // another now and then, and only a hostile writer of the folder many.
 constexpr int kTakenNames = 1000;
 
-int Lock(int fd) {
-    int rc;
-    do rc = flock(fd, LOCK_EX);
-    while (rc != 0 && errno == EINTR);
-    return rc;
-}
-
 }  // namespace
 
 // The lock is held on the file that has the name; a holder gives the name up
@@ -558,11 +555,10 @@ DOSFILE* dos_lockfile(const char* name) {
     std::string host;
     if (!dos_resolve(name, &host)) return nullptr;
     for (int taken = 0; taken < kTakenNames;) {
-        int fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        int fd = HostOpen(host, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC);
         bool made = fd != -1;
-        if (fd == -1 && errno == EEXIST)
-            fd = open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd == -1 && (errno == EINTR || (!made && errno == ENOENT))) continue;   // gone meanwhile
+        if (fd == -1 && errno == EEXIST) fd = HostOpen(host, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd == -1 && !made && errno == ENOENT) continue;   // gone meanwhile
         if (fd == -1 && errno != ELOOP) {
             dos_fail_errno();
             return nullptr;
@@ -601,10 +597,7 @@ bool dos_samefile(DOSFILE* fp, const char* name) {
 
 int dos_fsync(DOSFILE* fp) {
     if (!Flush(fp)) return DOS_EOF;
-    int rc;
-    do rc = fsync(fp->fd);
-    while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
+    if (dos_retry([&] { return fsync(fp->fd); }) != 0) {
         dos_fail_errno();
         fp->error = true;
         return DOS_EOF;
@@ -614,10 +607,7 @@ int dos_fsync(DOSFILE* fp) {
 
 int dos_ftruncate(DOSFILE* fp, int64_t length) {
     if (!Flush(fp)) return DOS_EOF;
-    int rc;
-    do rc = ftruncate(fp->fd, off_t(length));
-    while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
+    if (dos_retry([&] { return ftruncate(fp->fd, off_t(length)); }) != 0) {
         dos_fail_errno();
         return DOS_EOF;
     }

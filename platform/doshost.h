@@ -2,6 +2,7 @@
 // failure (doserr.cpp), the lookup of DOS names on the host and the code
 // page of names (dosname.cpp), used by the streams (dosfile.cpp).
 #pragma once
+#include <cerrno>
 #include <string>
 
 // Failures that have no host errno of their own, as negative numbers so they
@@ -21,3 +22,12 @@ void dos_fail_errno();
 // component the entry that matches, else the name in the host's spelling.
 // False (and the failure recorded) when a directory of it does not exist.
 bool dos_resolve(const char* name, std::string* host);
+
+// A host call made again for as long as a signal cuts it short (-1 with
+// EINTR); the result of the last try.
+template <class Call>
+auto dos_retry(const Call& call) {
+    auto rc = call();
+    while (rc == -1 && errno == EINTR) rc = call();
+    return rc;
+}

@@ -276,9 +276,7 @@ int dos_fsyncdir(const char* name) {
         dos_fail_errno();
         return -1;
     }
-    int rc;
-    do rc = fsync(fd);
-    while (rc != 0 && errno == EINTR);
+    int rc = dos_retry([&] { return fsync(fd); });
     if (rc != 0) dos_fail_errno();
     close(fd);
     return rc == 0 ? 0 : -1;

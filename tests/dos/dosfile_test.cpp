@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "platform/pc.h"
@@ -505,6 +507,36 @@ TEST_F(Dos, LockingAFileSucceeds) {
     DOSFILE* fp = dos_fopen("lock.txt", "a+");
     errno = EINTR;
     EXPECT_EQ(dos_flock(fp), 0);
+    EXPECT_EQ(dos_fclose(fp), 0);
+}
+
+void NoteAlarm(int) {}
+
+// A signal that cuts a host call short does not end it: the lock is still
+// waited for until its holder lets it go.
+TEST_F(Dos, ASignalDoesNotEndALockWait) {
+    Write("lock.txt", "");
+    int holder = open("lock.txt", O_RDWR);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    DOSFILE* fp = dos_fopen("lock.txt", "r");
+    struct sigaction note{}, old{};
+    note.sa_handler = NoteAlarm;   // without SA_RESTART: the wait fails with EINTR
+    sigaction(SIGALRM, &note, &old);
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &alarm, nullptr);   // the holder's thread never takes it
+    std::thread release([holder] {
+        usleep(200000);
+        close(holder);
+    });
+    pthread_sigmask(SIG_UNBLOCK, &alarm, nullptr);
+    itimerval every{{0, 20000}, {0, 20000}}, off{};
+    setitimer(ITIMER_REAL, &every, nullptr);
+    EXPECT_EQ(dos_flock(fp), 0);
+    setitimer(ITIMER_REAL, &off, nullptr);
+    release.join();
+    sigaction(SIGALRM, &old, nullptr);
     EXPECT_EQ(dos_fclose(fp), 0);
 }
 
