@@ -42,9 +42,7 @@ std::string HostSpelling(const std::string& dos) {
 // not UTF-8, or holds a character code page 437 lacks, stays byte for byte.
 std::string DosSpelling(const std::string& host) {
     std::string dos;
-    char32_t bad;
-    if (utf8_has_multibyte(host.data(), host.size()) && utf8_to_cp437(host, &dos, &bad)) return dos;
-    return host;
+    return utf8_to_cp437(host, &dos, nullptr) ? dos : host;
 }
 
 // A host path in DOS spelling, component by component.
@@ -112,7 +110,7 @@ bool FindCaseless(const std::string& dir, const std::string& name, bool need_dir
 std::string Lookup(const std::string& dir, const std::string& part, bool need_dir, bool* exists,
                    bool* is_dir) {
     *exists = Exists(Join(dir, part), is_dir) && (*is_dir || !need_dir);
-    if (*exists || part == "." || part == "..") return part;
+    if (*exists) return part;
     std::string host = HostSpelling(part);
     if (host != part) {
         *exists = Exists(Join(dir, host), is_dir) && (*is_dir || !need_dir);
@@ -334,8 +332,7 @@ int dos_findfirst(const char* pattern, DOSFIND* f) {
         state->found.push_back(hit);
     }
     closedir(d);
-    std::sort(state->found.begin(), state->found.end(),
-              [](const DOSFIND& a, const DOSFIND& b) { return a.name < b.name; });
+    std::ranges::sort(state->found, {}, &DOSFIND::name);
     f->state = state;
     return dos_findnext(f);
 }

@@ -233,6 +233,13 @@ TEST_F(Dos, CurrentDirectoryInDosForm) {
     ASSERT_EQ(dos_chdir("\\"), 0);
     ASSERT_EQ(dos_chdir(buf), 0);
     EXPECT_EQ(fs::current_path(), fs::path(scratch.path) / "Été");
+
+    // A folder removed while it is the current one has no name to give.
+    fs::create_directory(scratch.path + "/gone");
+    ASSERT_EQ(chdir((scratch.path + "/gone").c_str()), 0);
+    fs::remove(scratch.path + "/gone");
+    EXPECT_EQ(dos_getcwd(buf, sizeof buf), nullptr);
+    EXPECT_EQ(dos_exterr(nullptr), 2);
 }
 
 TEST_F(Dos, HostPathsAsTheHostSpellsThem) {
@@ -270,8 +277,14 @@ TEST_F(Dos, HostPathsAsTheHostSpellsThem) {
     EXPECT_EQ(dos_exterr(nullptr), 3);
     EXPECT_EQ(dos_fullpath("D:\\", buf, sizeof buf), nullptr);
     EXPECT_EQ(dos_exterr(nullptr), 15);
-    // "data" and its NUL need 5 bytes.
-    for (int n : {-1, 0, 4, 5}) EXPECT_EQ(dos_hostpath("data", buf, n) != nullptr, n == 5) << n;
+    // "data" and its NUL need 5 bytes, and take no more; too few is a
+    // general failure.
+    for (int n : {-1, 0, 4, 5}) {
+        std::vector<char> room(std::max(n, 1));
+        dos_fail(ENOMEM);
+        EXPECT_EQ(dos_hostpath("data", room.data(), n) != nullptr, n == 5) << n;
+        EXPECT_EQ(dos_exterr(nullptr), n == 5 ? 8 : 31) << n;
+    }
 }
 
 TEST_F(Dos, InsideAFolderOnceLinksAndParentsAreFollowed) {
