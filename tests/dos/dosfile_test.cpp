@@ -113,7 +113,8 @@ TEST_F(Dos, TextWriteTurnsLfIntoCrLfAndAppendWritesAtTheEnd) {
 }
 
 // Formatted text of every length up to a few thousand characters, short
-// ones and long ones alike, arrives whole and counted.
+// ones and long ones alike, arrives whole and counted; text that cannot be
+// formatted writes nothing.
 TEST_F(Dos, FormattedTextOfAnyLengthIsWrittenWhole) {
     DOSFILE* fp = dos_fopen("f.txt", "w");
     std::string want;
@@ -124,6 +125,9 @@ TEST_F(Dos, FormattedTextOfAnyLengthIsWrittenWhole) {
     }
     std::string word(2000, 'x');
     EXPECT_EQ(dos_fprintf(fp, "<%s>", word.c_str()), 2002);
+    EXPECT_EQ(dos_fprintf(fp, "%s", ""), 0);
+    // A character the C locale has no byte for cannot be formatted at all.
+    EXPECT_EQ(dos_fprintf(fp, "%ls", L"\u20ac"), -1);
     EXPECT_EQ(dos_fclose(fp), 0);
     EXPECT_EQ(Read("f.txt"), want + "<" + word + ">");
 }
@@ -195,6 +199,14 @@ TEST_F(Dos, PositionFollowsReadsWritesAndSeeks) {
     EXPECT_EQ(dos_filelength(fp), 14);
     EXPECT_EQ(dos_fclose(fp), 0);
     EXPECT_EQ(Read("u.bin"), "012ab56789xYZ!");
+
+    // A write after a read that found an empty file's end lands at its start.
+    fp = dos_fopen("e.bin", "w+b");
+    EXPECT_EQ(dos_getc(fp), DOS_EOF);
+    EXPECT_EQ(dos_putc('e', fp), 'e');
+    EXPECT_EQ(dos_ftell(fp), 1);
+    EXPECT_EQ(dos_fclose(fp), 0);
+    EXPECT_EQ(Read("e.bin"), "e");
 }
 
 TEST_F(Dos, SeekingBackOverUnwrittenBytesKeepsTheBytesAfter) {
@@ -227,6 +239,26 @@ TEST_F(Dos, SeekingBackOverUnwrittenBytesKeepsTheBytesAfter) {
     dos_putc('B', fp);
     dos_fclose(fp);
     EXPECT_EQ(Read("o.bin"), "A12B456789");
+}
+
+// A flush the file size limit cuts short leaves the stream after the bytes
+// that went out, wherever the cursor was among them, and what is written
+// next follows them.
+TEST_F(Dos, AFlushCutShortGoesOnAfterWhatWentOut) {
+    DOSFILE* fp = dos_fopen("cut.bin", "wb");
+    dos_fputs("0123456789ABCDEF", fp);
+    ASSERT_EQ(dos_fseek(fp, 4, SEEK_SET), 0);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit old{}, small{10, 10};
+    getrlimit(RLIMIT_FSIZE, &old);
+    small.rlim_max = old.rlim_max;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    EXPECT_EQ(dos_fflush(fp), DOS_EOF);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(dos_ftell(fp), 10);
+    dos_fputs("x", fp);
+    EXPECT_EQ(dos_fclose(fp), 0);
+    EXPECT_EQ(Read("cut.bin"), "0123456789x");
 }
 
 // A seek within the unwritten bytes, to either end of them too, writes
