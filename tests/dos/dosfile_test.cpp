@@ -261,6 +261,19 @@ TEST_F(Dos, AFlushCutShortGoesOnAfterWhatWentOut) {
     EXPECT_EQ(Read("cut.bin"), "0123456789x");
 }
 
+// The buffer holds 16 KiB: that much waits unwritten, even on a full disk,
+// and one byte more has it written out, in binary and in text mode.
+TEST_F(Dos, SixteenKilobytesWaitInTheBuffer) {
+    const std::string block(16384, 'b');
+    for (const char* mode : {"wb", "w"}) {
+        DOSFILE* fp = dos_fopen("/dev/full", mode);
+        ASSERT_NE(fp, nullptr) << mode;
+        EXPECT_EQ(dos_fwrite(block.data(), 1, block.size(), fp), block.size()) << mode;
+        EXPECT_EQ(dos_putc('x', fp), DOS_EOF) << mode;
+        dos_fclose(fp);
+    }
+}
+
 // A seek within the unwritten bytes, to either end of them too, writes
 // nothing out: on a full disk it works, and the flush after it fails.
 TEST_F(Dos, SeekingWithinUnwrittenBytesWritesNothingOut) {
