@@ -142,18 +142,14 @@ int RawGet(DOSFILE* f) {
     return Fill(f) ? f->buf[f->pos++] : DOS_EOF;
 }
 
-// Copies n bytes into the write buffer; false when a flush failed.
+// Copies n bytes into the write buffer, which has room for them (a larger
+// write goes straight to the file); false when the stream cannot be written
+// at its position.
 bool RawPut(DOSFILE* f, const uint8_t* bytes, size_t n) {
     if (!StartWrite(f)) return false;
-    while (n > 0) {
-        if (f->pos == kBufSize && !(Flush(f) && StartWrite(f))) return false;
-        size_t take = std::min(n, kBufSize - f->pos);
-        std::memcpy(f->buf + f->pos, bytes, take);
-        f->pos += take;
-        if (f->pos > f->len) f->len = f->pos;
-        bytes += take;
-        n -= take;
-    }
+    std::memcpy(f->buf + f->pos, bytes, n);
+    f->pos += n;
+    f->len = std::max(f->len, f->pos);
     return true;
 }
 

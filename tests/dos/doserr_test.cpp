@@ -119,11 +119,13 @@ TEST_F(Dos, WithoutAHandlerADeviceFailureJustFails) {
 }
 
 // A stream opened for reading and writing on a FIFO: what it wrote is
-// read back, and then a write, which must seek to the read position, fails.
-bool WriteAfterReadingAPipeFails() {
+// read back, and then a write of n bytes, which must seek to the read
+// position, fails.
+bool WriteAfterReadingAPipeFails(size_t n) {
     DOSFILE* fp = dos_fopen("pipe", "r+b");
     if (!fp || dos_fputs("ab", fp) != 0 || dos_fflush(fp) != 0 || dos_getc(fp) != 'a') return false;
-    bool failed = dos_putc('x', fp) == DOS_EOF && dos_ferror(fp) != 0;
+    const std::string more(n, 'x');
+    bool failed = dos_fwrite(more.data(), 1, n, fp) == 0 && dos_ferror(fp) != 0;
     dos_fclose(fp);
     return failed;
 }
@@ -161,7 +163,8 @@ TEST_F(Dos, FailingCallsLeaveTheirExtendedError) {
         {"make another drive current", [] { return dos_setdrive(1) == -1; }, {15, 8, 3, 2}},
         {"seek on a pipe", [] { return SeekFailsOn("pipe", 0, SEEK_SET); }, {25, 5, 4, 2}},
         {"seek from the end of a pipe", [] { return SeekFailsOn("pipe", 0, SEEK_END); }, {25, 5, 4, 2}},
-        {"write after reading a pipe", WriteAfterReadingAPipeFails, {25, 5, 4, 2}},
+        {"write after reading a pipe", [] { return WriteAfterReadingAPipeFails(1); }, {25, 5, 4, 2}},
+        {"large write after reading a pipe", [] { return WriteAfterReadingAPipeFails(20000); }, {25, 5, 4, 2}},
         // An argument no host call would take is an error of its own kind.
         {"seek before the start", [] { return SeekFails(-1, SEEK_SET); }, {31, 5, 4, 1}},
         {"seek back past the start", [] { return SeekFails(-5, SEEK_CUR); }, {31, 5, 4, 1}},

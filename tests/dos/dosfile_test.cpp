@@ -606,6 +606,9 @@ TEST_F(Dos, LargeWritesLandAtTheCursor) {
     ASSERT_NE(fp, nullptr);
     EXPECT_EQ(dos_fwrite(big.data(), 1, big.size(), fp), 0u);
     EXPECT_NE(dos_ferror(fp), 0);
+    // Nor does it go out when what waits before it cannot.
+    EXPECT_EQ(dos_fputs("x", fp), 0);
+    EXPECT_EQ(dos_fwrite(big.data(), 1, big.size(), fp), 0u);
     dos_fclose(fp);
 }
 
