@@ -15,9 +15,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/doshost.h"
 #include "platform/pc.h"
 
 #include "tests/dos/dos_fixture.h"
@@ -533,19 +536,67 @@ TEST_F(Dos, TheStampIsTheLastChangeInNanoseconds) {
     dos_fclose(fp);
 }
 
-// In append mode the position after each flush is the file's new end.
+// In append mode the position is the file's end from the open on, and
+// after each flush and each large write its new end.
 TEST_F(Dos, AppendingKeepsThePositionAtTheEnd) {
     Write("a.bin", "12345");
     DOSFILE* fp = dos_fopen("a.bin", "ab");
     ASSERT_NE(fp, nullptr);
-    for (const char* more : {"67", "8"}) {
-        dos_fputs(more, fp);
+    EXPECT_EQ(dos_ftell(fp), 5);
+    const std::string big(20000, 'b');
+    for (const std::string& more : {std::string("67"), std::string("8"), big}) {
+        dos_fwrite(more.data(), 1, more.size(), fp);
         ASSERT_EQ(dos_fflush(fp), 0);
-        EXPECT_EQ(dos_ftell(fp), dos_filelength(fp)) << more;
+        EXPECT_EQ(dos_ftell(fp), dos_filelength(fp)) << more.size();
     }
-    EXPECT_EQ(dos_ftell(fp), 8);
+    EXPECT_EQ(dos_ftell(fp), 8 + 20000);
     EXPECT_EQ(dos_fclose(fp), 0);
-    EXPECT_EQ(Read("a.bin"), "12345678");
+    EXPECT_EQ(Read("a.bin"), "12345678" + big);
+}
+
+// After the first letter of a mode: '+' to read and write, 'b' binary, 't'
+// text as without it, 'x' after 'w' only; any other letter is refused.
+TEST_F(Dos, ModeLettersAfterTheFirst) {
+    struct {
+        const char* mode;
+        bool opens;
+    } cases[] = {
+        {"rt", true}, {"wt", true}, {"r+t", true}, {"rx", false}, {"ax", false}, {"rq", false}, {"w+bq", false},
+    };
+    for (auto& k : cases) {
+        Write("m.txt", "old");
+        dos_fail(ENOMEM);
+        DOSFILE* fp = dos_fopen("m.txt", k.mode);
+        EXPECT_EQ(fp != nullptr, k.opens) << k.mode;
+        EXPECT_EQ(dos_exterr(nullptr), k.opens ? 8 : 12) << k.mode;
+        if (fp) {
+            EXPECT_EQ(dos_fclose(fp), 0);
+        }
+    }
+}
+
+// The descriptors the process holds open.
+size_t Descriptors() {
+    auto at = std::filesystem::directory_iterator("/proc/self/fd");
+    return size_t(std::distance(at, std::filesystem::directory_iterator()));
+}
+
+// Refused opens, a lock file that took its name over and a folder made
+// durable leave no descriptor behind.
+TEST_F(Dos, FailedOpensAndLockFilesLeaveNoDescriptorOpen) {
+    ASSERT_EQ(mkdir("dir", 0755), 0);
+    ASSERT_EQ(mkfifo("pipe", 0644), 0);
+    Write("victim", "precious");
+    ASSERT_EQ(link("victim", "taken.lck"), 0);
+    size_t before = Descriptors();
+    EXPECT_EQ(dos_fopen("dir", "r"), nullptr);
+    EXPECT_EQ(dos_fopen("pipe", "rf"), nullptr);
+    EXPECT_EQ(dos_fsyncdir("victim"), 0);
+    DOSFILE* fp = dos_lockfile("taken.lck");
+    ASSERT_NE(fp, nullptr);
+    EXPECT_EQ(Descriptors(), before + 1);
+    EXPECT_EQ(dos_fclose(fp), 0);
+    EXPECT_EQ(Descriptors(), before);
 }
 
 TEST_F(Dos, LockingAFileSucceeds) {
