@@ -554,7 +554,7 @@ DOSFILE* dos_lockfile(const char* name) {
         int fd = HostOpen(host, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC);
         bool made = fd != -1;
         if (fd == -1 && errno == EEXIST) fd = HostOpen(host, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd == -1 && !made && errno == ENOENT) continue;   // gone meanwhile
+        if (fd == -1 && errno == ENOENT) continue;   // gone meanwhile
         if (fd == -1 && errno != ELOOP) {
             dos_fail_errno();
             return nullptr;

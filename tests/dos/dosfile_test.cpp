@@ -581,8 +581,8 @@ size_t Descriptors() {
     return size_t(std::distance(at, std::filesystem::directory_iterator()));
 }
 
-// Refused opens, a lock file that took its name over and a folder made
-// durable leave no descriptor behind.
+// Refused opens, lock files, new or taking their name over, and a folder
+// made durable leave no descriptor behind.
 TEST_F(Dos, FailedOpensAndLockFilesLeaveNoDescriptorOpen) {
     ASSERT_EQ(mkdir("dir", 0755), 0);
     ASSERT_EQ(mkfifo("pipe", 0644), 0);
@@ -592,11 +592,13 @@ TEST_F(Dos, FailedOpensAndLockFilesLeaveNoDescriptorOpen) {
     EXPECT_EQ(dos_fopen("dir", "r"), nullptr);
     EXPECT_EQ(dos_fopen("pipe", "rf"), nullptr);
     EXPECT_EQ(dos_fsyncdir("victim"), 0);
-    DOSFILE* fp = dos_lockfile("taken.lck");
-    ASSERT_NE(fp, nullptr);
-    EXPECT_EQ(Descriptors(), before + 1);
-    EXPECT_EQ(dos_fclose(fp), 0);
-    EXPECT_EQ(Descriptors(), before);
+    for (const char* name : {"taken.lck", "new.lck"}) {
+        DOSFILE* fp = dos_lockfile(name);
+        ASSERT_NE(fp, nullptr) << name;
+        EXPECT_EQ(Descriptors(), before + 1) << name;
+        EXPECT_EQ(dos_fclose(fp), 0);
+        EXPECT_EQ(Descriptors(), before) << name;
+    }
 }
 
 TEST_F(Dos, LockingAFileSucceeds) {
