@@ -23,6 +23,9 @@ namespace {
 constexpr size_t kBufSize = 16384;
 constexpr int kCtrlZ = 0x1A;
 
+// What the buffer serves: nothing yet, reads, or writes waiting to go out.
+enum class BufState { idle, reading, writing };
+
 }  // namespace
 
 struct DOSFILE {
@@ -31,7 +34,7 @@ struct DOSFILE {
     bool append = false;
     bool eof = false;      // end of file or a Ctrl-Z seen; cleared by a seek
     bool error = false;
-    int state = 0;         // 0 idle, 1 reading, 2 writing
+    BufState state = BufState::idle;
     int64_t base;          // file offset of buf[0]
     size_t pos = 0;        // the logical position within buf
     size_t len = 0;        // reading: bytes in buf; writing: bytes to write out
@@ -61,7 +64,7 @@ size_t WriteOut(DOSFILE* f, const uint8_t* bytes, size_t n) {
 // A seek inside the waiting bytes only moved pos, so the file offset follows
 // it afterwards.
 bool Flush(DOSFILE* f) {
-    if (f->state != 2) return true;
+    if (f->state != BufState::writing) return true;
     size_t done = WriteOut(f, f->buf, f->len);
     bool ok = done == f->len;
     if (f->append) {
@@ -71,16 +74,16 @@ bool Flush(DOSFILE* f) {
         f->base += int64_t(ok ? f->pos : done);
     }
     f->pos = f->len = 0;
-    f->state = 0;
+    f->state = BufState::idle;
     return ok;
 }
 
 // Makes the stream ready to take bytes at its logical position.
 bool StartWrite(DOSFILE* f) {
-    if (f->state == 2) return true;
+    if (f->state == BufState::writing) return true;
     if (f->append) {
         f->base = int64_t(lseek(f->fd, 0, SEEK_END));
-    } else if (f->state == 1) {
+    } else if (f->state == BufState::reading) {
         f->base += int64_t(f->pos);
         if (lseek(f->fd, f->base, SEEK_SET) < 0) {
             dos_fail_errno();
@@ -89,17 +92,17 @@ bool StartWrite(DOSFILE* f) {
         }
     }
     f->pos = f->len = 0;
-    f->state = 2;
+    f->state = BufState::writing;
     return true;
 }
 
 // Refills the read buffer; false at the end of the file or on an error.
 bool Fill(DOSFILE* f) {
-    if (f->state == 2 && !Flush(f)) return false;
+    if (!Flush(f)) return false;
     if (f->eof) return false;
     f->base += int64_t(f->len);
     f->pos = f->len = 0;
-    f->state = 1;
+    f->state = BufState::reading;
     ssize_t n = dos_retry([&] { return read(f->fd, f->buf, kBufSize); });
     if (n < 0) {
         dos_fail_errno();
@@ -118,11 +121,11 @@ bool Fill(DOSFILE* f) {
 // buffer, goes from the file straight to the caller: one copy, not two.
 // Returns the bytes read, 0 at the end of the file, -1 on an error.
 ssize_t ReadDirect(DOSFILE* f, uint8_t* out, size_t n) {
-    if (f->state == 2 && !Flush(f)) return -1;
+    if (!Flush(f)) return -1;
     if (f->eof) return 0;
     f->base += int64_t(f->len);
     f->pos = f->len = 0;
-    f->state = 1;
+    f->state = BufState::reading;
     ssize_t k = dos_retry([&] { return read(f->fd, out, n); });
     if (k < 0) {
         dos_fail_errno();
@@ -137,8 +140,13 @@ ssize_t ReadDirect(DOSFILE* f, uint8_t* out, size_t n) {
     return k;
 }
 
+// Whether bytes read ahead wait in the buffer.
+bool Buffered(const DOSFILE* f) {
+    return f->state == BufState::reading && f->pos < f->len;
+}
+
 int RawGet(DOSFILE* f) {
-    if (f->state == 1 && f->pos < f->len) return f->buf[f->pos++];
+    if (Buffered(f)) return f->buf[f->pos++];
     return Fill(f) ? f->buf[f->pos++] : DOS_EOF;
 }
 
@@ -306,7 +314,7 @@ char* dos_fgets(char* buf, int n, DOSFILE* fp) {
     if (n <= 0) return nullptr;
     size_t i = 0, room = size_t(n - 1);
     while (i < room) {
-        if (fp->state == 1 && fp->pos < fp->len) {
+        if (Buffered(fp)) {
             const uint8_t* b = fp->buf + fp->pos;
             size_t avail = std::min(fp->len - fp->pos, room - i);
             size_t k = Span(b, avail, '\n');
@@ -338,7 +346,7 @@ size_t dos_fread(void* buf, size_t size, size_t n, DOSFILE* fp) {
     // Runs of bytes that need no text-mode care are copied straight from the
     // buffer; a CR and a Ctrl-Z go through dos_getc.
     while (got < want) {
-        bool buffered = fp->state == 1 && fp->pos < fp->len;
+        bool buffered = Buffered(fp);
         if (!buffered && !fp->text && want - got >= kBufSize) {
             ssize_t k = ReadDirect(fp, out + got, want - got);
             if (k <= 0) break;
@@ -366,13 +374,13 @@ size_t dos_fwrite(const void* buf, size_t size, size_t n, DOSFILE* fp) {
     const auto* in = static_cast<const uint8_t*>(buf);
     size_t want = size * n;
     // The common case, a binary write into the buffer being filled, costs one copy.
-    if (!fp->text && fp->state == 2 && want <= kBufSize - fp->pos) {
+    if (!fp->text && fp->state == BufState::writing && want <= kBufSize - fp->pos) {
         std::memcpy(fp->buf + fp->pos, in, want);
         fp->pos += want;
         fp->len = std::max(fp->len, fp->pos);
         return n;
     }
-    size_t room = fp->state == 2 ? kBufSize - fp->pos : kBufSize;
+    size_t room = fp->state == BufState::writing ? kBufSize - fp->pos : kBufSize;
     size_t form_size = fp->text ? want + size_t(std::count(in, in + want, '\n')) : want;
     if (form_size > room) {
         if (!fp->text) return WriteDirect(fp, in, want) / size;
@@ -380,15 +388,15 @@ size_t dos_fwrite(const void* buf, size_t size, size_t n, DOSFILE* fp) {
         return TextBytesWritten(in, want, WriteDirect(fp, form.data(), form.size())) / size;
     }
     if (!fp->text) return RawPut(fp, in, want) ? n : 0;
-    static const uint8_t crlf[2] = {'\r', '\n'};
+    static const uint8_t crlf[] = {'\r', '\n'};
+    // Runs up to each LF, each LF as CR LF, until no LF is left.
     size_t done = 0;
-    while (done < want) {
+    for (;;) {
         const void* lf = std::memchr(in + done, '\n', want - done);
         size_t run = lf ? size_t(static_cast<const uint8_t*>(lf) - (in + done)) : want - done;
         if (!RawPut(fp, in + done, run)) break;
         done += run;
-        if (!lf) break;
-        if (!RawPut(fp, crlf, 2)) break;
+        if (!lf || !RawPut(fp, crlf, sizeof crlf)) break;
         done++;
     }
     return done / size;
@@ -422,7 +430,8 @@ int dos_fprintf(DOSFILE* fp, const char* fmt, ...) {
 int dos_fseek(DOSFILE* fp, int32_t offset, int whence) {
     int64_t here = fp->base + int64_t(fp->pos);
     // Back or forth within bytes not yet written out: only the cursor moves.
-    if (fp->state == 2 && !fp->append && (whence == SEEK_SET || whence == SEEK_CUR)) {
+    if (fp->state == BufState::writing && !fp->append &&
+        (whence == SEEK_SET || whence == SEEK_CUR)) {
         int64_t target = whence == SEEK_CUR ? here + offset : offset;
         if (target >= fp->base && target <= fp->base + int64_t(fp->len)) {
             fp->pos = size_t(target - fp->base);
@@ -453,7 +462,7 @@ int dos_fseek(DOSFILE* fp, int32_t offset, int whence) {
     }
     fp->base = target;
     fp->pos = fp->len = 0;
-    fp->state = 0;
+    fp->state = BufState::idle;
     fp->eof = false;
     return 0;
 }
@@ -468,7 +477,7 @@ int dos_fflush(DOSFILE* fp) {
 }
 
 int dos_ferror(DOSFILE* fp) {
-    return fp->error ? 1 : 0;
+    return fp->error;
 }
 
 int64_t dos_filelength(DOSFILE* fp) {
@@ -608,7 +617,7 @@ int dos_ftruncate(DOSFILE* fp, int64_t length) {
         return DOS_EOF;
     }
     fp->eof = false;
-    fp->state = 0;
+    fp->state = BufState::idle;
     fp->pos = fp->len = 0;
     fp->base = int64_t(lseek(fp->fd, 0, SEEK_CUR));
     return 0;
