@@ -1,6 +1,8 @@
 // The DOS extended error of failing calls: code, class, suggested action and
 // locus for each host error, the critical-error handler for failing devices,
 // and the errors that real calls leave.
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,6 +132,19 @@ bool WriteAfterReadingAPipeFails(size_t n) {
     return failed;
 }
 
+// Whether a call fails while the process has no descriptor left to open.
+bool FailsWithNoDescriptorLeft(const std::function<bool()>& call) {
+    int lowest = open("/dev/null", O_RDONLY);
+    close(lowest);
+    rlimit old{};
+    getrlimit(RLIMIT_NOFILE, &old);
+    rlimit none{rlim_t(lowest), old.rlim_max};
+    if (setrlimit(RLIMIT_NOFILE, &none) != 0) return false;
+    bool failed = call();
+    setrlimit(RLIMIT_NOFILE, &old);
+    return failed;
+}
+
 TEST_F(Dos, FailingCallsLeaveTheirExtendedError) {
     ASSERT_EQ(mkdir("d", 0755), 0);
     Write("f", "");
@@ -163,6 +178,14 @@ TEST_F(Dos, FailingCallsLeaveTheirExtendedError) {
         {"make another drive current", [] { return dos_setdrive(1) == -1; }, {15, 8, 3, 2}},
         {"seek on a pipe", [] { return SeekFailsOn("pipe", 0, SEEK_SET); }, {25, 5, 4, 2}},
         {"seek from the end of a pipe", [] { return SeekFailsOn("pipe", 0, SEEK_END); }, {25, 5, 4, 2}},
+        {"open with no descriptor left", [] { return FailsWithNoDescriptorLeft([] { return !dos_fopen("f", "r"); }); },
+         {4, 1, 4, 1}},
+        // The file found at the name stays where no descriptor could lock it.
+        {"lock file with no descriptor left",
+         [] { return FailsWithNoDescriptorLeft([] { return !dos_lockfile("f"); }) && std::filesystem::exists("f"); },
+         {4, 1, 4, 1}},
+        {"lock file on a directory", [] { return !dos_lockfile("d") && std::filesystem::is_directory("d"); },
+         {5, 3, 3, 2}},
         {"write after reading a pipe", [] { return WriteAfterReadingAPipeFails(1); }, {25, 5, 4, 2}},
         {"large write after reading a pipe", [] { return WriteAfterReadingAPipeFails(20000); }, {25, 5, 4, 2}},
         // An argument no host call would take is an error of its own kind.

@@ -52,22 +52,22 @@ std::function<std::string(DOSFILE*)> Lines(int n) {
 }
 
 TEST_F(Dos, TextLinesAndBlocksReadAsCharactersDo) {
-    Write("t.txt", "one\r\ntwo\rthree\r\n\x1A" "after\r\n");
+    Write("t.txt", "one\r\nabc\ntwo\rthree\r\n\x1A" "after\r\n");
     struct {
         const char* what;
         std::function<std::string(DOSFILE*)> read;
         std::string text;
     } cases[] = {
-        {"lines", Lines(64), "one\n|two\rthree\n|"},
-        {"short lines", Lines(4), "one|\n|two|\rth|ree|\n|"},
+        {"lines", Lines(64), "one\n|abc\n|two\rthree\n|"},
+        {"short lines", Lines(4), "one|\n|abc|\n|two|\rth|ree|\n|"},
         {"blocks", [](DOSFILE* fp) {
              char block[64];
              return std::string(block, dos_fread(block, 1, sizeof block, fp));
-         }, "one\ntwo\rthree\n"},
+         }, "one\nabc\ntwo\rthree\n"},
         {"items of 4", [](DOSFILE* fp) {
              char block[64];
-             return std::to_string(dos_fread(block, 4, 16, fp));   // 14 characters: 3 whole items
-         }, "3"},
+             return std::to_string(dos_fread(block, 4, 16, fp));   // 18 characters: 4 whole items
+         }, "4"},
     };
     for (auto& k : cases) {
         DOSFILE* fp = dos_fopen("t.txt", "r");
@@ -87,6 +87,11 @@ TEST_F(Dos, TextReadJoinsCrLfAcrossTheBufferEdge) {
     DOSFILE* fp = dos_fopen("long.txt", "r");
     EXPECT_EQ(ReadAll(fp), expect);
     dos_fclose(fp);
+    std::string block(bytes.size(), '\0');
+    fp = dos_fopen("long.txt", "r");
+    block.resize(dos_fread(block.data(), 1, block.size(), fp));
+    dos_fclose(fp);
+    EXPECT_EQ(block, expect);
     std::string lines;
     char line[8];
     fp = dos_fopen("long.txt", "r");
@@ -278,7 +283,8 @@ TEST_F(Dos, SixteenKilobytesWaitInTheBuffer) {
 }
 
 // A seek within the unwritten bytes, to either end of them too, writes
-// nothing out: on a full disk it works, and the flush after it fails.
+// nothing out: on a full disk it works, and what needs them written out
+// fails: a flush, a seek from the end, the file's length.
 TEST_F(Dos, SeekingWithinUnwrittenBytesWritesNothingOut) {
     DOSFILE* fp = dos_fopen("/dev/full", "wb");
     ASSERT_NE(fp, nullptr);
@@ -288,21 +294,26 @@ TEST_F(Dos, SeekingWithinUnwrittenBytesWritesNothingOut) {
     EXPECT_EQ(dos_fseek(fp, -2, SEEK_CUR), 0);
     EXPECT_EQ(dos_ftell(fp), 4);
     EXPECT_EQ(dos_fflush(fp), DOS_EOF);
+    dos_fputs("g", fp);
+    EXPECT_EQ(dos_fseek(fp, 0, SEEK_END), -1);
+    dos_fputs("h", fp);
+    EXPECT_EQ(dos_filelength(fp), -1);
     dos_fclose(fp);
 }
 
-// A line read into no room, and reads and writes of no items or of items
-// of no size, take nothing and move nothing.
+// A line read into no room, or room for the NUL alone, and reads and writes
+// of no items or of items of no size, take nothing and move nothing.
 TEST_F(Dos, ReadsAndWritesOfNothingDoNothing) {
     Write("l.txt", "abc\n");
     DOSFILE* fp = dos_fopen("l.txt", "r+");
     char guard[4] = {'#', '#', '#', '#'};
-    EXPECT_EQ(dos_fgets(guard, 0, fp), nullptr);
+    EXPECT_EQ(dos_fgets(guard + 1, 0, fp), nullptr);
+    EXPECT_EQ(dos_fgets(guard, 1, fp), nullptr);
     for (auto [size, n] : {std::pair<size_t, size_t>{0, 4}, {4, 0}}) {
-        EXPECT_EQ(dos_fread(guard, size, n, fp), 0u);
+        EXPECT_EQ(dos_fread(guard + 1, size, n, fp), 0u);
         EXPECT_EQ(dos_fwrite("xyz", size, n, fp), 0u);
     }
-    EXPECT_EQ(std::string(guard, 4), "####");
+    EXPECT_EQ(std::string(guard, 4), std::string("\0###", 4));
     EXPECT_EQ(dos_getc(fp), 'a');
     EXPECT_EQ(dos_fclose(fp), 0);
     EXPECT_EQ(Read("l.txt"), "abc\n");
@@ -414,9 +425,11 @@ TEST_F(Dos, LockWaitHasAnEnd) {
     EXPECT_LT(waited, std::chrono::milliseconds(900));
     EXPECT_EQ(Error().exterror, 33);
     pc_request_quit(SIGTERM);
+    dos_fail(ENOMEM);
     start = std::chrono::steady_clock::now();
     EXPECT_EQ(dos_flock_for(fp, 5000), -1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_EQ(Error().exterror, 33);
     pc_reset();
     close(holder);
     EXPECT_EQ(dos_flock_for(fp, 300), 0);
@@ -492,6 +505,7 @@ TEST_F(Dos, TruncateCutsTheFileAndReadingGoesOn) {
     DOSFILE* fp = dos_fopen("t.bin", "w+b");
     dos_fputs("abcdef", fp);
     ASSERT_EQ(dos_ftruncate(fp, 3), 0);
+    EXPECT_EQ(dos_ftell(fp), 6);   // the position stays where it was
     EXPECT_EQ(dos_filelength(fp), 3);
     dos_fseek(fp, 0, SEEK_SET);
     char buf[8] = {};
