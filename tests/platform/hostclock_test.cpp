@@ -50,13 +50,16 @@ TEST(HostClock, MillisToTheNextSecond) {
     EXPECT_EQ(host_time(), int32_t(std::time(nullptr)));
 }
 
+// A sleep takes at least the time asked and not half as long again.
 TEST(HostClock, SleepsAtLeastAsLongAsAskedAndNotAtAllForNothing) {
     using std::chrono::milliseconds;
     using std::chrono::steady_clock;
-    for (int ms : {120, 1'050}) {
+    for (int ms : {1, 500, 1'050}) {
         auto start = steady_clock::now();
         host_sleep_ms(ms);
-        EXPECT_GE(steady_clock::now() - start, milliseconds(ms)) << ms;
+        auto slept = steady_clock::now() - start;
+        EXPECT_GE(slept, milliseconds(ms)) << ms;
+        EXPECT_LT(slept, milliseconds(ms + ms / 2 + 50)) << ms;
     }
     auto start = steady_clock::now();
     host_sleep_ms(0);
