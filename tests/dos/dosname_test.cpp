@@ -51,6 +51,13 @@ TEST_F(Dos, NamesAreFoundWithoutRegardToCaseComponentByComponent) {
     EXPECT_FALSE(fs::exists("Sub/NEW.TXT"));
     EXPECT_EQ(dos_remove("SUB/QUIZ.DEF"), 0);
     EXPECT_FALSE(fs::exists("Sub/Quiz.Def"));
+
+    // A link to nothing is no file to find: the new file is made beside it.
+    fs::create_symlink("nowhere", "Sub/Gone.txt");
+    fp = dos_fopen("sub\\GONE.TXT", "w");
+    dos_fclose(fp);
+    EXPECT_TRUE(fs::exists("Sub/GONE.TXT"));
+    EXPECT_FALSE(fs::exists("Sub/nowhere"));
 }
 
 TEST_F(Dos, AnExactMatchComesFirstThenTheFirstInByteOrder) {
