@@ -3,14 +3,17 @@
 // page of names (dosname.cpp), used by the streams (dosfile.cpp).
 #pragma once
 #include <cerrno>
+#include <climits>
 #include <string>
 
-// Failures that have no host errno of their own, as negative numbers so they
-// cannot meet one.
-constexpr int DOS_PATH_NOT_FOUND = -3;   // a directory of the path does not exist
-constexpr int DOS_BAD_ACCESS = -12;      // a mode string fopen does not know
-constexpr int DOS_BAD_DRIVE = -15;
-constexpr int DOS_NO_MORE_FILES = -18;
+// Failures that have no host errno of their own, below every errno so that
+// they cannot meet one; doserr.cpp gives each its DOS error.
+enum DosFailure : int {
+    DOS_PATH_NOT_FOUND = INT_MIN,   // a directory of the path does not exist
+    DOS_BAD_ACCESS,                 // a mode string fopen does not know
+    DOS_BAD_DRIVE,
+    DOS_NO_MORE_FILES,
+};
 
 // Records a failure for dos_exterr, by host errno or one of the above. A
 // failing device first goes to the critical-error handler.

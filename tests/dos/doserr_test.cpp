@@ -184,6 +184,8 @@ TEST_F(Dos, FailingCallsLeaveTheirExtendedError) {
         {"lock file with no descriptor left",
          [] { return FailsWithNoDescriptorLeft([] { return !dos_lockfile("f"); }) && std::filesystem::exists("f"); },
          {4, 1, 4, 1}},
+        {"folder to the disk with no descriptor left",
+         [] { return FailsWithNoDescriptorLeft([] { return dos_fsyncdir("f") == -1; }); }, {4, 1, 4, 1}},
         {"lock file on a directory", [] { return !dos_lockfile("d") && std::filesystem::is_directory("d"); },
          {5, 3, 3, 2}},
         {"write after reading a pipe", [] { return WriteAfterReadingAPipeFails(1); }, {25, 5, 4, 2}},
