@@ -119,10 +119,10 @@ bool Fill(DOSFILE* f) {
 
 // A binary read of a buffer's worth or more, with nothing left in the
 // buffer, goes from the file straight to the caller: one copy, not two.
-// Returns the bytes read, 0 at the end of the file, -1 on an error.
-ssize_t ReadDirect(DOSFILE* f, uint8_t* out, size_t n) {
-    if (!Flush(f)) return -1;
-    if (f->eof) return 0;
+// Returns the bytes read: 0 at the end of the file, and on an error, which
+// the stream's error flag tells.
+size_t ReadDirect(DOSFILE* f, uint8_t* out, size_t n) {
+    if (!Flush(f) || f->eof) return 0;
     f->base += int64_t(f->len);
     f->pos = f->len = 0;
     f->state = BufState::reading;
@@ -130,14 +130,14 @@ ssize_t ReadDirect(DOSFILE* f, uint8_t* out, size_t n) {
     if (k < 0) {
         dos_fail_errno();
         f->error = true;
-        return -1;
+        return 0;
     }
     if (k == 0) {
         f->eof = true;
         return 0;
     }
     f->base += int64_t(k);
-    return k;
+    return size_t(k);
 }
 
 // Whether bytes read ahead wait in the buffer.
@@ -348,9 +348,9 @@ size_t dos_fread(void* buf, size_t size, size_t n, DOSFILE* fp) {
     while (got < want) {
         bool buffered = Buffered(fp);
         if (!buffered && !fp->text && want - got >= kBufSize) {
-            ssize_t k = ReadDirect(fp, out + got, want - got);
-            if (k <= 0) break;
-            got += size_t(k);
+            size_t k = ReadDirect(fp, out + got, want - got);
+            if (k == 0) break;
+            got += k;
             continue;
         }
         if (!buffered && !Fill(fp)) break;

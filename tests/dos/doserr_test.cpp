@@ -261,6 +261,16 @@ TEST_F(Dos, AFullDiskMakesTheFlushFail) {
     EXPECT_EQ(dos_fprintf(fp, "%s", big.c_str()), -1);
     dos_fclose(fp);
 
+    // Nor does a read, small or large, that must write them out first.
+    for (size_t n : {1, 20000}) {
+        fp = dos_fopen("/dev/full", "r+b");
+        std::string got(n, '#');
+        dos_fputs("data", fp);
+        EXPECT_EQ(dos_fread(got.data(), 1, n, fp), 0u) << n;
+        EXPECT_NE(dos_ferror(fp), 0) << n;
+        dos_fclose(fp);
+    }
+
     // Closing writes out what waits, and says when it could not.
     fp = dos_fopen("/dev/full", "w");
     dos_fputs("data\n", fp);
@@ -284,6 +294,10 @@ TEST_F(Dos, CallsOnAHandleThatIsGoneFail) {
         std::function<bool()> fails;
     } cases[] = {
         {"read", [&] { return dos_getc(fp) == DOS_EOF && dos_ferror(fp) != 0; }},
+        {"large read", [&] {
+             std::string got(20000, '#');
+             return dos_fread(got.data(), 1, got.size(), fp) == 0 && dos_ferror(fp) != 0;
+         }},
         {"length", [&] { return dos_filelength(fp) == -1; }},
         {"stamp", [&] { return dos_fstamp(fp) == -1; }},
         {"lock", [&] { return dos_flock(fp) == -1; }},
