@@ -277,7 +277,7 @@ int dos_fsyncdir(const char* name) {
     int rc = dos_retry([&] { return fsync(fd); });
     if (rc != 0) dos_fail_errno();
     close(fd);
-    return rc == 0 ? 0 : -1;
+    return rc;   // fsync's 0 or -1
 }
 
 int dos_remove(const char* name) {
