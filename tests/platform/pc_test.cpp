@@ -220,23 +220,28 @@ TEST(Clocks, TicksReturnToZeroAtMidnight) {
     EXPECT_EQ(pc_time(), 0);
 }
 
-// A front that tells the time to the next second as it is set to.
-class NextSecondFront : public PcFront {
+// A front that tells the time to the next second and the requests to end as
+// they are set to, and counts the time it naps.
+class SetFront : public PcFront {
 public:
     int32_t next = 0;
+    unsigned ends = 0;
+    int napped = 0;
     void Show() override {}
-    int ReadKey(int) override { return KEY_NONE; }
+    int ReadKey(int) override { return 'k'; }
     uint32_t DayMillis() override { return 0; }
     int32_t CalendarTime() override { return 0; }
     int32_t MillisToNextSecond() override { return next; }
     void Sleep(int) override {}
-    [[noreturn]] void Exit(int status) override { std::exit(status); }
+    unsigned EndRequests() override { return ends; }
+    void Nap(int ms) override { napped += ms; }
+    [[noreturn]] void Exit(int status) override { throw PcExit{status}; }
 };
 
 // A wait for the next second neither spins nor oversleeps a second, whatever
 // the front says.
 TEST(Clocks, TimeToTheNextSecondIsOneToAThousandMilliseconds) {
-    NextSecondFront front;
+    SetFront front;
     pc_reset();
     pc_set_front(&front);
     const struct {
@@ -338,6 +343,48 @@ TEST(ProgramEnd, ExitStatusReachesTheCaller) {
     pc_start_script(Script{});
     EXPECT_EQ(pc_run_scripted([] { pc_exit(7); }), 7);
     EXPECT_EQ(pc_run_scripted([] {}), -1);
+}
+
+SetFront* pausing_front = nullptr;
+std::string pauses;   // each pause: '+' slept its time, '-' ended at once, '?' neither
+
+void Pause() {
+    int before = pausing_front->napped;
+    bool slept = pc_pause(30);
+    int napped = pausing_front->napped - before;
+    pauses += slept && napped == 30 ? '+' : !slept && napped == 0 ? '-' : '?';
+}
+
+// The quit routine pauses, is asked to end once more, and pauses again.
+void pausing_quit(int) {
+    Pause();
+    pausing_front->ends++;
+    Pause();
+}
+
+// A request to end is seen before any read, and cuts a pause short; while
+// the quit routine runs, only a request that came after it began does.
+TEST(ProgramEnd, RequestsToEndCutPausesShort) {
+    for (bool by_front : {false, true}) {
+        SCOPED_TRACE(by_front ? "a signal the front took" : "a request of the program");
+        SetFront front;
+        pausing_front = &front;
+        pauses.clear();
+        pc_reset();
+        pc_set_front(&front);
+        pc_set_quit_routine(pausing_quit);
+        EXPECT_FALSE(pc_end_requested());
+        Pause();
+        if (by_front)
+            front.ends = 1;
+        else
+            pc_request_quit(SIGHUP);
+        EXPECT_TRUE(pc_end_requested());
+        Pause();
+        EXPECT_EQ(pc_run_scripted([] { dos_kbhit(); }), by_front ? -1 : 128 + SIGHUP);
+        EXPECT_EQ(pauses, by_front ? "+-" : "+-+-");
+        pc_set_front(nullptr);
+    }
 }
 
 TEST(ProgramEnd, WithoutAFrontAKeyReadEndsTheProcess) {
