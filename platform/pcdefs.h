@@ -30,10 +30,11 @@ enum : int16_t {
 };
 
 // Scan codes of the letter keys A..Z, as Alt + letter reports them.
-constexpr uint8_t PC_LETTER_SCAN[26] = {
+constexpr uint8_t PC_LETTER_SCAN[] = {
     0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
     0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
 };
+static_assert(sizeof PC_LETTER_SCAN == 26);
 
 // Alt + a letter (either case): its key code; 0 for anything but a letter.
 constexpr int16_t pc_altkey(int c) {
@@ -43,7 +44,7 @@ constexpr int16_t pc_altkey(int c) {
 
 // The upper-case letter of an Alt + letter key code; 0 for any other key.
 constexpr int16_t pc_altletter(int key) {
-    for (int i = 0; i < 26; i++)
+    for (int i = 0; i < int(sizeof PC_LETTER_SCAN); i++)
         if (pc_extkey(PC_LETTER_SCAN[i]) == key) return int16_t('A' + i);
     return 0;
 }

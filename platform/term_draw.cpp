@@ -14,7 +14,7 @@ namespace {
 
 // PC colour number -> terminal colour (the PC orders blue, green, red; ANSI
 // red, green, blue).
-constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int kAnsi[] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // ASCII stand-ins for bytes 0x80..0xFF where the locale is not UTF-8 and the
 // terminal has no line-drawing glyph for them.

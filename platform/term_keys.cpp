@@ -69,8 +69,9 @@ constexpr CursorKey kCursorKeys[] = {
 
 // F1..F10 and F11, F12 of terminfo's sets of twelve: alone, with Shift,
 // Ctrl, Ctrl-Shift (which the PC has not) and Alt.
-constexpr uint8_t kFirstF[5] = {0x3B, 0x54, 0x5E, 0, 0x68};
-constexpr uint8_t kF11[5] = {0x85, 0x87, 0x89, 0, 0x8B};
+constexpr uint8_t kFirstF[] = {0x3B, 0x54, 0x5E, 0, 0x68};
+constexpr uint8_t kF11[] = {0x85, 0x87, 0x89, 0, 0x8B};
+static_assert(std::size(kF11) == std::size(kFirstF));
 
 constexpr int kFRank = 100, kCursorRank = 200, kNoKeyRank = 1000;
 
@@ -86,7 +87,7 @@ int16_t NameKey(const std::string& name, int* rank) {
         name.find_first_not_of("0123456789", 2) == std::string::npos && name[2] != '0') {
         int n = std::stoi(name.substr(2)) - 1;
         int set = n / 12, f = n % 12;
-        if (set >= 5 || !kFirstF[set]) return 0;
+        if (set >= int(std::size(kFirstF)) || !kFirstF[set]) return 0;
         *rank = kFRank + n;
         return pc_extkey(uint8_t(f < 10 ? kFirstF[set] + f : kF11[set] + f - 10));
     }
