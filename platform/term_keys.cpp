@@ -12,10 +12,6 @@ namespace {
 // A character cut short waits this long for its missing bytes, which may
 // come late over a slow network link; then it is dropped.
 constexpr int kCharacterMs = 1000;
-// Longest sequence kept for matching; a longer one is read to its end and
-// dropped.
-constexpr size_t kMaxSeq = 32;
-static_assert(kMaxSeq < 34);
 
 // The bytes of a control sequence by ECMA-48: parameters, then
 // intermediates, then one final byte. rxvt and Eterm end their shifted keys
@@ -296,7 +292,7 @@ int KeyDecoder::Utf8(uint8_t b, int16_t* out) {
     Keep(b);
     if (--utf8_left_ > 0) return 0;
     char32_t c = 0;
-    bool whole = utf8_decode(seq_, len_, &c) == len_;
+    bool whole = utf8_decode(seq_.data(), seq_.size(), &c) == seq_.size();
     Reset();
     out[0] = whole ? term_char_key(c) : int16_t(0);
     return out[0] ? 1 : 0;
@@ -318,10 +314,10 @@ int KeyDecoder::PairKeys(uint8_t second, int16_t* out) const {
 bool KeyDecoder::Match(int16_t* key, bool* longer) const {
     *longer = false;
     bool exact = false;
-    if (len_ > kMaxSeq) return false;
+    if (seq_.size() > kMaxSeq) return false;
     for (const TermKeySeq& k : map_->seqs) {
-        if (k.bytes.size() < len_ || k.bytes.compare(0, len_, seq_, len_) != 0) continue;
-        if (k.bytes.size() > len_) {
+        if (!k.bytes.starts_with(seq_)) continue;
+        if (k.bytes.size() > seq_.size()) {
             *longer = true;
         } else if (!exact) {
             exact = true;
@@ -331,14 +327,14 @@ bool KeyDecoder::Match(int16_t* key, bool* longer) const {
     return exact;
 }
 
+// Past kMaxSeq bytes the sequence stops one byte beyond, which no key matches.
 void KeyDecoder::Keep(uint8_t b) {
-    if (len_ < sizeof seq_) seq_[len_] = char(b);
-    if (len_ <= kMaxSeq) len_++;
+    if (seq_.size() <= kMaxSeq) seq_ += char(b);
 }
 
 void KeyDecoder::Reset() {
     state_ = GROUND;
-    len_ = 0;
+    seq_.clear();
     intermediate_ = false;
 }
 

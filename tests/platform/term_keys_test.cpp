@@ -52,6 +52,9 @@ TEST(KeyDecoder, BytesBecomeKeyCodes) {
     };
     const std::string many_params = "\033[" + std::string(200, '1') + "~";
     const TermKeyCap xfree86_sf1 = {"kf13", "\033O2P"};
+    // The longest sequence the decoder keeps, and one a byte longer.
+    const std::string longest = "\033[" + std::string(29, '1') + "~";
+    const std::string too_long = "\033[" + std::string(30, '2') + "~";
     const Case cases[] = {
         {"Enter, Ctrl-J, DEL, BS, Tab, Ctrl-C", {}, {"\r\n\x7f\b\t\x03"}, {13, 13, 8, 8, 9, 3}},
         {"NUL is no key", {}, {std::string("\0a", 2)}, {'a'}},
@@ -76,6 +79,8 @@ TEST(KeyDecoder, BytesBecomeKeyCodes) {
         {"unknown sequence dropped whole", {}, {"\033[99~b"}, {'b'}},
         {"ten parameters, none typed", {}, {"\033[1;2;3;4;5;6;7;8;9;10~z"}, {'z'}},
         {"a sequence longer than any kept", {}, {many_params + "z"}, {'z'}},
+        {"the longest kept is a key, one byte more none", {{"kf5", longest}, {"kf6", too_long}},
+         {longest + "x" + too_long + "y"}, {K_F5, 'x', 'y'}},
         {"unknown SS3 key dropped whole", {}, {"\033Oz" "b"}, {'b'}},
         {"Esc O then Enter is Alt-O, Enter", {}, {"\033O\r"}, {pc_altkey('O'), 13}},
         {"Esc O alone is Alt-O", {}, {"\033O"}, {pc_altkey('O')}},
