@@ -384,4 +384,12 @@ TEST(SmallTerminal, NoticeFitsInWholeWords) {
     }
 }
 
+// Too narrow or too short for one word: the notice is cut to what fits.
+TEST(SmallTerminal, NoticeIsCutToTheRoomThereIs) {
+    EXPECT_EQ(term_notice(3, 1), std::vector<std::string>{"Nee"});
+    EXPECT_EQ(term_notice(1, 2), (std::vector<std::string>{"N", "8"}));
+    EXPECT_EQ(term_notice(80, 0), std::vector<std::string>{});
+    EXPECT_EQ(term_notice(0, 2), (std::vector<std::string>{"", ""}));
+}
+
 }  // namespace
