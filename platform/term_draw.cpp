@@ -100,8 +100,10 @@ public:
         }
         if (guard) Emit(caps_.smam);
         // After the last column the cursor waits at the margin: position unknown.
-        s_.col = tcol + 1 < view_.cols ? tcol + 1 : -1;
-        if (s_.col < 0) s_.row = -1;
+        if (tcol + 1 < view_.cols)
+            s_.col = tcol + 1;
+        else
+            s_.row = s_.col = -1;
     }
 
     void Cursor(const TermCursor& c) {
