@@ -358,6 +358,7 @@ TEST(TerminalFront, SignalsEndTheProgramThroughItsQuitRoutine) {
         {"SIGXCPU", SIGXCPU, false, false, 128 + SIGXCPU},
         {"SIGPWR", SIGPWR, false, false, 128 + SIGPWR},
         {"a real-time signal", SIGRTMIN + 3, false, false, 128 + SIGRTMIN + 3},
+        {"the last real-time signal", SIGRTMAX, false, false, 128 + SIGRTMAX},
         {"SIGSEGV sent by another process", SIGSEGV, false, false, 128 + SIGSEGV},
         {"Ctrl-C typed", 0, true, false, 130},
         {"terminal hung up", 0, false, true, 129},

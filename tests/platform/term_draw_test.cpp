@@ -57,6 +57,16 @@ std::string Render(TermShown* shown, const Page& page, const TermView& view = {}
     return out;
 }
 
+// What the terminal gets when the top left cell, drawn as 'x', becomes byte.
+std::string RedrawnAs(uint8_t byte, const TermView& view, const TermCaps& caps = Xterm()) {
+    TermShown shown;
+    Page page;
+    page.cells[0] = 'x';
+    Render(&shown, page, view, kHidden, caps);
+    page.cells[0] = byte;
+    return Render(&shown, page, view, kHidden, caps);
+}
+
 TEST(Renderer, SendsOnlyTheCellsThatChanged) {
     TermShown shown;
     Page page;
@@ -143,13 +153,7 @@ TEST(Renderer, GlyphsAtTheEdgesOfThePrintableRange) {
             SCOPED_TRACE(testing::Message() << (utf8 ? "utf8 " : "narrow ") << int(c.byte));
             TermView view;
             view.utf8 = utf8;
-            TermShown shown;
-            Page page;
-            page.cells[0] = 'x';
-            Render(&shown, page, view);
-            page.cells[0] = c.byte;
-            std::string want = std::string("\033[1;1H") + (utf8 ? c.utf8 : c.narrow);
-            EXPECT_EQ(Render(&shown, page, view), want);
+            EXPECT_EQ(RedrawnAs(c.byte, view), std::string("\033[1;1H") + (utf8 ? c.utf8 : c.narrow));
         }
     }
 }
@@ -214,12 +218,7 @@ TEST(Renderer, BoxAndBlockGlyphsUseTheLineDrawingSet) {
     for (size_t i = 0; i < letters.size(); i++) cases.emplace_back(uint8_t(0xB0 + i), letters[i]);
     for (auto [byte, letter] : cases) {
         SCOPED_TRACE(int(byte));
-        TermShown shown;
-        Page page;
-        page.cells[0] = 'x';
-        Render(&shown, page, view, kHidden, caps);
-        page.cells[0] = byte;
-        EXPECT_EQ(Render(&shown, page, view, kHidden, caps), std::string("\033[1;1H\033(0") + letter);
+        EXPECT_EQ(RedrawnAs(byte, view, caps), std::string("\033[1;1H\033(0") + letter);
     }
 
     TermShown shown;
@@ -232,6 +231,23 @@ TEST(Renderer, BoxAndBlockGlyphsUseTheLineDrawingSet) {
     shown.valid = false;
     out = Render(&shown, page, view, kHidden, caps);
     EXPECT_EQ(out.rfind("\033(B\033[m\033[H\033[2J", 0), 0u) << out;
+}
+
+// A terminal's acsc table says which of its characters draws each line
+// letter; a letter it leaves out (or names without a character) falls back to
+// ASCII.
+TEST(Renderer, LineDrawingTakesTheTerminalsOwnCharacters) {
+    TermCaps caps = Xterm();
+    caps.acsc = "q-x|j+l";
+    TermView view;
+    view.utf8 = false;
+    const std::pair<uint8_t, const char*> cases[] = {
+        {0xC4, "\033(0-"}, {0xB3, "\033(0|"}, {0xD9, "\033(0+"}, {0xDA, "#"}, {0xBF, "#"},
+    };
+    for (auto [byte, want] : cases) {
+        SCOPED_TRACE(int(byte));
+        EXPECT_EQ(RedrawnAs(byte, view, caps), std::string("\033[1;1H") + want);
+    }
 }
 
 // A sixteen-colour terminal shows bright foregrounds as colours 8 to 15,
