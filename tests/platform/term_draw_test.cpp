@@ -336,8 +336,11 @@ TEST(Renderer, BottomRightCellNeverScrollsTheTerminal) {
     EXPECT_EQ(Render(&shown, page, {}, kHidden, caps), "") << "wrapping turned off for good";
     caps.smam = "\033[?7h";
     TermShown shown2;
+    page.Put(24, 78, "L");
+    page.Put(23, 79, "U");
     std::string out = Render(&shown2, page, {}, kHidden, caps);
-    EXPECT_NE(out.find("\033[?7lF\033[?7h"), std::string::npos) << out;
+    EXPECT_NE(out.find("L\033[?7lF\033[?7h"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\033[?7l"), out.rfind("\033[?7l")) << "wrapping off for another cell";
 }
 
 TEST(ShortTerminal, LeavesOutARowThatHoldsOnlyBoxLines) {
