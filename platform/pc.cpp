@@ -5,6 +5,7 @@
 #include "platform/hostclock.h"
 #include "platform/pcdefs.h"
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdlib>
@@ -81,7 +82,7 @@ void Scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
     if (top > b || left > r) return;
     uint8_t* page = ActivePage();
     int rows = b - top + 1;
-    int n = (lines == 0 || lines >= rows) ? rows : lines;
+    int n = lines == 0 ? rows : std::min<int>(lines, rows);
     if (up) {
         for (int row = top; row <= b - n; row++) CopyRow(page, row, row + n, left, r);
         for (int row = b - n + 1; row <= b; row++) BlankRow(page, row, left, r, attr);
