@@ -83,8 +83,10 @@ TEST(BiosVideo, WriteCharAttrRunsOnToNextRowsAndStopsAtPageEnd) {
     EXPECT_EQ(s.cursor_col, 78);
 
     bios_set_cursor(0, 24, 79);
-    bios_write_char_attr(0, 'y', 7, 500);
+    bios_write_char_attr(0, 'y', 0x70, 500);
     EXPECT_EQ(pc_snapshot().At(24, 79, 1), "y");
+    EXPECT_EQ(pc_peek(SEG_COLOUR, CellOffset(0, 25, 0)), ' ');
+    EXPECT_EQ(pc_peek(SEG_COLOUR, CellOffset(0, 25, 0) + 1), 7);
     EXPECT_EQ(pc_peek(SEG_COLOUR, CellOffset(1, 0, 0)), ' ');
 
     // A cursor beyond the screen writes nothing.
@@ -154,6 +156,7 @@ TEST(BiosVideo, ScrollMovesOnlyTheRectangleAndFillsWithTheAttribute) {
         {"more lines than rows clears", false, 9, 0, 0, 4, 2, "     ", "abcde", "xxxxx"},
         {"clipped to the screen", true, 1, 3, 0, 200, 2, "ABCE ", "abcde", "....."},
         {"bottom above top does nothing", true, 1, 4, 0, 2, 2, "ABCDE", "abcde", "....."},
+        {"one cell", true, 1, 2, 1, 2, 1, "AB DE", "abcde", "..x.."},
     };
     for (const ScrollCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,6 +180,23 @@ TEST(BiosVideo, ScrollMovesOnlyTheRectangleAndFillsWithTheAttribute) {
         EXPECT_EQ(col3, c.column3);
         EXPECT_EQ(filled, c.filled);
     }
+}
+
+// The last row and column are the screen's: a rectangle reaching past them
+// touches neither the next row's start nor the memory after the screen.
+TEST(BiosVideo, ScrollStopsAtTheLastRowAndColumn) {
+    pc_start_script(Script{});
+    for (int r = 0; r < 5; r++) PutChar(r, 0, static_cast<uint8_t>('A' + r));
+    bios_scroll_up(1, 0x4E, 0, 70, 4, 80);
+    bios_scroll_down(1, 0x4E, 0, 70, 4, 80);
+    bios_scroll_up(1, 0x4E, 20, 70, 25, 79);
+    Snapshot s = pc_snapshot();
+    std::string column0;
+    for (int r = 0; r < 5; r++) column0 += static_cast<char>(s.chars[r][0]);
+    EXPECT_EQ(column0, "ABCDE");
+    EXPECT_EQ(s.attrs[24][70], 0x4E);
+    for (uint32_t off = CellOffset(0, 25, 0); off < CellOffset(1, 1, 0); off++)
+        ASSERT_EQ(pc_peek(SEG_COLOUR, off), off % 2 ? 7 : ' ') << off;
 }
 
 TEST(BiosVideo, ScrollActsOnTheActivePage) {
