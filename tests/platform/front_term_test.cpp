@@ -10,8 +10,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -528,20 +530,37 @@ TEST(TerminalFront, CursorFollowsTheBiosCursorAndShape) {
     EXPECT_EQ(child.Finish(), 0);
 }
 
+// Eight colours and more are a colour screen, bright foregrounds in bold
+// below sixteen; fewer, or NO_COLOR, make it the monochrome adapter.
 TEST(TerminalFront, ColoursDecideTheVideoMode) {
+    // A terminal of exactly sixteen colours, described here: none installed has them.
+    char terminfo[] = "/tmp/lexora-terminfo-XXXXXX";
+    ASSERT_NE(mkdtemp(terminfo), nullptr);
+    const std::string dir = terminfo, source = dir + "/sixteen.src";
+    FILE* f = std::fopen(source.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("lexora-16|sixteen colours,\n\tcolors#16, use=xterm-256color,\n", f);
+    std::fclose(f);
+    ASSERT_EQ(std::system(("tic -o " + dir + " " + source).c_str()), 0);
     struct Case {
         const char* what;
         std::vector<std::pair<const char*, const char*>> env;
         int mode;
+        const char* bright;   // how a bright white B on black goes out
     };
     const Case cases[] = {
-        {"colour terminal", {}, 3},
-        {"NO_COLOR set", {{"NO_COLOR", "1"}}, 7},
-        {"monochrome terminal", {{"TERM", "xterm-mono"}}, 7},
+        {"256 colours", {}, 3, "\033[97m\033[40mB"},
+        {"sixteen colours", {{"TERM", "lexora-16"}, {"TERMINFO", terminfo}}, 3, "\033[97m\033[40mB"},
+        {"eight colours", {{"TERM", "xterm"}}, 3, "\033[1m\033[37m\033[40mB"},
+        {"NO_COLOR set", {{"NO_COLOR", "1"}}, 7, "\033[1mB"},
+        {"monochrome terminal", {{"TERM", "xterm-mono"}}, 7, "\033[1mB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PtyChild child(80, 25, c.env, [](PcFront*, const Link& report) {
+        PtyChild child(80, 25, c.env, [](PcFront* front, const Link& report) {
+            const uint8_t cell[] = {'B', 0x0F};
+            pc_vwrite(pc_video_segment(), 0, cell, sizeof cell);
+            front->Show();
             uint8_t mode, cols, page;
             bios_get_mode(&mode, &cols, &page);
             Tell(report, mode);
@@ -550,7 +569,10 @@ TEST(TerminalFront, ColoursDecideTheVideoMode) {
         ASSERT_TRUE(child.Report(&mode));
         EXPECT_EQ(mode, c.mode);
         EXPECT_EQ(child.Finish(), 0);
+        EXPECT_NE(child.output.find(std::string("\033[1;1H") + c.bright), std::string::npos)
+            << child.output;
     }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(TerminalFront, SmallTerminalWaitsUntilResized) {
