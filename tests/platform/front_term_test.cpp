@@ -294,30 +294,28 @@ TEST(TerminalFront, KeysArriveUnderOtherTerminalsAndLocales) {
     }
 }
 
+// The milliseconds from a lone Esc sent to its key, once the child is up.
+long EscWait(PtyChild* child) {
+    child->Drain(200);
+    auto sent = Clock::now();
+    child->Send("\033");
+    int got = -2;
+    EXPECT_TRUE(child->Report(&got));
+    EXPECT_EQ(got, 27);
+    return long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count());
+}
+
 TEST(TerminalFront, EscAloneArrivesAtOnce) {
     PtyChild child(80, 25, {}, EchoKeys);
-    child.Drain(200);
-    auto sent = Clock::now();
-    child.Send("\033");
-    int got = -2;
-    ASSERT_TRUE(child.Report(&got));
-    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
-    EXPECT_EQ(got, 27);
-    EXPECT_LT(took.count(), 150);
+    EXPECT_LT(EscWait(&child), 150);
 }
 
 // Esc waits ESCDELAY for the rest of a key; a sequence whose pieces come
 // apart, as over a slow link, is still one key.
 TEST(TerminalFront, EscDelayAndSequencesInPieces) {
     PtyChild child(80, 25, {{"ESCDELAY", "400"}}, EchoKeys);
-    child.Drain(200);
-    auto sent = Clock::now();
-    child.Send("\033");
-    int got = -2;
-    ASSERT_TRUE(child.Report(&got));
-    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
-    EXPECT_EQ(got, 27);
-    EXPECT_GE(took.count(), 350);
+    EXPECT_GE(EscWait(&child), 350);
+    int got;
     child.Send("\033[1");
     child.Drain(600);
     child.Send("5~");
@@ -326,6 +324,25 @@ TEST(TerminalFront, EscDelayAndSequencesInPieces) {
     child.Send("q");
     ASSERT_TRUE(child.Report(&got));
     EXPECT_EQ(child.Finish(), 0);
+}
+
+// ESCDELAY is a number of milliseconds up to ten thousand; anything else
+// leaves the default wait of a tenth of a second.
+TEST(TerminalFront, EscDelayOnlyTakesAPlainNumberInRange) {
+    struct Case {
+        const char* value;
+        int at_least;   // ms that Esc alone waits
+    };
+    const Case cases[] = {{"250", 240}, {"a", 90}, {"-5", 90}, {"10001", 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        PtyChild child(80, 25, {{"ESCDELAY", c.value}}, EchoKeys);
+        EXPECT_GE(EscWait(&child), c.at_least);
+        child.Send("q");
+        int got;
+        ASSERT_TRUE(child.Report(&got));
+        EXPECT_EQ(child.Finish(), 0);
+    }
 }
 
 // The quit routine that a program installs: it reports the signal, and
@@ -447,7 +464,8 @@ TEST(TerminalFront, ScreenGoesOutAsGlyphsAndOnlyWhereChanged) {
 }
 
 // Terminals whose descriptions ask for padding (vt100: "$<5>") must get the
-// bare sequences: the padding text would show on the screen.
+// bare sequences: the padding text would show on the screen. (In the C
+// locale a line goes out in the terminal's line set.)
 TEST(TerminalFront, PaddingRequestsNeverReachTheTerminal) {
     PtyChild child(80, 25, {{"TERM", "vt100"}, {"LANG", "C"}, {"LC_ALL", "C"}},
                    [](PcFront* front, const Link& link) {
@@ -463,6 +481,7 @@ TEST(TerminalFront, PaddingRequestsNeverReachTheTerminal) {
     child.Drain(100);
     EXPECT_EQ(child.output.find("$<"), std::string::npos) << child.output;
     EXPECT_NE(child.output.find('A'), std::string::npos);
+    EXPECT_NE(child.output.find("\x0eq"), std::string::npos) << "a line outside UTF-8: the line set";
     child.Send("x");
     EXPECT_EQ(child.Finish(), 0);
 }
@@ -552,6 +571,7 @@ TEST(TerminalFront, ColoursDecideTheVideoMode) {
         {"256 colours", {}, 3, "\033[97m\033[40mB"},
         {"sixteen colours", {{"TERM", "lexora-16"}, {"TERMINFO", terminfo}}, 3, "\033[97m\033[40mB"},
         {"eight colours", {{"TERM", "xterm"}}, 3, "\033[1m\033[37m\033[40mB"},
+        {"NO_COLOR empty", {{"NO_COLOR", ""}}, 3, "\033[97m\033[40mB"},
         {"NO_COLOR set", {{"NO_COLOR", "1"}}, 7, "\033[1mB"},
         {"monochrome terminal", {{"TERM", "xterm-mono"}}, 7, "\033[1mB"},
     };
@@ -591,6 +611,39 @@ TEST(TerminalFront, SmallTerminalWaitsUntilResized) {
     ASSERT_TRUE(child.Report(&key));
     EXPECT_EQ(key, 'y');
     EXPECT_EQ(child.Finish(), 0);
+}
+
+// Below 80 columns or 24 rows the terminal shows the notice alone, from its
+// top left corner, with the cursor hidden, and takes no key but Ctrl-C; at
+// 80 x 24 it shows the screen.
+TEST(TerminalFront, TooSmallTerminalTakesOnlyCtrlC) {
+    struct Case {
+        int cols, rows;
+        bool small;
+    };
+    for (Case c : {Case{79, 25, true}, Case{80, 23, true}, Case{80, 24, false}}) {
+        SCOPED_TRACE(testing::Message() << c.cols << " x " << c.rows);
+        PtyChild child(c.cols, c.rows, {}, HelloThenAKey);
+        child.Drain(2000, c.small ? "quit." : "Hello");
+        const std::string size = std::to_string(c.cols) + " x " + std::to_string(c.rows);
+        if (c.small) {
+            EXPECT_NE(child.output.find("\033[H\033[2J\033[1;1HThis terminal is " + size + "."),
+                      std::string::npos) << child.output;
+            EXPECT_NE(child.output.find("\033[2;1H"), std::string::npos) << child.output;
+            EXPECT_NE(child.output.find("quit.\033[?25l"), std::string::npos) << child.output;
+            EXPECT_EQ(child.output.find("Hello"), std::string::npos);
+            child.Send("x");
+            child.Drain(200);
+            child.Send("\x03");
+        } else {
+            EXPECT_EQ(child.output.find("This terminal"), std::string::npos);
+            child.Send("x");
+        }
+        int key = -2;
+        ASSERT_TRUE(child.Report(&key));
+        EXPECT_EQ(key, c.small ? 3 : 'x');
+        EXPECT_EQ(child.Finish(), 0);
+    }
 }
 
 // Larger terminals centre the screen; a resize draws all of it again at its
