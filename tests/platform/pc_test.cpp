@@ -417,6 +417,28 @@ TEST(ProgramEnd, WithoutAFrontAKeyReadEndsTheProcess) {
         testing::ExitedWithCode(1), "");
 }
 
+// A mode set blanks the new mode's screen, pages and cursors home; the
+// other adapter's memory keeps what it had.
+TEST(BiosVideo, ModeSetBlanksTheNewScreen) {
+    for (uint8_t mode : {3, 7}) {
+        SCOPED_TRACE(int(mode));
+        pc_start_script(Script{});
+        pc_poke(SEG_COLOUR, 0, 'C');
+        pc_poke(SEG_MONO, 0, 'M');
+        bios_set_active_page(2);
+        bios_set_cursor(2, 4, 5);
+        bios_set_mode(mode);
+        EXPECT_EQ(pc_peek(SEG_COLOUR, 0), mode == 7 ? 'C' : ' ');
+        EXPECT_EQ(pc_peek(SEG_MONO, 0), mode == 7 ? ' ' : 'M');
+        uint8_t now, cols, page, row, col;
+        bios_get_mode(&now, &cols, &page);
+        EXPECT_EQ(now, mode);
+        EXPECT_EQ(page, 0);
+        bios_get_cursor(2, &row, &col);
+        EXPECT_EQ(row * 100 + col, 0);
+    }
+}
+
 TEST(PowerOn, ResetClearsScreenModeAndCursors) {
     pc_start_script(Script{}, {}, true);
     bios_set_cursor(0, 5, 5);

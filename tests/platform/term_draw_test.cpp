@@ -92,6 +92,7 @@ TEST(Renderer, CursorFollowsTheBiosCursorAndShape) {
     const Case cases[] = {
         {"normal line", {3, 5, 12, 13}, "\033[4;6H\033[?12l\033[?25h"},
         {"first column", {3, 0, 12, 13}, "\033[4;1H"},
+        {"top row", {0, 0, 12, 13}, "\033[1;1H"},
         {"three lines is tall", {3, 6, 11, 13}, "\033[4;7H\033[?12l\033[?25h\033[?12;25h"},
         {"tall insert cursor", {3, 6, 10, 13}, ""},
         {"off bit in the shape", {3, 6, 0x20 | 12, 13}, "\033[?25l"},
@@ -356,6 +357,7 @@ TEST(ShortTerminal, LeavesOutARowThatHoldsOnlyBoxLines) {
         {"bottom border", 24, "\xc9\xcd\xbb", "\xc8\xcd\xbc", 0, 24},
         {"text at the bottom, border on top", 24, "\xda\xc4\xbf", "Press", 1, 24},
         {"text on both", 24, "Menu", "Press", 0, 24},
+        {"a letter alone at the left edge", 24, "M", "Press", 0, 24},
         {"edges of the box glyphs", 24, "Menu", "\xb3\xda\xff", 0, 24},
         {"shade below the box glyphs", 24, "", "\xb2", 1, 24},
         {"block above them", 24, "", "\xdb", 1, 24},
@@ -363,8 +365,8 @@ TEST(ShortTerminal, LeavesOutARowThatHoldsOnlyBoxLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Page page;
-        page.Put(0, 3, c.top);
-        page.Put(24, 3, c.bottom);
+        page.Put(0, 0, c.top);   // from the first column, to the last
+        page.Put(24, SCREEN_COLS - int(std::strlen(c.bottom)), c.bottom);
         int first = -1, rows = -1;
         term_fit_rows(page.cells, c.lines, &first, &rows);
         EXPECT_EQ(first, c.first);
