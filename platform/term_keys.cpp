@@ -68,8 +68,13 @@ constexpr CursorKey kCursorKeys[] = {
 constexpr uint8_t kFirstF[] = {0x3B, 0x54, 0x5E, 0, 0x68};
 constexpr uint8_t kF11[] = {0x85, 0x87, 0x89, 0, 0x8B};
 static_assert(std::size(kF11) == std::size(kFirstF));
+constexpr int kSetOfF = 12;
 
-constexpr int kFRank = 100, kCursorRank = 200, kNoKeyRank = 1000;
+// The ranks of the key names, one after the other: the named keys, the
+// function keys, the cursor keys, and last a name the PC has no key for.
+constexpr int kFRank = int(std::size(kNamedKeys));
+constexpr int kCursorRank = kFRank + int(std::size(kFirstF)) * kSetOfF;
+constexpr int kNoKeyRank = kCursorRank + int(std::size(kCursorKeys));
 
 // The PC key of a key name and the rank it counts with.
 int16_t NameKey(const std::string& name, int* rank) {
@@ -82,7 +87,7 @@ int16_t NameKey(const std::string& name, int* rank) {
     if (name.size() > 2 && name.size() <= 4 && name.compare(0, 2, "kf") == 0 &&
         name.find_first_not_of("0123456789", 2) == std::string::npos && name[2] != '0') {
         int n = std::stoi(name.substr(2)) - 1;
-        int set = n / 12, f = n % 12;
+        int set = n / kSetOfF, f = n % kSetOfF;
         if (set >= int(std::size(kFirstF)) || !kFirstF[set]) return 0;
         *rank = kFRank + n;
         return pc_extkey(uint8_t(f < 10 ? kFirstF[set] + f : kF11[set] + f - 10));
