@@ -119,6 +119,41 @@ TEST(KeyDecoder, BytesBecomeKeyCodes) {
     }
 }
 
+// terminfo's function keys come in sets of twelve (alone, Shift, Ctrl,
+// Ctrl-Shift, Alt), of which the PC has all but Ctrl-Shift; its cursor keys
+// take Alt as 3 and Ctrl as 5.
+TEST(KeyDecoder, TerminfoNamesBecomePcKeys) {
+    const std::pair<const char*, int> cases[] = {
+        {"kf1", K_F1},       {"kf10", K_F10},     {"kf11", 256 + 0x85}, {"kf12", 256 + 0x86},
+        {"kf13", kShiftF1},  {"kf23", 256 + 0x87}, {"kf24", 256 + 0x88}, {"kf25", 256 + 0x5E},
+        {"kf36", 256 + 0x8A}, {"kf37", 0},        {"kf48", 0},          {"kf49", 256 + 0x68},
+        {"kf60", 256 + 0x8C}, {"kf61", 0},        {"kf0", 0},           {"kf", 0},
+        {"kf100", 0},        {"kUP", K_UP},       {"kUP3", 256 + 0x98}, {"kUP5", 256 + 0x8D},
+        {"kUP2", 0},         {"kDC5", 256 + 0x93}, {"kri", K_UP},       {"kcbt2", K_STAB},
+        {"kmous", 0},
+    };
+    for (auto [name, key] : cases) EXPECT_EQ(term_cap_key(name), key) << name;
+}
+
+// Where two keys of a description send the same bytes, a named key counts
+// before a function key, that before a cursor key with Alt or Ctrl, and any
+// of them before a key the PC has not.
+TEST(KeyDecoder, KeysSendingTheSameBytesCountInOrder) {
+    const struct {
+        std::vector<TermKeyCap> caps;
+        int key;
+    } cases[] = {
+        {{{"kf60", "\033[X"}, {"kcuu1", "\033[X"}}, K_UP},
+        {{{"kUP3", "\033[X"}, {"kf1", "\033[X"}}, K_F1},
+        {{{"kf40", "\033[X"}, {"kDC5", "\033[X"}}, 256 + 0x93},
+        {{{"kf2", "\033[X"}, {"kf1", "\033[X"}}, K_F1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caps[0].name);
+        EXPECT_EQ(Decode(MapOf(c.caps), {"\033[X"}), std::vector<int>{c.key});
+    }
+}
+
 // A lone Esc waits the Esc delay; a control sequence waits for its final
 // byte without a clock.
 TEST(KeyDecoder, OnlyEscWaitsOnTheClock) {
