@@ -319,6 +319,22 @@ TEST(DosConsole, KbhitKeepsTheKeyItSawAndSleepsWhenThereIsNone) {
     EXPECT_EQ(dos_getch(), 'k');
 }
 
+// A wait for a key lasts as long as asked: none at all, some, or until the key.
+TEST(DosConsole, KeyWaitLastsAsLongAsAsked) {
+    pc_start_script(Script{}.Wait(100).Key('k'));
+    uint32_t start = pc_script_millis();
+    const struct {
+        int32_t ms;
+        int hit;
+        uint32_t passed;   // since the start
+    } cases[] = {{0, 0, 0}, {30, 0, 30}, {-1, 1, 100}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(dos_kbwait(c.ms), c.hit) << c.ms;
+        EXPECT_EQ(pc_script_millis() - start, c.passed) << c.ms;
+    }
+    EXPECT_EQ(dos_getch(), 'k');
+}
+
 int quit_calls = 0;
 int quit_seen = 0;
 int quit_read = 0;

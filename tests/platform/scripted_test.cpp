@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "platform/pc.h"
@@ -110,6 +111,17 @@ TEST(ScriptedFront, ClockAdvancesWithSleepAndWrapsAtMidnight) {
     EXPECT_EQ(f->CalendarTime(), 501);
     f->Sleep(500);
     EXPECT_EQ(f->CalendarTime(), 502);
+}
+
+// A nap (a wait for another process) takes real time, and the virtual clock
+// goes along.
+TEST(ScriptedFront, NapTakesRealTimeAndTheClockAlong) {
+    pc_start_script(Script{});
+    uint32_t start = pc_script_millis();
+    auto real = std::chrono::steady_clock::now();
+    EXPECT_TRUE(pc_pause(40));
+    EXPECT_GE(std::chrono::steady_clock::now() - real, std::chrono::milliseconds(40));
+    EXPECT_EQ(pc_script_millis() - start, 40u);
 }
 
 TEST(Snapshot, ShowsGlyphsCursorAndShape) {
