@@ -20,19 +20,19 @@ TEST(ScriptedFront, KeysAndTextComeInOrder) {
 }
 
 TEST(ScriptedFront, TimedReadsWaitOutAWaitStep) {
-    pc_start_script(Script{}.Wait(120).Key('a').Wait(50));
+    pc_start_script(Script{}.Wait(111).Key('a').Wait(50));
     PcFront* f = pc_front();
     uint32_t start = pc_script_millis();
     EXPECT_EQ(f->ReadKey(55), KEY_NONE);
     EXPECT_EQ(f->ReadKey(55), KEY_NONE);
     EXPECT_EQ(pc_script_millis() - start, 110u);
-    // The last 10 ms of the wait pass, then the key comes at once.
+    // The last millisecond of the wait passes, then the key comes at once.
     EXPECT_EQ(f->ReadKey(55), 'a');
-    EXPECT_EQ(pc_script_millis() - start, 120u);
+    EXPECT_EQ(pc_script_millis() - start, 111u);
     // A blocking read skips the rest of a wait; with nothing after it the
     // script is exhausted.
     EXPECT_THROW(f->ReadKey(-1), ScriptExhausted);
-    EXPECT_EQ(pc_script_millis() - start, 170u);
+    EXPECT_EQ(pc_script_millis() - start, 161u);
 }
 
 // A read waits as long as it may, across the end of one wait into the next.
@@ -77,6 +77,8 @@ TEST(ScriptedFront, ExhaustedScriptCarriesTheScreen) {
     }
 }
 
+// An empty script answers two hundred thousand polls, then takes the program
+// to loop for ever.
 TEST(ScriptedFront, EndlessPollingOfAnEmptyScriptIsStopped) {
     pc_start_script(Script{});
     EXPECT_EQ(pc_front()->ReadKey(0), KEY_NONE);   // one poll is no endless one
@@ -89,7 +91,7 @@ TEST(ScriptedFront, EndlessPollingOfAnEmptyScriptIsStopped) {
             }
         },
         ScriptExhausted);
-    EXPECT_GT(polls, 1000);
+    EXPECT_EQ(polls + 1, 200'000);   // with the poll above
 }
 
 // Reads that may wait no time at all never get through a wait step either.
@@ -126,6 +128,7 @@ TEST(ScriptedFront, NapTakesRealTimeAndTheClockAlong) {
 
 TEST(Snapshot, ShowsGlyphsCursorAndShape) {
     pc_start_script(Script{});
+    pc_poke(SEG_COLOUR, 0, 'T');
     pc_poke(SEG_COLOUR, (1 * 80 + 2) * 2, 0xC9);
     pc_poke(SEG_COLOUR, (1 * 80 + 3) * 2, 0xCD);
     pc_poke(SEG_COLOUR, (1 * 80 + 3) * 2 + 1, 0x70);
@@ -140,6 +143,10 @@ TEST(Snapshot, ShowsGlyphsCursorAndShape) {
     EXPECT_TRUE(s.cursor_visible);
     EXPECT_EQ(s.shape_start, 0x2C);
     EXPECT_EQ(s.At(1, 78, 10), "  ");
+    EXPECT_EQ(s.At(0, 0, 1), "T");
+    EXPECT_EQ(s.At(1, -1, 4), "  \u2554");   // columns before the first count
+    EXPECT_EQ(s.At(-1, 0, 2), "");
+    EXPECT_EQ(s.At(25, 0, 2), "");
     bios_set_cursor(0, 25, 80);
     EXPECT_FALSE(pc_snapshot().cursor_visible);
     std::string dump = s.Dump();
