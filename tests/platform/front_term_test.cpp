@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -427,6 +428,57 @@ TEST(TerminalFront, FaultsGiveTheTerminalBack) {
     EXPECT_NE(child.output.find("\033[?1049l"), std::string::npos) << child.output;
 }
 
+// A program that ends by exit() without the front gives the terminal back too.
+TEST(TerminalFront, PlainExitGivesTheTerminalBack) {
+    PtyChild child(80, 25, {}, [](PcFront*, const Link& link) {
+        Tell(link, 1);
+        std::exit(5);
+    });
+    int value = -1;
+    ASSERT_TRUE(child.Report(&value));
+    EXPECT_EQ(child.Finish(), 5);
+    EXPECT_NE(child.output.find("\033[?1049l"), std::string::npos) << child.output;
+}
+
+// Milliseconds of processor time the process has used.
+int CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return int(t.tv_sec * 1000 + t.tv_nsec / 1'000'000);
+}
+
+// A wait for a key sleeps, also once a signal has woken it.
+TEST(TerminalFront, WaitForAKeySleepsAfterASignal) {
+    PtyChild child(80, 25, {}, [](PcFront* front, const Link& link) {
+        Tell(link, 1);
+        front->ReadKey(300);   // the window signal comes meanwhile
+        int before = CpuMs();
+        front->ReadKey(400);
+        Tell(link, CpuMs() - before);
+    });
+    int value = -1;
+    ASSERT_TRUE(child.Report(&value));
+    child.Signal(SIGWINCH);
+    ASSERT_TRUE(child.Report(&value));
+    EXPECT_LT(value, 150) << "ms of processor time in a wait of 400 ms";
+}
+
+// A nap (a wait for a lock) ends when a signal asks the program to end.
+TEST(TerminalFront, NapEndsAtASignal) {
+    PtyChild child(80, 25, {}, [](PcFront* front, const Link& link) {
+        Tell(link, 1);
+        auto start = Clock::now();
+        front->Nap(5000);
+        Tell(link, int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count()));
+    });
+    int value = -1;
+    ASSERT_TRUE(child.Report(&value));
+    child.Drain(100);
+    child.Signal(SIGTERM);
+    ASSERT_TRUE(child.Report(&value));
+    EXPECT_LT(value, 2500);
+}
+
 TEST(TerminalFront, ScreenGoesOutAsGlyphsAndOnlyWhereChanged) {
     PtyChild child(80, 25, {}, [](PcFront* front, const Link& link) {
         bios_set_cursor(0, 25, 80);
@@ -663,6 +715,11 @@ TEST(TerminalFront, ResizeRedrawsTheWholeScreenInItsNewPlace) {
     EXPECT_NE(child.output.find("\033[7;11H" + std::string(70, ' ') + "Hello"), std::string::npos)
         << child.output;
     EXPECT_NE(child.output.find("\033[9;18H"), std::string::npos) << child.output;
+    // Once drawn, the unchanged screen is not sent again.
+    child.Drain(200);
+    child.output.clear();
+    child.Drain(300);
+    EXPECT_EQ(child.output, "");
     child.Send("y");
     int key = -2;
     ASSERT_TRUE(child.Report(&key));
