@@ -455,6 +455,30 @@ TEST(BiosVideo, ModeSetBlanksTheNewScreen) {
     }
 }
 
+bool Blocked(int sig) {
+    sigset_t now;
+    sigprocmask(SIG_SETMASK, nullptr, &now);
+    return sigismember(&now, sig) == 1;
+}
+
+// Signals held back while a report is written: all that would end or stop
+// the program, never its own faults; released, or at a reset, they are as
+// before.
+TEST(ProgramEnd, HeldSignalsWaitUntilReleased) {
+    pc_start_script(Script{});
+    ASSERT_FALSE(Blocked(SIGTERM));
+    pc_hold_signals();
+    pc_hold_signals();   // a second hold changes nothing
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGTSTP, SIGWINCH}) EXPECT_TRUE(Blocked(sig)) << sig;
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT})
+        EXPECT_FALSE(Blocked(sig)) << sig;
+    pc_release_signals();
+    EXPECT_FALSE(Blocked(SIGTERM));
+    pc_hold_signals();
+    pc_reset();
+    EXPECT_FALSE(Blocked(SIGTERM));
+}
+
 TEST(PowerOn, ResetClearsScreenModeAndCursors) {
     pc_start_script(Script{}, {}, true);
     bios_set_cursor(0, 5, 5);

@@ -77,21 +77,25 @@ TEST(ScriptedFront, ExhaustedScriptCarriesTheScreen) {
     }
 }
 
-// An empty script answers two hundred thousand polls, then takes the program
-// to loop for ever.
+// An empty script answers two hundred thousand polls since the last key or
+// wait, then takes the program to loop for ever.
 TEST(ScriptedFront, EndlessPollingOfAnEmptyScriptIsStopped) {
-    pc_start_script(Script{});
-    EXPECT_EQ(pc_front()->ReadKey(0), KEY_NONE);   // one poll is no endless one
-    long polls = 0;
-    EXPECT_THROW(
-        {
-            for (;;) {
-                dos_kbhit();
-                polls++;
-            }
-        },
-        ScriptExhausted);
-    EXPECT_EQ(polls + 1, 200'000);   // with the poll above
+    for (bool key : {true, false}) {
+        SCOPED_TRACE(key ? "after a key" : "after a wait");
+        pc_start_script(key ? Script{}.Key('a') : Script{}.Wait(10));
+        // One poll is no endless one; the wait passes at the first poll below.
+        EXPECT_EQ(pc_front()->ReadKey(0), key ? 'a' : KEY_NONE);
+        long polls = 0;
+        EXPECT_THROW(
+            {
+                for (;;) {
+                    dos_kbhit();
+                    polls++;
+                }
+            },
+            ScriptExhausted);
+        EXPECT_EQ(polls, 200'000);
+    }
 }
 
 // Reads that may wait no time at all never get through a wait step either.
