@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -43,7 +44,7 @@ struct PcState {
     uint8_t shape_start = 12, shape_end = 13;
     uint8_t status_port = 0;
     int pending_key = KEY_NONE;    // a key that dos_kbhit saw and dos_getch has yet to read
-    int pending_scan = -1;         // the second byte of an extended key
+    std::optional<uint8_t> pending_scan;   // the second byte of an extended key
     PCQUITFN quit_routine = nullptr;
     int quit_sig = 0;          // the pending request to end the program
     bool quitting = false;     // the quit routine is running
@@ -256,9 +257,9 @@ void pc_idle() {
 
 int dos_getch() {
     if (state.quitting) return 27;   // Esc
-    if (state.pending_scan >= 0) {
-        int scan = state.pending_scan;
-        state.pending_scan = -1;
+    if (state.pending_scan) {
+        uint8_t scan = *state.pending_scan;
+        state.pending_scan.reset();
         return scan;
     }
     quit_check();
@@ -266,7 +267,7 @@ int dos_getch() {
     state.pending_key = KEY_NONE;
     if (key == KEY_NONE) key = ReadFrontKey();
     if (key >= 256) {
-        state.pending_scan = (key - 256) & 0xFF;
+        state.pending_scan = uint8_t(key - 256);
         return 0;
     }
     return key & 0xFF;
@@ -277,7 +278,7 @@ int dos_kbhit() {
 }
 
 int dos_kbwait(int32_t ms) {
-    if (state.pending_scan >= 0 || state.pending_key != KEY_NONE) return 1;
+    if (state.pending_scan || state.pending_key != KEY_NONE) return 1;
     if (!front || state.quitting) return 1;   // the next read ends the program, or gets Esc
     quit_check();
     int key = front->ReadKey(ms < 0 ? -1 : ms);
