@@ -295,7 +295,7 @@ TEST(Clocks, WithoutAFrontTheHostsClockCounts) {
 }
 
 TEST(DosConsole, ExtendedKeyComesAsZeroThenScanCode) {
-    pc_start_script(Script{}.Keys({'a', 0x13B, 0x148, 13}));
+    pc_start_script(Script{}.Keys({'a', 0x13B, 0x148, 0x100, 13}));
     int status = pc_run_scripted([] {
         EXPECT_EQ(dos_getch(), 'a');
         EXPECT_EQ(dos_getch(), 0);
@@ -303,6 +303,8 @@ TEST(DosConsole, ExtendedKeyComesAsZeroThenScanCode) {
         EXPECT_NE(dos_kbhit(), 0);
         EXPECT_EQ(dos_getch(), 0);
         EXPECT_EQ(dos_getch(), 0x48);
+        EXPECT_EQ(dos_getch(), 0);   // scan code 0 is a second byte too
+        EXPECT_EQ(dos_getch(), 0);
         EXPECT_EQ(dos_getch(), 13);
     });
     EXPECT_EQ(status, -1);
