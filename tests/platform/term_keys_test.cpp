@@ -112,6 +112,8 @@ TEST(KeyDecoder, BytesBecomeKeyCodes) {
         {"a description keeps its own keys", {{"kf42", "\033[["}, {"kdch1", "\x7f"}, {"kbs", "\b"}},
          {"\033[[A\x7f\b"}, {'A', K_DEL, K_BS}},
         {"a mouse report is no key", {{"kmous", "\033[<"}}, {"\033[<0;10;5Mx"}, {'x'}},
+        {"a key sending Esc alone takes no sequence away", {{"kcbt", "\033"}}, {"\033[A"}, {K_UP}},
+        {"a control byte the PC has no key for stays itself", {{"kf37", "\x01"}}, {"\x01"}, {1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,13 +126,13 @@ TEST(KeyDecoder, BytesBecomeKeyCodes) {
 // take Alt as 3 and Ctrl as 5.
 TEST(KeyDecoder, TerminfoNamesBecomePcKeys) {
     const std::pair<const char*, int> cases[] = {
-        {"kf1", K_F1},       {"kf10", K_F10},     {"kf11", 256 + 0x85}, {"kf12", 256 + 0x86},
-        {"kf13", kShiftF1},  {"kf23", 256 + 0x87}, {"kf24", 256 + 0x88}, {"kf25", 256 + 0x5E},
-        {"kf36", 256 + 0x8A}, {"kf37", 0},        {"kf48", 0},          {"kf49", 256 + 0x68},
-        {"kf60", 256 + 0x8C}, {"kf61", 0},        {"kf0", 0},           {"kf", 0},
-        {"kf100", 0},        {"kUP", K_UP},       {"kUP3", 256 + 0x98}, {"kUP5", 256 + 0x8D},
-        {"kUP2", 0},         {"kDC5", 256 + 0x93}, {"kri", K_UP},       {"kcbt2", K_STAB},
-        {"kmous", 0},
+        {"kf1", K_F1},         {"kf10", K_F10},       {"kf11", 256 + 0x85},  {"kf12", 256 + 0x86},
+        {"kf13", kShiftF1},    {"kf23", 256 + 0x87},  {"kf24", 256 + 0x88},  {"kf25", 256 + 0x5E},
+        {"kf36", 256 + 0x8A},  {"kf37", 0},           {"kf48", 0},           {"kf49", 256 + 0x68},
+        {"kf60", 256 + 0x8C},  {"kf61", 0},           {"kf0", 0},            {"kf", 0},
+        {"kfx", 0},            {"kf100", 0},          {"kUP", K_UP},         {"kUP3", 256 + 0x98},
+        {"kUP5", 256 + 0x8D},  {"kUP2", 0},           {"kDC5", 256 + 0x93},  {"kri", K_UP},
+        {"kcbt2", K_STAB},     {"kmous", 0},
     };
     for (auto [name, key] : cases) EXPECT_EQ(term_cap_key(name), key) << name;
 }
