@@ -2,13 +2,14 @@
 #include "platform/cp437.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "platform/pcdefs.h"
 
 namespace {
 
 // Control bytes have glyphs too, as on the PC screen; NUL shows as a blank.
-const char32_t kGlyph[256] = {
+const char32_t kGlyph[] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
@@ -42,8 +43,10 @@ const char32_t kGlyph[256] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+static_assert(std::size(kGlyph) == 256);
 
-char utf8[256][5];
+// Every glyph lies in the Basic Multilingual Plane: three bytes at most, and the NUL.
+char utf8[std::size(kGlyph)][4];
 bool utf8_ready = false;
 
 void BuildUtf8() {

@@ -23,7 +23,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <algorithm>
 #include <deque>
+#include <optional>
 
 #include "platform/cp437.h"
 #include "platform/hostclock.h"
@@ -94,8 +96,7 @@ void LoadKeys(bool utf8) {
     keymap.utf8 = utf8;
     for (int b = 0x80; b < 0x100; b++) {
         wint_t w = btowc(b);
-        int pc = w == WEOF ? 0 : term_char_key(char32_t(w));
-        keymap.high[b - 0x80] = uint8_t(pc > 0 && pc < 256 ? pc : 0);
+        keymap.high[b - 0x80] = uint8_t(w == WEOF ? 0 : term_char_key(char32_t(w)));
     }
 }
 
@@ -185,7 +186,8 @@ public:
     // signal or a hang-up ends the read with a request to end the program.
     int ReadKey(int wait_ms) override {
         Draw();
-        long deadline = wait_ms < 0 ? -1 : NowMs() + wait_ms;
+        std::optional<long> deadline;
+        if (wait_ms >= 0) deadline = NowMs() + wait_ms;
         for (;;) {
             while (!keys.empty()) {
                 int key = keys.front();
@@ -204,22 +206,27 @@ public:
             if (tty_take_resize()) Resized();
             long now = NowMs();
             int16_t out[KeyDecoder::kMaxKeys];
-            if (held_since_ >= 0 && now >= held_since_ + decoder.PendingWait()) {
+            if (held_since_ && now >= *held_since_ + decoder.PendingWait()) {
                 for (int i = 0, n = decoder.Expire(out); i < n; i++) keys.push_back(out[i]);
-                held_since_ = -1;
+                held_since_.reset();
                 continue;
             }
-            if (deadline >= 0 && now >= deadline) return KEY_NONE;
-            long wait = deadline < 0 ? -1 : deadline - now;
-            if (held_since_ >= 0) {
-                long rest = held_since_ + decoder.PendingWait() - now;
-                if (wait < 0 || rest < wait) wait = rest;
+            if (deadline && now >= *deadline) return KEY_NONE;
+            long wait = deadline ? *deadline - now : -1;   // -1: for ever
+            if (held_since_) {
+                long rest = *held_since_ + decoder.PendingWait() - now;
+                wait = deadline ? std::min(wait, rest) : rest;
             }
             uint8_t buf[256];
             int n = tty_wait(int(wait), buf, sizeof buf);
             for (int i = 0; i < n; i++)
                 for (int j = 0, k = decoder.Feed(buf[i], out); j < k; j++) keys.push_back(out[j]);
-            if (n > 0) held_since_ = decoder.PendingWait() >= 0 ? NowMs() : -1;
+            if (n > 0) {
+                if (decoder.PendingWait() >= 0)
+                    held_since_ = NowMs();
+                else
+                    held_since_.reset();
+            }
         }
     }
 
@@ -244,18 +251,19 @@ public:
     }
 
 private:
-    long held_since_ = -1;   // when the decoder began to hold a part of a key
+    std::optional<long> held_since_;   // when the decoder began to hold a part of a key
 };
 
 TerminalFront* the_front = nullptr;
 
-// A terminal we cannot draw on: say why and what to do, and end the program.
-[[noreturn]] void Unusable(const char* term, int found) {
+// A terminal we cannot draw on (known: terminfo describes it): say why and
+// what to do, and end the program.
+[[noreturn]] void Unusable(const char* term, bool known) {
     const char* prog = program_invocation_short_name;
     if (!term || !*term)
         std::fprintf(stderr, "%s: TERM is not set, so the terminal cannot show a full screen; "
                      "run it in a terminal such as xterm, or set TERM\n", prog);
-    else if (found <= 0)
+    else if (!known)
         std::fprintf(stderr, "%s: terminal type '%s' is not known on this system; "
                      "run it in a terminal such as xterm, or set TERM\n", prog, term);
     else
@@ -283,14 +291,14 @@ PcFront* pc_terminal_front() {
     view.utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
     const char* term = std::getenv("TERM");
     int found = 0;
-    if (!term || !*term || setupterm(term, STDOUT_FILENO, &found) != OK) Unusable(term, 0);
+    if (!term || !*term || setupterm(term, STDOUT_FILENO, &found) != OK) Unusable(term, false);
     LoadCaps();
-    if (!caps.cup) Unusable(term, 1);
+    if (!caps.cup) Unusable(term, true);
     const char* no_color = std::getenv("NO_COLOR");
     int colours = tigetnum("colors");
     view.mono = (no_color && *no_color) || colours < 8 || !caps.setaf || !caps.setab;
     view.sixteen = !view.mono && colours >= 16;
-    LoadKeys(view.utf8 && MB_CUR_MAX > 1);
+    LoadKeys(view.utf8);
     decoder = KeyDecoder(&keymap, EscDelay());
     if (!tty_size(&view.lines, &view.cols)) {
         view.lines = tigetnum("lines") > 0 ? tigetnum("lines") : SCREEN_ROWS;

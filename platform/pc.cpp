@@ -5,10 +5,12 @@
 #include "platform/hostclock.h"
 #include "platform/pcdefs.h"
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -32,31 +34,36 @@ struct CursorPos {
     uint8_t row, col;
 };
 
-constinit Segment colour_memory = BlankSegment();
-constinit Segment mono_memory = BlankSegment();
-uint8_t video_mode = 3;
-uint8_t active_page = 0;
-CursorPos cursors[kPages] = {};
-uint8_t shape_start = 12, shape_end = 13;
-uint8_t status_port = 0;
-int pending_key = KEY_NONE;    // a key that dos_kbhit saw and dos_getch has yet to read
-int pending_scan = -1;         // the second byte of an extended key
+// The PC at power-on, which a reset brings back.
+struct PcState {
+    Segment colour_memory = BlankSegment();
+    Segment mono_memory = BlankSegment();
+    uint8_t video_mode = 3;
+    uint8_t active_page = 0;
+    CursorPos cursors[kPages] = {};
+    uint8_t shape_start = 12, shape_end = 13;
+    uint8_t status_port = 0;
+    int pending_key = KEY_NONE;    // a key that dos_kbhit saw and dos_getch has yet to read
+    std::optional<uint8_t> pending_scan;   // the second byte of an extended key
+    PCQUITFN quit_routine = nullptr;
+    int quit_sig = 0;          // the pending request to end the program
+    bool quitting = false;     // the quit routine is running
+    unsigned quit_mark = 0;    // the front's end requests when the routine began
+};
+
+constinit PcState state;
 PcFront* front = nullptr;
-PCQUITFN quit_routine = nullptr;
-int quit_sig = 0;          // the pending request to end the program
-bool quitting = false;     // the quit routine is running
-unsigned quit_mark = 0;    // the front's end requests when the routine began
 sigset_t held_before;      // the signal mask before pc_hold_signals
 bool holding = false;
 
 uint8_t* Memory(uint16_t seg) {
-    if (seg == SEG_COLOUR) return colour_memory.data();
-    if (seg == SEG_MONO) return mono_memory.data();
+    if (seg == SEG_COLOUR) return state.colour_memory.data();
+    if (seg == SEG_MONO) return state.mono_memory.data();
     return nullptr;
 }
 
 uint8_t* ActivePage() {
-    return Memory(pc_video_segment()) + active_page * VIDEO_PAGE_BYTES;
+    return Memory(pc_video_segment()) + state.active_page * VIDEO_PAGE_BYTES;
 }
 
 // Copies cells left..right of row `from` to row `to` of the page.
@@ -81,7 +88,7 @@ void Scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
     if (top > b || left > r) return;
     uint8_t* page = ActivePage();
     int rows = b - top + 1;
-    int n = (lines == 0 || lines >= rows) ? rows : lines;
+    int n = lines == 0 ? rows : std::min<int>(lines, rows);
     if (up) {
         for (int row = top; row <= b - n; row++) CopyRow(page, row, row + n, left, r);
         for (int row = b - n + 1; row <= b; row++) BlankRow(page, row, left, r, attr);
@@ -94,11 +101,11 @@ void Scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
 // Ends the program when it was asked to: the quit routine has its say once,
 // then the program ends with the status a shell expects of the signal.
 void quit_check() {
-    if (!quit_sig || quitting) return;
-    quitting = true;
-    quit_mark = front ? front->EndRequests() : 0;
-    if (quit_routine) quit_routine(quit_sig);
-    pc_exit(128 + quit_sig);
+    if (!state.quit_sig || state.quitting) return;
+    state.quitting = true;
+    state.quit_mark = front ? front->EndRequests() : 0;
+    if (state.quit_routine) state.quit_routine(state.quit_sig);
+    pc_exit(128 + state.quit_sig);
 }
 
 // The next key code from the front, waiting as long as it takes; a request
@@ -144,27 +151,27 @@ void pc_vwrite(uint16_t seg, uint32_t off, const uint8_t* src, size_t n) {
 }
 
 uint16_t pc_video_segment() {
-    return video_mode == 7 ? SEG_MONO : SEG_COLOUR;
+    return state.video_mode == 7 ? SEG_MONO : SEG_COLOUR;
 }
 
 // --- BIOS video ------------------------------------------------------------
 
 void bios_set_cursor_shape(uint8_t start, uint8_t end) {
-    shape_start = start;
-    shape_end = end;
+    state.shape_start = start;
+    state.shape_end = end;
 }
 
 void bios_get_cursor_shape(uint8_t* start, uint8_t* end) {
-    *start = shape_start;
-    *end = shape_end;
+    *start = state.shape_start;
+    *end = state.shape_end;
 }
 
 void bios_set_cursor(uint8_t page, uint8_t row, uint8_t col) {
-    if (page < kPages) cursors[page] = {row, col};
+    if (page < kPages) state.cursors[page] = {row, col};
 }
 
 void bios_get_cursor(uint8_t page, uint8_t* row, uint8_t* col) {
-    CursorPos pos = page < kPages ? cursors[page] : CursorPos{0, 0};
+    CursorPos pos = page < kPages ? state.cursors[page] : CursorPos{0, 0};
     *row = pos.row;
     *col = pos.col;
 }
@@ -184,7 +191,7 @@ void bios_scroll_down(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
 // screen writes nothing.
 void bios_write_char_attr(uint8_t page, uint8_t ch, uint8_t attr, uint16_t count) {
     if (page >= kPages) return;
-    CursorPos pos = cursors[page];
+    CursorPos pos = state.cursors[page];
     if (pos.row >= kRows || pos.col >= kCols) return;
     uint8_t* mem = Memory(pc_video_segment()) + page * VIDEO_PAGE_BYTES;
     for (int cell = pos.row * kCols + pos.col; count > 0 && cell < kRows * kCols; cell++, count--) {
@@ -194,27 +201,27 @@ void bios_write_char_attr(uint8_t page, uint8_t ch, uint8_t attr, uint16_t count
 }
 
 void bios_get_mode(uint8_t* mode, uint8_t* cols, uint8_t* page) {
-    *mode = video_mode;
+    *mode = state.video_mode;
     *cols = kCols;
-    *page = active_page;
+    *page = state.active_page;
 }
 
 // As the BIOS does on a mode set: the new screen blank, page 0, cursors home.
 void bios_set_mode(uint8_t mode) {
-    video_mode = mode == 7 ? 7 : 3;
-    (mode == 7 ? mono_memory : colour_memory) = BlankSegment();
-    active_page = 0;
-    for (CursorPos& c : cursors) c = {0, 0};
+    state.video_mode = mode == 7 ? 7 : 3;
+    (mode == 7 ? state.mono_memory : state.colour_memory) = BlankSegment();
+    state.active_page = 0;
+    for (CursorPos& c : state.cursors) c = {0, 0};
 }
 
 void bios_set_active_page(uint8_t page) {
-    if (page < kPages) active_page = page;
+    if (page < kPages) state.active_page = page;
 }
 
 uint8_t pc_inport(uint16_t port) {
     if (port != 0x3DA) return 0xFF;
-    status_port ^= 0x09;
-    return status_port;
+    state.status_port ^= 0x09;
+    return state.status_port;
 }
 
 // --- Clocks ----------------------------------------------------------------
@@ -249,18 +256,18 @@ void pc_idle() {
 // --- DOS console -----------------------------------------------------------
 
 int dos_getch() {
-    if (quitting) return 27;   // Esc
-    if (pending_scan >= 0) {
-        int scan = pending_scan;
-        pending_scan = -1;
+    if (state.quitting) return 27;   // Esc
+    if (state.pending_scan) {
+        uint8_t scan = *state.pending_scan;
+        state.pending_scan.reset();
         return scan;
     }
     quit_check();
-    int key = pending_key;
-    pending_key = KEY_NONE;
+    int key = state.pending_key;
+    state.pending_key = KEY_NONE;
     if (key == KEY_NONE) key = ReadFrontKey();
     if (key >= 256) {
-        pending_scan = (key - 256) & 0xFF;
+        state.pending_scan = uint8_t(key - 256);
         return 0;
     }
     return key & 0xFF;
@@ -271,42 +278,42 @@ int dos_kbhit() {
 }
 
 int dos_kbwait(int32_t ms) {
-    if (pending_scan >= 0 || pending_key != KEY_NONE) return 1;
-    if (!front || quitting) return 1;   // the next read ends the program, or gets Esc
+    if (state.pending_scan || state.pending_key != KEY_NONE) return 1;
+    if (!front || state.quitting) return 1;   // the next read ends the program, or gets Esc
     quit_check();
     int key = front->ReadKey(ms < 0 ? -1 : ms);
     if (key == 3) pc_request_quit(SIGINT);
     quit_check();
     if (key == KEY_NONE || key == 0 || key == 3) return 0;
-    pending_key = key;
+    state.pending_key = key;
     return 1;
 }
 
 // --- Program end and fronts ------------------------------------------------
 
 void pc_set_quit_routine(PCQUITFN fn) {
-    quit_routine = fn;
+    state.quit_routine = fn;
 }
 
 void pc_request_quit(int sig) {
-    if (!quit_sig) quit_sig = sig;
+    if (!state.quit_sig) state.quit_sig = sig;
 }
 
 int pc_quit_signal() {
-    return quit_sig;
+    return state.quit_sig;
 }
 
 namespace {
 
 bool AskedToEnd() {
     unsigned n = front ? front->EndRequests() : 0;
-    return quitting ? n > quit_mark : quit_sig != 0 || n > 0;
+    return state.quitting ? n > state.quit_mark : state.quit_sig != 0 || n > 0;
 }
 
 }  // namespace
 
 bool pc_end_requested() {
-    return quit_sig != 0 || (front && front->EndRequests() > 0);
+    return state.quit_sig != 0 || (front && front->EndRequests() > 0);
 }
 
 bool pc_pause(int32_t ms) {
@@ -348,19 +355,6 @@ PcFront* pc_front() {
 }
 
 void pc_reset() {
-    colour_memory = BlankSegment();
-    mono_memory = BlankSegment();
-    video_mode = 3;
-    active_page = 0;
-    for (CursorPos& c : cursors) c = {0, 0};
-    shape_start = 12;
-    shape_end = 13;
-    status_port = 0;
-    pending_key = KEY_NONE;
-    pending_scan = -1;
-    quit_routine = nullptr;
-    quit_sig = 0;
-    quitting = false;
-    quit_mark = 0;
+    state = PcState{};
     pc_release_signals();
 }

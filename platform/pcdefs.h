@@ -18,22 +18,25 @@ constexpr int16_t pc_extkey(uint8_t scan) {
 
 enum : int16_t {
     K_BS = 8, K_TAB = 9, K_ENTER = 13, K_ESC = 27,
-    K_STAB = 256 + 0x0F,
-    K_F1 = 256 + 0x3B, K_F2 = 256 + 0x3C, K_F3 = 256 + 0x3D, K_F4 = 256 + 0x3E,
-    K_F5 = 256 + 0x3F, K_F6 = 256 + 0x40, K_F7 = 256 + 0x41, K_F8 = 256 + 0x42,
-    K_F9 = 256 + 0x43, K_F10 = 256 + 0x44,
-    K_HOME = 256 + 0x47, K_UP = 256 + 0x48, K_PGUP = 256 + 0x49, K_LEFT = 256 + 0x4B,
-    K_RIGHT = 256 + 0x4D, K_END = 256 + 0x4F, K_DOWN = 256 + 0x50, K_PGDN = 256 + 0x51,
-    K_INS = 256 + 0x52, K_DEL = 256 + 0x53,
-    K_CTRLLEFT = 256 + 0x73, K_CTRLRIGHT = 256 + 0x74, K_CTRLEND = 256 + 0x75,
-    K_CTRLPGDN = 256 + 0x76, K_CTRLHOME = 256 + 0x77, K_CTRLPGUP = 256 + 0x84,
+    K_STAB = pc_extkey(0x0F),
+    K_F1 = pc_extkey(0x3B), K_F2 = pc_extkey(0x3C), K_F3 = pc_extkey(0x3D),
+    K_F4 = pc_extkey(0x3E), K_F5 = pc_extkey(0x3F), K_F6 = pc_extkey(0x40),
+    K_F7 = pc_extkey(0x41), K_F8 = pc_extkey(0x42), K_F9 = pc_extkey(0x43),
+    K_F10 = pc_extkey(0x44),
+    K_HOME = pc_extkey(0x47), K_UP = pc_extkey(0x48), K_PGUP = pc_extkey(0x49),
+    K_LEFT = pc_extkey(0x4B), K_RIGHT = pc_extkey(0x4D), K_END = pc_extkey(0x4F),
+    K_DOWN = pc_extkey(0x50), K_PGDN = pc_extkey(0x51),
+    K_INS = pc_extkey(0x52), K_DEL = pc_extkey(0x53),
+    K_CTRLLEFT = pc_extkey(0x73), K_CTRLRIGHT = pc_extkey(0x74), K_CTRLEND = pc_extkey(0x75),
+    K_CTRLPGDN = pc_extkey(0x76), K_CTRLHOME = pc_extkey(0x77), K_CTRLPGUP = pc_extkey(0x84),
 };
 
 // Scan codes of the letter keys A..Z, as Alt + letter reports them.
-constexpr uint8_t PC_LETTER_SCAN[26] = {
+constexpr uint8_t PC_LETTER_SCAN[] = {
     0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
     0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
 };
+static_assert(sizeof PC_LETTER_SCAN == 26);
 
 // Alt + a letter (either case): its key code; 0 for anything but a letter.
 constexpr int16_t pc_altkey(int c) {
@@ -43,7 +46,7 @@ constexpr int16_t pc_altkey(int c) {
 
 // The upper-case letter of an Alt + letter key code; 0 for any other key.
 constexpr int16_t pc_altletter(int key) {
-    for (int i = 0; i < 26; i++)
+    for (int i = 0; i < int(sizeof PC_LETTER_SCAN); i++)
         if (pc_extkey(PC_LETTER_SCAN[i]) == key) return int16_t('A' + i);
     return 0;
 }

@@ -88,12 +88,15 @@ private:
     void Keep(uint8_t byte);
     void Reset();
 
+    // Longest sequence kept for matching; a longer one is read to its end
+    // and dropped.
+    static constexpr size_t kMaxSeq = 32;
+
     const TermKeyMap* map_;
     int escdelay_;
     State state_ = GROUND;
     bool intermediate_ = false;   // the control sequence has an intermediate byte
-    char seq_[34];                // the sequence or character so far
-    size_t len_ = 0;              // its length; more than fits counts on, unkept
+    std::string seq_;             // the sequence or character so far
     int utf8_left_ = 0;           // continuation bytes still to come
 };
 

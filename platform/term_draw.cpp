@@ -4,7 +4,7 @@
 // can reach the terminal as a control sequence.
 #include <curses.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -14,7 +14,7 @@ namespace {
 
 // PC colour number -> terminal colour (the PC orders blue, green, red; ANSI
 // red, green, blue).
-constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int kAnsi[] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // ASCII stand-ins for bytes 0x80..0xFF where the locale is not UTF-8 and the
 // terminal has no line-drawing glyph for them.
@@ -100,8 +100,10 @@ public:
         }
         if (guard) Emit(caps_.smam);
         // After the last column the cursor waits at the margin: position unknown.
-        s_.col = tcol + 1 < view_.cols ? tcol + 1 : -1;
-        if (s_.col < 0) s_.row = -1;
+        if (tcol + 1 < view_.cols)
+            s_.col = tcol + 1;
+        else
+            s_.row = s_.col = -1;
     }
 
     void Cursor(const TermCursor& c) {
@@ -214,11 +216,12 @@ bool PlainRow(const uint8_t* page, int row) {
     return true;
 }
 
-// Appends words to lines no wider than width.
-std::vector<std::string> Wrap(const char* text, int width) {
+// Appends words to lines no wider than width; a word wider takes a line of
+// its own.
+std::vector<std::string> Wrap(const std::string& text, int width) {
     std::vector<std::string> lines;
     std::string line;
-    for (const char* p = text; *p;) {
+    for (const char* p = text.c_str(); *p;) {
         while (*p == ' ') p++;
         const char* end = p;
         while (*end && *end != ' ') end++;
@@ -281,18 +284,15 @@ void term_fit_rows(const uint8_t* page, int lines, int* first_row, int* rows) {
 }
 
 std::vector<std::string> term_notice(int cols, int lines) {
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "This terminal is %d x %d. Lexora needs at least %d x %d: please enlarge "
-                  "it, or press Ctrl-C to quit.",
-                  cols, lines, SCREEN_COLS, SCREEN_ROWS - 1);
-    std::vector<std::string> notice = Wrap(text, cols);
+    const std::string need = std::to_string(SCREEN_COLS) + " x " + std::to_string(SCREEN_ROWS - 1);
+    std::vector<std::string> notice =
+        Wrap("This terminal is " + std::to_string(cols) + " x " + std::to_string(lines) +
+                 ". Lexora needs at least " + need + ": please enlarge it, or press Ctrl-C to quit.",
+             cols);
     if (Fits(notice, cols, lines)) return notice;
-    std::snprintf(text, sizeof text, "Needs %d x %d. Ctrl-C quits.", SCREEN_COLS, SCREEN_ROWS - 1);
-    notice = Wrap(text, cols < 1 ? 1 : cols);
+    notice = Wrap("Needs " + need + ". Ctrl-C quits.", cols);
     // Narrower still: as much as fits.
-    if (int(notice.size()) > lines) notice.resize(lines > 0 ? size_t(lines) : 0);
-    for (std::string& l : notice)
-        if (int(l.size()) > cols) l.resize(cols > 0 ? size_t(cols) : 0);
+    notice.resize(std::min(notice.size(), size_t(std::max(lines, 0))));
+    for (std::string& l : notice) l.resize(std::min(l.size(), size_t(std::max(cols, 0))));
     return notice;
 }

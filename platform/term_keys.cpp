@@ -12,10 +12,6 @@ namespace {
 // A character cut short waits this long for its missing bytes, which may
 // come late over a slow network link; then it is dropped.
 constexpr int kCharacterMs = 1000;
-// Longest sequence kept for matching; a longer one is read to its end and
-// dropped.
-constexpr size_t kMaxSeq = 32;
-static_assert(kMaxSeq < 34);
 
 // The bytes of a control sequence by ECMA-48: parameters, then
 // intermediates, then one final byte. rxvt and Eterm end their shifted keys
@@ -69,10 +65,16 @@ constexpr CursorKey kCursorKeys[] = {
 
 // F1..F10 and F11, F12 of terminfo's sets of twelve: alone, with Shift,
 // Ctrl, Ctrl-Shift (which the PC has not) and Alt.
-constexpr uint8_t kFirstF[5] = {0x3B, 0x54, 0x5E, 0, 0x68};
-constexpr uint8_t kF11[5] = {0x85, 0x87, 0x89, 0, 0x8B};
+constexpr uint8_t kFirstF[] = {0x3B, 0x54, 0x5E, 0, 0x68};
+constexpr uint8_t kF11[] = {0x85, 0x87, 0x89, 0, 0x8B};
+static_assert(std::size(kF11) == std::size(kFirstF));
+constexpr int kSetOfF = 12;
 
-constexpr int kFRank = 100, kCursorRank = 200, kNoKeyRank = 1000;
+// The ranks of the key names, one after the other: the named keys, the
+// function keys, the cursor keys, and last a name the PC has no key for.
+constexpr int kFRank = int(std::size(kNamedKeys));
+constexpr int kCursorRank = kFRank + int(std::size(kFirstF)) * kSetOfF;
+constexpr int kNoKeyRank = kCursorRank + int(std::size(kCursorKeys));
 
 // The PC key of a key name and the rank it counts with.
 int16_t NameKey(const std::string& name, int* rank) {
@@ -85,8 +87,8 @@ int16_t NameKey(const std::string& name, int* rank) {
     if (name.size() > 2 && name.size() <= 4 && name.compare(0, 2, "kf") == 0 &&
         name.find_first_not_of("0123456789", 2) == std::string::npos && name[2] != '0') {
         int n = std::stoi(name.substr(2)) - 1;
-        int set = n / 12, f = n % 12;
-        if (set >= 5 || !kFirstF[set]) return 0;
+        int set = n / kSetOfF, f = n % kSetOfF;
+        if (set >= int(std::size(kFirstF)) || !kFirstF[set]) return 0;
         *rank = kFRank + n;
         return pc_extkey(uint8_t(f < 10 ? kFirstF[set] + f : kF11[set] + f - 10));
     }
@@ -295,7 +297,7 @@ int KeyDecoder::Utf8(uint8_t b, int16_t* out) {
     Keep(b);
     if (--utf8_left_ > 0) return 0;
     char32_t c = 0;
-    bool whole = utf8_decode(seq_, len_, &c) == len_;
+    bool whole = utf8_decode(seq_.data(), seq_.size(), &c) == seq_.size();
     Reset();
     out[0] = whole ? term_char_key(c) : int16_t(0);
     return out[0] ? 1 : 0;
@@ -317,10 +319,10 @@ int KeyDecoder::PairKeys(uint8_t second, int16_t* out) const {
 bool KeyDecoder::Match(int16_t* key, bool* longer) const {
     *longer = false;
     bool exact = false;
-    if (len_ > kMaxSeq) return false;
+    if (seq_.size() > kMaxSeq) return false;
     for (const TermKeySeq& k : map_->seqs) {
-        if (k.bytes.size() < len_ || k.bytes.compare(0, len_, seq_, len_) != 0) continue;
-        if (k.bytes.size() > len_) {
+        if (!k.bytes.starts_with(seq_)) continue;
+        if (k.bytes.size() > seq_.size()) {
             *longer = true;
         } else if (!exact) {
             exact = true;
@@ -330,14 +332,14 @@ bool KeyDecoder::Match(int16_t* key, bool* longer) const {
     return exact;
 }
 
+// Past kMaxSeq bytes the sequence stops one byte beyond, which no key matches.
 void KeyDecoder::Keep(uint8_t b) {
-    if (len_ < sizeof seq_) seq_[len_] = char(b);
-    if (len_ <= kMaxSeq) len_++;
+    if (seq_.size() <= kMaxSeq) seq_ += char(b);
 }
 
 void KeyDecoder::Reset() {
     state_ = GROUND;
-    len_ = 0;
+    seq_.clear();
     intermediate_ = false;
 }
 

@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "platform/term.h"
 
@@ -25,15 +26,15 @@ namespace {
 
 termios saved_tty;
 bool have_saved_tty = false;
-volatile sig_atomic_t active = 0;     // the terminal is ours
-volatile sig_atomic_t gone = 0;       // the terminal hung up: write nothing more
-volatile sig_atomic_t quit_sig = 0;   // a signal that asks the program to end
-volatile sig_atomic_t quit_count = 0; // how many such signals came
-volatile sig_atomic_t resized = 0;
-volatile sig_atomic_t stop_asked = 0; // SIGTSTP
-volatile sig_atomic_t continued = 0;  // SIGCONT
+volatile sig_atomic_t active = false;   // the terminal is ours
+volatile sig_atomic_t gone = false;     // the terminal hung up: write nothing more
+volatile sig_atomic_t quit_sig = 0;     // a signal that asks the program to end
+volatile sig_atomic_t quit_count = 0;   // how many such signals came
+volatile sig_atomic_t resized = false;
+volatile sig_atomic_t stop_asked = false;   // SIGTSTP
+volatile sig_atomic_t continued = false;    // SIGCONT
 bool hangup_told = false;
-int wake_pipe[2] = {-1, -1};
+int wake_pipe[] = {-1, -1};
 
 // The bytes that give the screen back, ready before any signal can come.
 char reset_seq[512];
@@ -51,7 +52,7 @@ void WriteAll(const char* s, size_t n) {
         ssize_t w = write(STDOUT_FILENO, s, n);
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) {
-            gone = 1;
+            gone = true;
             return;
         }
         s += w;
@@ -62,7 +63,7 @@ void WriteAll(const char* s, size_t n) {
 // Gives the terminal back: safe inside a signal handler.
 void MinimalReset() {
     if (!active) return;
-    active = 0;
+    active = false;
     WriteAll(reset_seq, reset_len);
     if (have_saved_tty && !gone) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_tty);
 }
@@ -80,17 +81,17 @@ void OnQuit(int sig) {
 }
 
 void OnResize(int) {
-    resized = 1;
+    resized = true;
     Wake();
 }
 
 void OnStop(int) {
-    stop_asked = 1;
+    stop_asked = true;
     Wake();
 }
 
 void OnContinue(int) {
-    continued = 1;
+    continued = true;
     Wake();
 }
 
@@ -166,7 +167,7 @@ bool tty_open(const std::string& reset) {
     std::memcpy(reset_seq, reset.data(), reset_len);
     have_saved_tty = tcgetattr(STDIN_FILENO, &saved_tty) == 0;
     ApplyRaw();
-    active = 1;
+    active = true;
     InstallSignals();
     std::atexit(tty_close);
     return true;
@@ -183,20 +184,20 @@ bool tty_write(const std::string& bytes) {
 
 int tty_wait(int ms, uint8_t* buf, size_t size) {
     if (gone) return -1;
-    pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    pollfd p[] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
     if (quit_sig || resized || stop_asked || continued) ms = 0;   // noted before the wait began
-    int n = poll(p, 2, ms);
+    int n = poll(p, std::size(p), ms);
     if (n <= 0) return 0;
     if (p[1].revents & POLLIN) Drain();
     if (p[0].revents & POLLIN) {
         ssize_t got = read(STDIN_FILENO, buf, size);
         if (got > 0) return int(got);
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
-        gone = 1;   // end of file or EIO: the terminal hung up
+        gone = true;   // end of file or EIO: the terminal hung up
         return -1;
     }
     if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-        gone = 1;
+        gone = true;
         return -1;
     }
     return 0;
@@ -222,13 +223,13 @@ void tty_nap(int ms) {
 
 bool tty_take_stop() {
     if (!stop_asked) return false;
-    stop_asked = 0;
+    stop_asked = false;
     return true;
 }
 
 bool tty_take_continue() {
     if (!continued) return false;
-    continued = 0;
+    continued = false;
     return true;
 }
 
@@ -253,12 +254,12 @@ void tty_suspend() {
 void tty_resume() {
     if (gone) return;
     ApplyRaw();
-    active = 1;
+    active = true;
 }
 
 bool tty_take_resize() {
     if (!resized) return false;
-    resized = 0;
+    resized = false;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -75,6 +76,19 @@ TEST(ConsoleFront, WithoutTerminalPrintsTheBoxAndTakesEnter) {
     EXPECT_EQ(front->ReadKey(-1), 13);
     std::string pad(30, ' ');
     EXPECT_EQ(err.Text(), pad + "╔═╗\n" + pad + "║•║\n" + pad + "╚═╝\n");
+}
+
+// A write to a closed pipe or past the file size limit fails instead of
+// ending the compiler.
+TEST(ConsoleFront, PipeAndFileSizeSignalsAreIgnored) {
+    EXPECT_EXIT(
+        {
+            pc_console_front();
+            std::raise(SIGPIPE);
+            std::raise(SIGXFSZ);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(ConsoleFront, TimedReadSleepsAndPrintsNothing) {

@@ -6,12 +6,15 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -292,30 +295,28 @@ TEST(TerminalFront, KeysArriveUnderOtherTerminalsAndLocales) {
     }
 }
 
+// The milliseconds from a lone Esc sent to its key, once the child is up.
+long EscWait(PtyChild* child) {
+    child->Drain(200);
+    auto sent = Clock::now();
+    child->Send("\033");
+    int got = -2;
+    EXPECT_TRUE(child->Report(&got));
+    EXPECT_EQ(got, 27);
+    return long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count());
+}
+
 TEST(TerminalFront, EscAloneArrivesAtOnce) {
     PtyChild child(80, 25, {}, EchoKeys);
-    child.Drain(200);
-    auto sent = Clock::now();
-    child.Send("\033");
-    int got = -2;
-    ASSERT_TRUE(child.Report(&got));
-    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
-    EXPECT_EQ(got, 27);
-    EXPECT_LT(took.count(), 150);
+    EXPECT_LT(EscWait(&child), 150);
 }
 
 // Esc waits ESCDELAY for the rest of a key; a sequence whose pieces come
 // apart, as over a slow link, is still one key.
 TEST(TerminalFront, EscDelayAndSequencesInPieces) {
     PtyChild child(80, 25, {{"ESCDELAY", "400"}}, EchoKeys);
-    child.Drain(200);
-    auto sent = Clock::now();
-    child.Send("\033");
-    int got = -2;
-    ASSERT_TRUE(child.Report(&got));
-    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
-    EXPECT_EQ(got, 27);
-    EXPECT_GE(took.count(), 350);
+    EXPECT_GE(EscWait(&child), 350);
+    int got;
     child.Send("\033[1");
     child.Drain(600);
     child.Send("5~");
@@ -324,6 +325,25 @@ TEST(TerminalFront, EscDelayAndSequencesInPieces) {
     child.Send("q");
     ASSERT_TRUE(child.Report(&got));
     EXPECT_EQ(child.Finish(), 0);
+}
+
+// ESCDELAY is a number of milliseconds up to ten thousand; anything else
+// leaves the default wait of a tenth of a second.
+TEST(TerminalFront, EscDelayOnlyTakesAPlainNumberInRange) {
+    struct Case {
+        const char* value;
+        int at_least;   // ms that Esc alone waits
+    };
+    const Case cases[] = {{"250", 240}, {"a", 90}, {"-5", 90}, {"10001", 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        PtyChild child(80, 25, {{"ESCDELAY", c.value}}, EchoKeys);
+        EXPECT_GE(EscWait(&child), c.at_least);
+        child.Send("q");
+        int got;
+        ASSERT_TRUE(child.Report(&got));
+        EXPECT_EQ(child.Finish(), 0);
+    }
 }
 
 // The quit routine that a program installs: it reports the signal, and
@@ -358,6 +378,7 @@ TEST(TerminalFront, SignalsEndTheProgramThroughItsQuitRoutine) {
         {"SIGXCPU", SIGXCPU, false, false, 128 + SIGXCPU},
         {"SIGPWR", SIGPWR, false, false, 128 + SIGPWR},
         {"a real-time signal", SIGRTMIN + 3, false, false, 128 + SIGRTMIN + 3},
+        {"the last real-time signal", SIGRTMAX, false, false, 128 + SIGRTMAX},
         {"SIGSEGV sent by another process", SIGSEGV, false, false, 128 + SIGSEGV},
         {"Ctrl-C typed", 0, true, false, 130},
         {"terminal hung up", 0, false, true, 129},
@@ -407,6 +428,57 @@ TEST(TerminalFront, FaultsGiveTheTerminalBack) {
     EXPECT_NE(child.output.find("\033[?1049l"), std::string::npos) << child.output;
 }
 
+// A program that ends by exit() without the front gives the terminal back too.
+TEST(TerminalFront, PlainExitGivesTheTerminalBack) {
+    PtyChild child(80, 25, {}, [](PcFront*, const Link& link) {
+        Tell(link, 1);
+        std::exit(5);
+    });
+    int value = -1;
+    ASSERT_TRUE(child.Report(&value));
+    EXPECT_EQ(child.Finish(), 5);
+    EXPECT_NE(child.output.find("\033[?1049l"), std::string::npos) << child.output;
+}
+
+// Milliseconds of processor time the process has used.
+int CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return int(t.tv_sec * 1000 + t.tv_nsec / 1'000'000);
+}
+
+// A wait for a key sleeps, also once a signal has woken it.
+TEST(TerminalFront, WaitForAKeySleepsAfterASignal) {
+    PtyChild child(80, 25, {}, [](PcFront* front, const Link& link) {
+        Tell(link, 1);
+        front->ReadKey(300);   // the window signal comes meanwhile
+        int before = CpuMs();
+        front->ReadKey(400);
+        Tell(link, CpuMs() - before);
+    });
+    int value = -1;
+    ASSERT_TRUE(child.Report(&value));
+    child.Signal(SIGWINCH);
+    ASSERT_TRUE(child.Report(&value));
+    EXPECT_LT(value, 150) << "ms of processor time in a wait of 400 ms";
+}
+
+// A nap (a wait for a lock) ends when a signal asks the program to end.
+TEST(TerminalFront, NapEndsAtASignal) {
+    PtyChild child(80, 25, {}, [](PcFront* front, const Link& link) {
+        Tell(link, 1);
+        auto start = Clock::now();
+        front->Nap(5000);
+        Tell(link, int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count()));
+    });
+    int value = -1;
+    ASSERT_TRUE(child.Report(&value));
+    child.Drain(100);
+    child.Signal(SIGTERM);
+    ASSERT_TRUE(child.Report(&value));
+    EXPECT_LT(value, 2500);
+}
+
 TEST(TerminalFront, ScreenGoesOutAsGlyphsAndOnlyWhereChanged) {
     PtyChild child(80, 25, {}, [](PcFront* front, const Link& link) {
         bios_set_cursor(0, 25, 80);
@@ -444,7 +516,8 @@ TEST(TerminalFront, ScreenGoesOutAsGlyphsAndOnlyWhereChanged) {
 }
 
 // Terminals whose descriptions ask for padding (vt100: "$<5>") must get the
-// bare sequences: the padding text would show on the screen.
+// bare sequences: the padding text would show on the screen. (In the C
+// locale a line goes out in the terminal's line set.)
 TEST(TerminalFront, PaddingRequestsNeverReachTheTerminal) {
     PtyChild child(80, 25, {{"TERM", "vt100"}, {"LANG", "C"}, {"LC_ALL", "C"}},
                    [](PcFront* front, const Link& link) {
@@ -460,6 +533,7 @@ TEST(TerminalFront, PaddingRequestsNeverReachTheTerminal) {
     child.Drain(100);
     EXPECT_EQ(child.output.find("$<"), std::string::npos) << child.output;
     EXPECT_NE(child.output.find('A'), std::string::npos);
+    EXPECT_NE(child.output.find("\x0eq"), std::string::npos) << "a line outside UTF-8: the line set";
     child.Send("x");
     EXPECT_EQ(child.Finish(), 0);
 }
@@ -527,20 +601,38 @@ TEST(TerminalFront, CursorFollowsTheBiosCursorAndShape) {
     EXPECT_EQ(child.Finish(), 0);
 }
 
+// Eight colours and more are a colour screen, bright foregrounds in bold
+// below sixteen; fewer, or NO_COLOR, make it the monochrome adapter.
 TEST(TerminalFront, ColoursDecideTheVideoMode) {
+    // A terminal of exactly sixteen colours, described here: none installed has them.
+    char terminfo[] = "/tmp/lexora-terminfo-XXXXXX";
+    ASSERT_NE(mkdtemp(terminfo), nullptr);
+    const std::string dir = terminfo, source = dir + "/sixteen.src";
+    FILE* f = std::fopen(source.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("lexora-16|sixteen colours,\n\tcolors#16, use=xterm-256color,\n", f);
+    std::fclose(f);
+    ASSERT_EQ(std::system(("tic -o " + dir + " " + source).c_str()), 0);
     struct Case {
         const char* what;
         std::vector<std::pair<const char*, const char*>> env;
         int mode;
+        const char* bright;   // how a bright white B on black goes out
     };
     const Case cases[] = {
-        {"colour terminal", {}, 3},
-        {"NO_COLOR set", {{"NO_COLOR", "1"}}, 7},
-        {"monochrome terminal", {{"TERM", "xterm-mono"}}, 7},
+        {"256 colours", {}, 3, "\033[97m\033[40mB"},
+        {"sixteen colours", {{"TERM", "lexora-16"}, {"TERMINFO", terminfo}}, 3, "\033[97m\033[40mB"},
+        {"eight colours", {{"TERM", "xterm"}}, 3, "\033[1m\033[37m\033[40mB"},
+        {"NO_COLOR empty", {{"NO_COLOR", ""}}, 3, "\033[97m\033[40mB"},
+        {"NO_COLOR set", {{"NO_COLOR", "1"}}, 7, "\033[1mB"},
+        {"monochrome terminal", {{"TERM", "xterm-mono"}}, 7, "\033[1mB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PtyChild child(80, 25, c.env, [](PcFront*, const Link& report) {
+        PtyChild child(80, 25, c.env, [](PcFront* front, const Link& report) {
+            const uint8_t cell[] = {'B', 0x0F};
+            pc_vwrite(pc_video_segment(), 0, cell, sizeof cell);
+            front->Show();
             uint8_t mode, cols, page;
             bios_get_mode(&mode, &cols, &page);
             Tell(report, mode);
@@ -549,7 +641,10 @@ TEST(TerminalFront, ColoursDecideTheVideoMode) {
         ASSERT_TRUE(child.Report(&mode));
         EXPECT_EQ(mode, c.mode);
         EXPECT_EQ(child.Finish(), 0);
+        EXPECT_NE(child.output.find(std::string("\033[1;1H") + c.bright), std::string::npos)
+            << child.output;
     }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(TerminalFront, SmallTerminalWaitsUntilResized) {
@@ -570,6 +665,39 @@ TEST(TerminalFront, SmallTerminalWaitsUntilResized) {
     EXPECT_EQ(child.Finish(), 0);
 }
 
+// Below 80 columns or 24 rows the terminal shows the notice alone, from its
+// top left corner, with the cursor hidden, and takes no key but Ctrl-C; at
+// 80 x 24 it shows the screen.
+TEST(TerminalFront, TooSmallTerminalTakesOnlyCtrlC) {
+    struct Case {
+        int cols, rows;
+        bool small;
+    };
+    for (Case c : {Case{79, 25, true}, Case{80, 23, true}, Case{80, 24, false}}) {
+        SCOPED_TRACE(testing::Message() << c.cols << " x " << c.rows);
+        PtyChild child(c.cols, c.rows, {}, HelloThenAKey);
+        child.Drain(2000, c.small ? "quit." : "Hello");
+        const std::string size = std::to_string(c.cols) + " x " + std::to_string(c.rows);
+        if (c.small) {
+            EXPECT_NE(child.output.find("\033[H\033[2J\033[1;1HThis terminal is " + size + "."),
+                      std::string::npos) << child.output;
+            EXPECT_NE(child.output.find("\033[2;1H"), std::string::npos) << child.output;
+            EXPECT_NE(child.output.find("quit.\033[?25l"), std::string::npos) << child.output;
+            EXPECT_EQ(child.output.find("Hello"), std::string::npos);
+            child.Send("x");
+            child.Drain(200);
+            child.Send("\x03");
+        } else {
+            EXPECT_EQ(child.output.find("This terminal"), std::string::npos);
+            child.Send("x");
+        }
+        int key = -2;
+        ASSERT_TRUE(child.Report(&key));
+        EXPECT_EQ(key, c.small ? 3 : 'x');
+        EXPECT_EQ(child.Finish(), 0);
+    }
+}
+
 // Larger terminals centre the screen; a resize draws all of it again at its
 // new place, with the cursor where the page has it.
 TEST(TerminalFront, ResizeRedrawsTheWholeScreenInItsNewPlace) {
@@ -587,6 +715,11 @@ TEST(TerminalFront, ResizeRedrawsTheWholeScreenInItsNewPlace) {
     EXPECT_NE(child.output.find("\033[7;11H" + std::string(70, ' ') + "Hello"), std::string::npos)
         << child.output;
     EXPECT_NE(child.output.find("\033[9;18H"), std::string::npos) << child.output;
+    // Once drawn, the unchanged screen is not sent again.
+    child.Drain(200);
+    child.output.clear();
+    child.Drain(300);
+    EXPECT_EQ(child.output, "");
     child.Send("y");
     int key = -2;
     ASSERT_TRUE(child.Report(&key));

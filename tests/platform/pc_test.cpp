@@ -83,8 +83,10 @@ TEST(BiosVideo, WriteCharAttrRunsOnToNextRowsAndStopsAtPageEnd) {
     EXPECT_EQ(s.cursor_col, 78);
 
     bios_set_cursor(0, 24, 79);
-    bios_write_char_attr(0, 'y', 7, 500);
+    bios_write_char_attr(0, 'y', 0x70, 500);
     EXPECT_EQ(pc_snapshot().At(24, 79, 1), "y");
+    EXPECT_EQ(pc_peek(SEG_COLOUR, CellOffset(0, 25, 0)), ' ');
+    EXPECT_EQ(pc_peek(SEG_COLOUR, CellOffset(0, 25, 0) + 1), 7);
     EXPECT_EQ(pc_peek(SEG_COLOUR, CellOffset(1, 0, 0)), ' ');
 
     // A cursor beyond the screen writes nothing.
@@ -154,6 +156,7 @@ TEST(BiosVideo, ScrollMovesOnlyTheRectangleAndFillsWithTheAttribute) {
         {"more lines than rows clears", false, 9, 0, 0, 4, 2, "     ", "abcde", "xxxxx"},
         {"clipped to the screen", true, 1, 3, 0, 200, 2, "ABCE ", "abcde", "....."},
         {"bottom above top does nothing", true, 1, 4, 0, 2, 2, "ABCDE", "abcde", "....."},
+        {"one cell", true, 1, 2, 1, 2, 1, "AB DE", "abcde", "..x.."},
     };
     for (const ScrollCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,6 +180,23 @@ TEST(BiosVideo, ScrollMovesOnlyTheRectangleAndFillsWithTheAttribute) {
         EXPECT_EQ(col3, c.column3);
         EXPECT_EQ(filled, c.filled);
     }
+}
+
+// The last row and column are the screen's: a rectangle reaching past them
+// touches neither the next row's start nor the memory after the screen.
+TEST(BiosVideo, ScrollStopsAtTheLastRowAndColumn) {
+    pc_start_script(Script{});
+    for (int r = 0; r < 5; r++) PutChar(r, 0, static_cast<uint8_t>('A' + r));
+    bios_scroll_up(1, 0x4E, 0, 70, 4, 80);
+    bios_scroll_down(1, 0x4E, 0, 70, 4, 80);
+    bios_scroll_up(1, 0x4E, 20, 70, 25, 79);
+    Snapshot s = pc_snapshot();
+    std::string column0;
+    for (int r = 0; r < 5; r++) column0 += static_cast<char>(s.chars[r][0]);
+    EXPECT_EQ(column0, "ABCDE");
+    EXPECT_EQ(s.attrs[24][70], 0x4E);
+    for (uint32_t off = CellOffset(0, 25, 0); off < CellOffset(1, 1, 0); off++)
+        ASSERT_EQ(pc_peek(SEG_COLOUR, off), off % 2 ? 7 : ' ') << off;
 }
 
 TEST(BiosVideo, ScrollActsOnTheActivePage) {
@@ -220,23 +240,28 @@ TEST(Clocks, TicksReturnToZeroAtMidnight) {
     EXPECT_EQ(pc_time(), 0);
 }
 
-// A front that tells the time to the next second as it is set to.
-class NextSecondFront : public PcFront {
+// A front that tells the time to the next second and the requests to end as
+// they are set to, and counts the time it naps.
+class SetFront : public PcFront {
 public:
     int32_t next = 0;
+    unsigned ends = 0;
+    int napped = 0;
     void Show() override {}
-    int ReadKey(int) override { return KEY_NONE; }
+    int ReadKey(int) override { return 'k'; }
     uint32_t DayMillis() override { return 0; }
     int32_t CalendarTime() override { return 0; }
     int32_t MillisToNextSecond() override { return next; }
     void Sleep(int) override {}
-    [[noreturn]] void Exit(int status) override { std::exit(status); }
+    unsigned EndRequests() override { return ends; }
+    void Nap(int ms) override { napped += ms; }
+    [[noreturn]] void Exit(int status) override { throw PcExit{status}; }
 };
 
 // A wait for the next second neither spins nor oversleeps a second, whatever
 // the front says.
 TEST(Clocks, TimeToTheNextSecondIsOneToAThousandMilliseconds) {
-    NextSecondFront front;
+    SetFront front;
     pc_reset();
     pc_set_front(&front);
     const struct {
@@ -270,7 +295,7 @@ TEST(Clocks, WithoutAFrontTheHostsClockCounts) {
 }
 
 TEST(DosConsole, ExtendedKeyComesAsZeroThenScanCode) {
-    pc_start_script(Script{}.Keys({'a', 0x13B, 0x148, 13}));
+    pc_start_script(Script{}.Keys({'a', 0x13B, 0x148, 0x100, 13}));
     int status = pc_run_scripted([] {
         EXPECT_EQ(dos_getch(), 'a');
         EXPECT_EQ(dos_getch(), 0);
@@ -278,6 +303,8 @@ TEST(DosConsole, ExtendedKeyComesAsZeroThenScanCode) {
         EXPECT_NE(dos_kbhit(), 0);
         EXPECT_EQ(dos_getch(), 0);
         EXPECT_EQ(dos_getch(), 0x48);
+        EXPECT_EQ(dos_getch(), 0);   // scan code 0 is a second byte too
+        EXPECT_EQ(dos_getch(), 0);
         EXPECT_EQ(dos_getch(), 13);
     });
     EXPECT_EQ(status, -1);
@@ -291,6 +318,22 @@ TEST(DosConsole, KbhitKeepsTheKeyItSawAndSleepsWhenThereIsNone) {
     EXPECT_NE(dos_kbhit(), 0);
     EXPECT_EQ(pc_script_millis() - start, 100u);
     EXPECT_NE(dos_kbhit(), 0);
+    EXPECT_EQ(dos_getch(), 'k');
+}
+
+// A wait for a key lasts as long as asked: none at all, some, or until the key.
+TEST(DosConsole, KeyWaitLastsAsLongAsAsked) {
+    pc_start_script(Script{}.Wait(100).Key('k'));
+    uint32_t start = pc_script_millis();
+    const struct {
+        int32_t ms;
+        int hit;
+        uint32_t passed;   // since the start
+    } cases[] = {{0, 0, 0}, {30, 0, 30}, {-1, 1, 100}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(dos_kbwait(c.ms), c.hit) << c.ms;
+        EXPECT_EQ(pc_script_millis() - start, c.passed) << c.ms;
+    }
     EXPECT_EQ(dos_getch(), 'k');
 }
 
@@ -340,6 +383,48 @@ TEST(ProgramEnd, ExitStatusReachesTheCaller) {
     EXPECT_EQ(pc_run_scripted([] {}), -1);
 }
 
+SetFront* pausing_front = nullptr;
+std::string pauses;   // each pause: '+' slept its time, '-' ended at once, '?' neither
+
+void Pause() {
+    int before = pausing_front->napped;
+    bool slept = pc_pause(30);
+    int napped = pausing_front->napped - before;
+    pauses += slept && napped == 30 ? '+' : !slept && napped == 0 ? '-' : '?';
+}
+
+// The quit routine pauses, is asked to end once more, and pauses again.
+void pausing_quit(int) {
+    Pause();
+    pausing_front->ends++;
+    Pause();
+}
+
+// A request to end is seen before any read, and cuts a pause short; while
+// the quit routine runs, only a request that came after it began does.
+TEST(ProgramEnd, RequestsToEndCutPausesShort) {
+    for (bool by_front : {false, true}) {
+        SCOPED_TRACE(by_front ? "a signal the front took" : "a request of the program");
+        SetFront front;
+        pausing_front = &front;
+        pauses.clear();
+        pc_reset();
+        pc_set_front(&front);
+        pc_set_quit_routine(pausing_quit);
+        EXPECT_FALSE(pc_end_requested());
+        Pause();
+        if (by_front)
+            front.ends = 1;
+        else
+            pc_request_quit(SIGHUP);
+        EXPECT_TRUE(pc_end_requested());
+        Pause();
+        EXPECT_EQ(pc_run_scripted([] { dos_kbhit(); }), by_front ? -1 : 128 + SIGHUP);
+        EXPECT_EQ(pauses, by_front ? "+-" : "+-+-");
+        pc_set_front(nullptr);
+    }
+}
+
 TEST(ProgramEnd, WithoutAFrontAKeyReadEndsTheProcess) {
     EXPECT_EXIT(
         {
@@ -348,6 +433,52 @@ TEST(ProgramEnd, WithoutAFrontAKeyReadEndsTheProcess) {
             dos_getch();
         },
         testing::ExitedWithCode(1), "");
+}
+
+// A mode set blanks the new mode's screen, pages and cursors home; the
+// other adapter's memory keeps what it had.
+TEST(BiosVideo, ModeSetBlanksTheNewScreen) {
+    for (uint8_t mode : {3, 7}) {
+        SCOPED_TRACE(int(mode));
+        pc_start_script(Script{});
+        pc_poke(SEG_COLOUR, 0, 'C');
+        pc_poke(SEG_MONO, 0, 'M');
+        bios_set_active_page(2);
+        bios_set_cursor(2, 4, 5);
+        bios_set_mode(mode);
+        EXPECT_EQ(pc_peek(SEG_COLOUR, 0), mode == 7 ? 'C' : ' ');
+        EXPECT_EQ(pc_peek(SEG_MONO, 0), mode == 7 ? ' ' : 'M');
+        uint8_t now, cols, page, row, col;
+        bios_get_mode(&now, &cols, &page);
+        EXPECT_EQ(now, mode);
+        EXPECT_EQ(page, 0);
+        bios_get_cursor(2, &row, &col);
+        EXPECT_EQ(row * 100 + col, 0);
+    }
+}
+
+bool Blocked(int sig) {
+    sigset_t now;
+    sigprocmask(SIG_SETMASK, nullptr, &now);
+    return sigismember(&now, sig) == 1;
+}
+
+// Signals held back while a report is written: all that would end or stop
+// the program, never its own faults; released, or at a reset, they are as
+// before.
+TEST(ProgramEnd, HeldSignalsWaitUntilReleased) {
+    pc_start_script(Script{});
+    ASSERT_FALSE(Blocked(SIGTERM));
+    pc_hold_signals();
+    pc_hold_signals();   // a second hold changes nothing
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGTSTP, SIGWINCH}) EXPECT_TRUE(Blocked(sig)) << sig;
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT})
+        EXPECT_FALSE(Blocked(sig)) << sig;
+    pc_release_signals();
+    EXPECT_FALSE(Blocked(SIGTERM));
+    pc_hold_signals();
+    pc_reset();
+    EXPECT_FALSE(Blocked(SIGTERM));
 }
 
 TEST(PowerOn, ResetClearsScreenModeAndCursors) {

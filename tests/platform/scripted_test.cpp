@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "platform/pc.h"
@@ -19,19 +20,19 @@ TEST(ScriptedFront, KeysAndTextComeInOrder) {
 }
 
 TEST(ScriptedFront, TimedReadsWaitOutAWaitStep) {
-    pc_start_script(Script{}.Wait(120).Key('a').Wait(50));
+    pc_start_script(Script{}.Wait(111).Key('a').Wait(50));
     PcFront* f = pc_front();
     uint32_t start = pc_script_millis();
     EXPECT_EQ(f->ReadKey(55), KEY_NONE);
     EXPECT_EQ(f->ReadKey(55), KEY_NONE);
     EXPECT_EQ(pc_script_millis() - start, 110u);
-    // The last 10 ms of the wait pass, then the key comes at once.
+    // The last millisecond of the wait passes, then the key comes at once.
     EXPECT_EQ(f->ReadKey(55), 'a');
-    EXPECT_EQ(pc_script_millis() - start, 120u);
+    EXPECT_EQ(pc_script_millis() - start, 111u);
     // A blocking read skips the rest of a wait; with nothing after it the
     // script is exhausted.
     EXPECT_THROW(f->ReadKey(-1), ScriptExhausted);
-    EXPECT_EQ(pc_script_millis() - start, 170u);
+    EXPECT_EQ(pc_script_millis() - start, 161u);
 }
 
 // A read waits as long as it may, across the end of one wait into the next.
@@ -76,19 +77,25 @@ TEST(ScriptedFront, ExhaustedScriptCarriesTheScreen) {
     }
 }
 
+// An empty script answers two hundred thousand polls since the last key or
+// wait, then takes the program to loop for ever.
 TEST(ScriptedFront, EndlessPollingOfAnEmptyScriptIsStopped) {
-    pc_start_script(Script{});
-    EXPECT_EQ(pc_front()->ReadKey(0), KEY_NONE);   // one poll is no endless one
-    long polls = 0;
-    EXPECT_THROW(
-        {
-            for (;;) {
-                dos_kbhit();
-                polls++;
-            }
-        },
-        ScriptExhausted);
-    EXPECT_GT(polls, 1000);
+    for (bool key : {true, false}) {
+        SCOPED_TRACE(key ? "after a key" : "after a wait");
+        pc_start_script(key ? Script{}.Key('a') : Script{}.Wait(10));
+        // One poll is no endless one; the wait passes at the first poll below.
+        EXPECT_EQ(pc_front()->ReadKey(0), key ? 'a' : KEY_NONE);
+        long polls = 0;
+        EXPECT_THROW(
+            {
+                for (;;) {
+                    dos_kbhit();
+                    polls++;
+                }
+            },
+            ScriptExhausted);
+        EXPECT_EQ(polls, 200'000);
+    }
 }
 
 // Reads that may wait no time at all never get through a wait step either.
@@ -112,8 +119,20 @@ TEST(ScriptedFront, ClockAdvancesWithSleepAndWrapsAtMidnight) {
     EXPECT_EQ(f->CalendarTime(), 502);
 }
 
+// A nap (a wait for another process) takes real time, and the virtual clock
+// goes along.
+TEST(ScriptedFront, NapTakesRealTimeAndTheClockAlong) {
+    pc_start_script(Script{});
+    uint32_t start = pc_script_millis();
+    auto real = std::chrono::steady_clock::now();
+    EXPECT_TRUE(pc_pause(40));
+    EXPECT_GE(std::chrono::steady_clock::now() - real, std::chrono::milliseconds(40));
+    EXPECT_EQ(pc_script_millis() - start, 40u);
+}
+
 TEST(Snapshot, ShowsGlyphsCursorAndShape) {
     pc_start_script(Script{});
+    pc_poke(SEG_COLOUR, 0, 'T');
     pc_poke(SEG_COLOUR, (1 * 80 + 2) * 2, 0xC9);
     pc_poke(SEG_COLOUR, (1 * 80 + 3) * 2, 0xCD);
     pc_poke(SEG_COLOUR, (1 * 80 + 3) * 2 + 1, 0x70);
@@ -128,6 +147,10 @@ TEST(Snapshot, ShowsGlyphsCursorAndShape) {
     EXPECT_TRUE(s.cursor_visible);
     EXPECT_EQ(s.shape_start, 0x2C);
     EXPECT_EQ(s.At(1, 78, 10), "  ");
+    EXPECT_EQ(s.At(0, 0, 1), "T");
+    EXPECT_EQ(s.At(1, -1, 4), "  \u2554");   // columns before the first count
+    EXPECT_EQ(s.At(-1, 0, 2), "");
+    EXPECT_EQ(s.At(25, 0, 2), "");
     bios_set_cursor(0, 25, 80);
     EXPECT_FALSE(pc_snapshot().cursor_visible);
     std::string dump = s.Dump();

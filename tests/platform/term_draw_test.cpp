@@ -57,6 +57,16 @@ std::string Render(TermShown* shown, const Page& page, const TermView& view = {}
     return out;
 }
 
+// What the terminal gets when the top left cell, drawn as 'x', becomes byte.
+std::string RedrawnAs(uint8_t byte, const TermView& view, const TermCaps& caps = Xterm()) {
+    TermShown shown;
+    Page page;
+    page.cells[0] = 'x';
+    Render(&shown, page, view, kHidden, caps);
+    page.cells[0] = byte;
+    return Render(&shown, page, view, kHidden, caps);
+}
+
 TEST(Renderer, SendsOnlyTheCellsThatChanged) {
     TermShown shown;
     Page page;
@@ -82,6 +92,7 @@ TEST(Renderer, CursorFollowsTheBiosCursorAndShape) {
     const Case cases[] = {
         {"normal line", {3, 5, 12, 13}, "\033[4;6H\033[?12l\033[?25h"},
         {"first column", {3, 0, 12, 13}, "\033[4;1H"},
+        {"top row", {0, 0, 12, 13}, "\033[1;1H"},
         {"three lines is tall", {3, 6, 11, 13}, "\033[4;7H\033[?12l\033[?25h\033[?12;25h"},
         {"tall insert cursor", {3, 6, 10, 13}, ""},
         {"off bit in the shape", {3, 6, 0x20 | 12, 13}, "\033[?25l"},
@@ -143,13 +154,7 @@ TEST(Renderer, GlyphsAtTheEdgesOfThePrintableRange) {
             SCOPED_TRACE(testing::Message() << (utf8 ? "utf8 " : "narrow ") << int(c.byte));
             TermView view;
             view.utf8 = utf8;
-            TermShown shown;
-            Page page;
-            page.cells[0] = 'x';
-            Render(&shown, page, view);
-            page.cells[0] = c.byte;
-            std::string want = std::string("\033[1;1H") + (utf8 ? c.utf8 : c.narrow);
-            EXPECT_EQ(Render(&shown, page, view), want);
+            EXPECT_EQ(RedrawnAs(c.byte, view), std::string("\033[1;1H") + (utf8 ? c.utf8 : c.narrow));
         }
     }
 }
@@ -214,12 +219,7 @@ TEST(Renderer, BoxAndBlockGlyphsUseTheLineDrawingSet) {
     for (size_t i = 0; i < letters.size(); i++) cases.emplace_back(uint8_t(0xB0 + i), letters[i]);
     for (auto [byte, letter] : cases) {
         SCOPED_TRACE(int(byte));
-        TermShown shown;
-        Page page;
-        page.cells[0] = 'x';
-        Render(&shown, page, view, kHidden, caps);
-        page.cells[0] = byte;
-        EXPECT_EQ(Render(&shown, page, view, kHidden, caps), std::string("\033[1;1H\033(0") + letter);
+        EXPECT_EQ(RedrawnAs(byte, view, caps), std::string("\033[1;1H\033(0") + letter);
     }
 
     TermShown shown;
@@ -232,6 +232,23 @@ TEST(Renderer, BoxAndBlockGlyphsUseTheLineDrawingSet) {
     shown.valid = false;
     out = Render(&shown, page, view, kHidden, caps);
     EXPECT_EQ(out.rfind("\033(B\033[m\033[H\033[2J", 0), 0u) << out;
+}
+
+// A terminal's acsc table says which of its characters draws each line
+// letter; a letter it leaves out (or names without a character) falls back to
+// ASCII.
+TEST(Renderer, LineDrawingTakesTheTerminalsOwnCharacters) {
+    TermCaps caps = Xterm();
+    caps.acsc = "q-x|j+l";
+    TermView view;
+    view.utf8 = false;
+    const std::pair<uint8_t, const char*> cases[] = {
+        {0xC4, "\033(0-"}, {0xB3, "\033(0|"}, {0xD9, "\033(0+"}, {0xDA, "#"}, {0xBF, "#"},
+    };
+    for (auto [byte, want] : cases) {
+        SCOPED_TRACE(int(byte));
+        EXPECT_EQ(RedrawnAs(byte, view, caps), std::string("\033[1;1H") + want);
+    }
 }
 
 // A sixteen-colour terminal shows bright foregrounds as colours 8 to 15,
@@ -320,8 +337,11 @@ TEST(Renderer, BottomRightCellNeverScrollsTheTerminal) {
     EXPECT_EQ(Render(&shown, page, {}, kHidden, caps), "") << "wrapping turned off for good";
     caps.smam = "\033[?7h";
     TermShown shown2;
+    page.Put(24, 78, "L");
+    page.Put(23, 79, "U");
     std::string out = Render(&shown2, page, {}, kHidden, caps);
-    EXPECT_NE(out.find("\033[?7lF\033[?7h"), std::string::npos) << out;
+    EXPECT_NE(out.find("L\033[?7lF\033[?7h"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\033[?7l"), out.rfind("\033[?7l")) << "wrapping off for another cell";
 }
 
 TEST(ShortTerminal, LeavesOutARowThatHoldsOnlyBoxLines) {
@@ -337,6 +357,7 @@ TEST(ShortTerminal, LeavesOutARowThatHoldsOnlyBoxLines) {
         {"bottom border", 24, "\xc9\xcd\xbb", "\xc8\xcd\xbc", 0, 24},
         {"text at the bottom, border on top", 24, "\xda\xc4\xbf", "Press", 1, 24},
         {"text on both", 24, "Menu", "Press", 0, 24},
+        {"a letter alone at the left edge", 24, "M", "Press", 0, 24},
         {"edges of the box glyphs", 24, "Menu", "\xb3\xda\xff", 0, 24},
         {"shade below the box glyphs", 24, "", "\xb2", 1, 24},
         {"block above them", 24, "", "\xdb", 1, 24},
@@ -344,8 +365,8 @@ TEST(ShortTerminal, LeavesOutARowThatHoldsOnlyBoxLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Page page;
-        page.Put(0, 3, c.top);
-        page.Put(24, 3, c.bottom);
+        page.Put(0, 0, c.top);   // from the first column, to the last
+        page.Put(24, SCREEN_COLS - int(std::strlen(c.bottom)), c.bottom);
         int first = -1, rows = -1;
         term_fit_rows(page.cells, c.lines, &first, &rows);
         EXPECT_EQ(first, c.first);
@@ -382,6 +403,14 @@ TEST(SmallTerminal, NoticeFitsInWholeWords) {
             EXPECT_EQ(joined, "Needs 80 x 24. Ctrl-C quits.");
         }
     }
+}
+
+// Too narrow or too short for one word: the notice is cut to what fits.
+TEST(SmallTerminal, NoticeIsCutToTheRoomThereIs) {
+    EXPECT_EQ(term_notice(3, 1), std::vector<std::string>{"Nee"});
+    EXPECT_EQ(term_notice(1, 2), (std::vector<std::string>{"N", "8"}));
+    EXPECT_EQ(term_notice(80, 0), std::vector<std::string>{});
+    EXPECT_EQ(term_notice(0, 2), (std::vector<std::string>{"", ""}));
 }
 
 }  // namespace

@@ -52,6 +52,9 @@ TEST(KeyDecoder, BytesBecomeKeyCodes) {
     };
     const std::string many_params = "\033[" + std::string(200, '1') + "~";
     const TermKeyCap xfree86_sf1 = {"kf13", "\033O2P"};
+    // The longest sequence the decoder keeps, and one a byte longer.
+    const std::string longest = "\033[" + std::string(29, '1') + "~";
+    const std::string too_long = "\033[" + std::string(30, '2') + "~";
     const Case cases[] = {
         {"Enter, Ctrl-J, DEL, BS, Tab, Ctrl-C", {}, {"\r\n\x7f\b\t\x03"}, {13, 13, 8, 8, 9, 3}},
         {"NUL is no key", {}, {std::string("\0a", 2)}, {'a'}},
@@ -76,6 +79,8 @@ TEST(KeyDecoder, BytesBecomeKeyCodes) {
         {"unknown sequence dropped whole", {}, {"\033[99~b"}, {'b'}},
         {"ten parameters, none typed", {}, {"\033[1;2;3;4;5;6;7;8;9;10~z"}, {'z'}},
         {"a sequence longer than any kept", {}, {many_params + "z"}, {'z'}},
+        {"the longest kept is a key, one byte more none", {{"kf5", longest}, {"kf6", too_long}},
+         {longest + "x" + too_long + "y"}, {K_F5, 'x', 'y'}},
         {"unknown SS3 key dropped whole", {}, {"\033Oz" "b"}, {'b'}},
         {"Esc O then Enter is Alt-O, Enter", {}, {"\033O\r"}, {pc_altkey('O'), 13}},
         {"Esc O alone is Alt-O", {}, {"\033O"}, {pc_altkey('O')}},
@@ -107,10 +112,47 @@ TEST(KeyDecoder, BytesBecomeKeyCodes) {
         {"a description keeps its own keys", {{"kf42", "\033[["}, {"kdch1", "\x7f"}, {"kbs", "\b"}},
          {"\033[[A\x7f\b"}, {'A', K_DEL, K_BS}},
         {"a mouse report is no key", {{"kmous", "\033[<"}}, {"\033[<0;10;5Mx"}, {'x'}},
+        {"a key sending Esc alone takes no sequence away", {{"kcbt", "\033"}}, {"\033[A"}, {K_UP}},
+        {"a control byte the PC has no key for stays itself", {{"kf37", "\x01"}}, {"\x01"}, {1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Decode(MapOf(c.caps), c.pieces), c.keys);
+    }
+}
+
+// terminfo's function keys come in sets of twelve (alone, Shift, Ctrl,
+// Ctrl-Shift, Alt), of which the PC has all but Ctrl-Shift; its cursor keys
+// take Alt as 3 and Ctrl as 5.
+TEST(KeyDecoder, TerminfoNamesBecomePcKeys) {
+    const std::pair<const char*, int> cases[] = {
+        {"kf1", K_F1},         {"kf10", K_F10},       {"kf11", 256 + 0x85},  {"kf12", 256 + 0x86},
+        {"kf13", kShiftF1},    {"kf23", 256 + 0x87},  {"kf24", 256 + 0x88},  {"kf25", 256 + 0x5E},
+        {"kf36", 256 + 0x8A},  {"kf37", 0},           {"kf48", 0},           {"kf49", 256 + 0x68},
+        {"kf60", 256 + 0x8C},  {"kf61", 0},           {"kf0", 0},            {"kf", 0},
+        {"kfx", 0},            {"kf100", 0},          {"kUP", K_UP},         {"kUP3", 256 + 0x98},
+        {"kUP5", 256 + 0x8D},  {"kUP2", 0},           {"kDC5", 256 + 0x93},  {"kri", K_UP},
+        {"kcbt2", K_STAB},     {"kmous", 0},
+    };
+    for (auto [name, key] : cases) EXPECT_EQ(term_cap_key(name), key) << name;
+}
+
+// Where two keys of a description send the same bytes, a named key counts
+// before a function key, that before a cursor key with Alt or Ctrl, and any
+// of them before a key the PC has not.
+TEST(KeyDecoder, KeysSendingTheSameBytesCountInOrder) {
+    const struct {
+        std::vector<TermKeyCap> caps;
+        int key;
+    } cases[] = {
+        {{{"kf60", "\033[X"}, {"kcuu1", "\033[X"}}, K_UP},
+        {{{"kUP3", "\033[X"}, {"kf1", "\033[X"}}, K_F1},
+        {{{"kf40", "\033[X"}, {"kDC5", "\033[X"}}, 256 + 0x93},
+        {{{"kf2", "\033[X"}, {"kf1", "\033[X"}}, K_F1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caps[0].name);
+        EXPECT_EQ(Decode(MapOf(c.caps), {"\033[X"}), std::vector<int>{c.key});
     }
 }
 
