@@ -101,6 +101,10 @@ TEST(Lists, PullEmptiesAndTheListStaysUsable) {
     EXPECT_EQ(ListSize(l), 0);
     ListAppend(l, c);
     EXPECT_EQ(Items(l), (std::vector<std::string>{"c"}));
+    EXPECT_EQ(ListPull(l), c);
+    ListInsert(l, c);   // the first item is the tail too
+    ListAppend(l, d);
+    EXPECT_EQ(Items(l), (std::vector<std::string>{"c", "d"}));
     ListKill(l);
 }
 
@@ -216,6 +220,8 @@ TEST(Sets, CombiningRecountsTheFirstSet) {
         EXPECT_EQ(k.op(a, b), int16_t(k.result.size()));
         EXPECT_EQ(SetTrue(a), int16_t(k.result.size()));
         EXPECT_EQ(Members(a), k.result);
+        EXPECT_EQ(k.op(nullptr, b), 0);
+        EXPECT_EQ(k.op(a, nullptr), 0);
         SetKill(a);
         SetKill(b);
     }
