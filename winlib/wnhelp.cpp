@@ -131,9 +131,10 @@ void DrawCell(const Grid& g, int16_t r, int16_t c, int16_t attrib) {
 }
 
 // The next cell after (r, c), column by column, whose topic begins with the
-// key's letter or digit; false when the page holds none.
+// key's letter or digit; false when the page holds none. The walk ends at the
+// first empty cell, which the page's last topic or the grid's end brings.
 bool FindInitial(const Grid& g, int16_t key, int16_t& r, int16_t& c) {
-    for (int16_t i = int16_t(c * g.rows + r + 1); i < g.cols * g.rows; i++) {
+    for (int16_t i = int16_t(c * g.rows + r + 1);; i++) {
         int16_t t = CellTopic(g, int16_t(i % g.rows), int16_t(i / g.rows));
         if (t < 0) return false;
         if (ascii_toupper(uint8_t(Topic(t).Name[0])) == ascii_toupper(key)) {
@@ -141,7 +142,6 @@ bool FindInitial(const Grid& g, int16_t key, int16_t& r, int16_t& c) {
             return true;
         }
     }
-    return false;
 }
 
 // Runs the grid of one page until a key that it does not use.
