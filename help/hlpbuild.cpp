@@ -108,7 +108,8 @@ std::string fromsource(const std::string& line, bool utf8) {
     std::string out;
     char32_t bad;
     if (!utf8_to_cp437(line, &out, &bad)) {
-        char message[64];
+        // The widest code point UTF-8 holds.
+        char message[sizeof "character U+10FFFF has no form in code page 437"];
         std::snprintf(message, sizeof message, "character U+%04X has no form in code page 437",
                       unsigned(bad));
         fail(message);

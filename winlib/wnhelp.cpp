@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "winlib/wnerror.h"
 #include "winlib/wngetc.h"
@@ -87,24 +88,21 @@ int16_t PageKind(bool first, bool more) {
     return more ? HINT_MIDDLE : HINT_LAST;
 }
 
-// The key-hint line of a kind into buf; returns its length.
-int16_t FooterText(char* buf, size_t size, int16_t kind) {
+// The key-hint line of a kind.
+std::string FooterText(int16_t kind) {
     static const char* const lead[] = {" F1 = Help Index ", " F1 = Select ", " F1 = Exit "};
     bool back = kind == HINT_LAST || kind == HINT_MIDDLE;
     bool on = kind == HINT_FIRST || kind == HINT_MIDDLE;
-    return int16_t(std::snprintf(buf, size, "%s\xB3 Esc %s%s",
-                                 lead[std::clamp<int16_t>(HelpLevel, 0, 2)],
-                                 back ? "\xB3 PgUp \xB3 Home " : "",
-                                 on ? "\xB3 PgDn \xB3 End " : ""));
+    return std::string(lead[std::clamp<int16_t>(HelpLevel, 0, 2)]) + "\xB3 Esc " +
+           (back ? "\xB3 PgUp \xB3 Home " : "") + (on ? "\xB3 PgDn \xB3 End " : "");
 }
 
 // Centred on the last row; never longer than the row, so it cannot spill
 // over the border.
 void HelpFooter(WINDOW* w, int16_t kind) {
-    char buf[82];
-    int16_t len = FooterText(buf, sizeof buf, kind);
-    if (len > w->Width) buf[w->Width] = '\0';
-    WnPutfa(w, int16_t(w->Height - 1), 0, buf, w->Width, 0x70);
+    std::string text = FooterText(kind);
+    if (text.size() > size_t(w->Width)) text.resize(size_t(w->Width));
+    WnPutfa(w, int16_t(w->Height - 1), 0, text.c_str(), w->Width, 0x70);
 }
 
 // --- The help index ---------------------------------------------------------
@@ -125,9 +123,8 @@ int16_t CellTopic(const Grid& g, int16_t r, int16_t c) {
 }
 
 void DrawCell(const Grid& g, int16_t r, int16_t c, int16_t attrib) {
-    char buf[82];
-    std::snprintf(buf, sizeof buf, " %s ", Topic(CellTopic(g, r, c)).Name);
-    WnPutsa(g.w, int16_t(r + 1), int16_t(c * g.cell), buf, attrib);
+    std::string text = std::string(" ") + Topic(CellTopic(g, r, c)).Name + " ";
+    WnPutsa(g.w, int16_t(r + 1), int16_t(c * g.cell), text.c_str(), attrib);
 }
 
 // The next cell after (r, c), column by column, whose topic begins with the
@@ -319,10 +316,9 @@ int16_t WnHelp(const char* topic) {
     // line, which a narrow window would cut off.
     int16_t width = std::max<int16_t>(t.Width, HELP_WIDTH_MIN);
     if (t.Lines > s) {
-        char hint[82];
         int16_t widest = t.Lines > 2 * s ? HINT_MIDDLE : HINT_LAST;
         for (int16_t k = HINT_FIRST; k <= widest; k++)
-            width = std::max<int16_t>(width, int16_t(FooterText(hint, sizeof hint, k) - 2));
+            width = std::max<int16_t>(width, int16_t(FooterText(k).size() - 2));
     }
     width = std::min<int16_t>(width, HELP_WIDTH_MAX);
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-const uint8_t Masks[8] = {1, 2, 4, 8, 16, 32, 64, 128};
+const uint8_t Masks[] = {1, 2, 4, 8, 16, 32, 64, 128};
 
 bool Valid(const SET* s, int16_t element) {
     return s && element >= 0 && element < s->size;

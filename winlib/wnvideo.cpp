@@ -72,7 +72,7 @@ void v_cls(int16_t attrib) {
 // Types 0 to 3 add the shape bits to the start line: 0 the cursor-off bit
 // 20h, 1 nothing, 2 bits 20h and 40h, 3 bit 80h.
 void v_sctype(int16_t type, int16_t start, int16_t end) {
-    static const uint8_t SHAPE_BITS[4] = {0x20, 0x00, 0x60, 0x80};
+    static const uint8_t SHAPE_BITS[] = {0x20, 0x00, 0x60, 0x80};
     if (type < 0 || type > 3) return;
     bios_set_cursor_shape(uint8_t(Low(start) + SHAPE_BITS[type]), Low(end));
 }
