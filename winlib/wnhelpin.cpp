@@ -3,6 +3,7 @@
 // checked against the file before any help is shown from it.
 #include "winlib/wnhelpin.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -129,9 +130,7 @@ void Damaged() {
 // Reads the index of the open help file; 1 when help is available.
 int16_t LoadIndex(int16_t lines) {
     // A window taller than the screen cannot be shown: at most 20 text lines.
-    HelpPage = int16_t(lines - 3);
-    if (HelpPage < 1) HelpPage = 1;
-    if (HelpPage > SCREEN_ROWS - 5) HelpPage = SCREEN_ROWS - 5;
+    HelpPage = std::clamp<int16_t>(int16_t(lines - 3), 1, SCREEN_ROWS - 5);
     HelpLevel = 0;
 
     int64_t filesize = dos_filelength(HelpFile);

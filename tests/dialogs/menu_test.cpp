@@ -265,6 +265,7 @@ TEST(Menu, BarWithoutTitleHasALineUnderItAndDoubleTees) {
         MENU* m = MenuCreate(QuizMenus, nullptr, '/');
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(MenuSelect(ALT_F, m, nullptr), 0);
+        EXPECT_EQ(WnGetBoxset(0), WnBoxDouble);   // the pull-down's set is put back
         MenuKill(m);
     });
 }

@@ -240,6 +240,7 @@ TEST(Select, EscLeavesTheResultUntouchedAndTheScreenRestored) {
         EXPECT_STREQ(result, "untouched");
         Snapshot after = pc_snapshot();
         for (int r = 0; r < 25; r++) EXPECT_EQ(after.text[r], before.text[r]);
+        EXPECT_EQ(WnGetBoxset(0), WnBoxDouble);   // and the box set the list changed
         ListKill(list);
     });
 }
@@ -405,6 +406,15 @@ TEST_F(Picker, LongNamesAndNamesWithBlanksAreListedAndOpen) {
         dos_fclose(fp);
         EXPECT_EQ(got, "content of " + k.name);
     }
+}
+
+// The longest name the host allows is offered too.
+TEST_F(Picker, ANameAsLongAsTheHostAllowsIsOffered) {
+    const std::string name = std::string(DOS_NAME_MAX - 4, 'N') + ".LXD";
+    touch(name);
+    Chosen c = pick(Script().Key(K_ENTER));
+    EXPECT_EQ(c.key, K_ENTER);
+    EXPECT_EQ(c.result, name);
 }
 
 // A folder too long for the title keeps its end, the part that tells.
