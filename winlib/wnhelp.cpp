@@ -141,11 +141,11 @@ bool FindInitial(const Grid& g, int16_t key, int16_t& r, int16_t& c) {
     }
 }
 
-// Runs the grid of one page until a key that it does not use.
+// Runs the grid of one page until a key that it does not use. The page's
+// topics fill its cells column by column, up to the first empty cell.
 int16_t RunGrid(const Grid& g) {
-    for (int16_t c = 0; c < g.cols; c++)
-        for (int16_t r = 0; r < g.rows; r++)
-            if (CellTopic(g, r, c) >= 0) DrawCell(g, r, c, 7);
+    for (int16_t i = 0; CellTopic(g, int16_t(i % g.rows), int16_t(i / g.rows)) >= 0; i++)
+        DrawCell(g, int16_t(i % g.rows), int16_t(i / g.rows), 7);
     int16_t r = 0, c = 0;
     for (;;) {
         DrawCell(g, r, c, 0x70);

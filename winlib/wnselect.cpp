@@ -54,10 +54,10 @@ const char* FullName(const void* item) {
 }
 
 // The order of the DOS run time's stricmp over the whole names, which folds
-// to lower case, so that "A_B" sorts before "AAB".
+// to lower case, so that "A_B" sorts before "AAB". The difference of two
+// bytes it returns fits 16 bits.
 int16_t ByName(const void* a, const void* b) {
-    int c = ascii_casecmp(FullName(a), FullName(b));
-    return int16_t(c < 0 ? -1 : c > 0 ? 1 : 0);
+    return int16_t(ascii_casecmp(FullName(a), FullName(b)));
 }
 
 // Adds an item in sorted place; false when memory ran out.

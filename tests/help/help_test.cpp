@@ -65,6 +65,7 @@ TEST_F(Help, TopicOfTwoFullPages) {
         Snapshot before = pc_snapshot();
         EXPECT_EQ(WnHelp("~~Two"), 1);
         EXPECT_EQ(pc_snapshot().Dump(), before.Dump());
+        EXPECT_EQ(WnGetBoxset(0), WnBoxDouble);   // the box set is the caller's again
     });
 }
 
