@@ -159,7 +159,7 @@ int16_t RunGrid(const Grid& g) {
             HelpLevel = 2;
             WnHelp(Topic(CellTopic(g, r, c)).Name);
             HelpLevel = 1;
-        } else if (key > 0 && key < 256 && ascii_isalnum(key)) {
+        } else if (ascii_isalnum(key)) {
             FindInitial(g, key, nr, nc);
         } else {
             return key;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/dos.h"
 #include "winlib/wngetc.h"
@@ -23,13 +24,11 @@ const char* ItemText(LIST* list, int16_t i) {
 
 // One row: a blank, the text cut at the right edge, blanks to the edge.
 void DrawRow(WINDOW* w, int16_t r, const char* text, int16_t attrib) {
-    char row[SCREEN_COLS + 1];
     int16_t width = std::min<int16_t>(w->Width, SCREEN_COLS);
-    std::memset(row, ' ', size_t(width));
+    std::string row(size_t(width), ' ');
     size_t n = std::min(std::strlen(text), size_t(std::max(width - 1, 0)));
-    std::memcpy(row + 1, text, n);
-    row[width] = '\0';
-    WnPutsa(w, r, 0, row, attrib);
+    std::copy_n(text, n, row.data() + 1);
+    WnPutsa(w, r, 0, row.c_str(), attrib);
 }
 
 void DrawRows(WINDOW* w, LIST* list, int16_t top, int16_t height) {
@@ -178,10 +177,11 @@ int16_t Choose(int16_t* chosen, LIST* list, const char* title, int16_t row, int1
                     s = static_cast<const char*>(ListStep(list));
                     i++;
                 }
+                // The search starts below the bar, so only a find below the
+                // view moves it, as far as the list allows.
                 if (s) {
-                    if (i >= top && i < top + height) cur = int16_t(i - top);
-                    else if (i > maxtop) top = maxtop, cur = int16_t(i - maxtop);
-                    else top = i, cur = 0;
+                    if (i >= top + height) top = std::min(i, maxtop);
+                    cur = int16_t(i - top);
                 }
             }
         }

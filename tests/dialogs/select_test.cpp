@@ -225,6 +225,24 @@ TEST(Select, OneItemAndAnItemWiderThanTheWindow) {
     EXPECT_EQ(c.result, wide);
 }
 
+// The quiz makes the single-line set current for its menus; the list is
+// double-lined all the same, and the caller's set is current again after.
+TEST(Select, TheListIsDoubleLinedWhateverTheBoxSet) {
+    Script s;
+    s.Check([] { EXPECT_EQ(pc_snapshot().chars[ROW][COL], 0xC9); }).Key(K_ESC);
+    pc_start_script(s);
+    pc_run_scripted([] {
+        WnBoxset(WnBoxSingle);
+        LIST* list = ListCreate();
+        char item[] = "one";
+        ListAppend(list, item);
+        char result[8] = "";
+        EXPECT_EQ(WnSelect(result, list, "Pick", ROW, COL, 20, 15, nullptr), K_ESC);
+        EXPECT_EQ(WnGetBoxset(0), WnBoxSingle);
+        ListKill(list);
+    });
+}
+
 TEST(Select, EscLeavesTheResultUntouchedAndTheScreenRestored) {
     Snapshot before;
     Script s;
