@@ -25,9 +25,11 @@ constexpr uint8_t MonoEntry(int attr) {
 struct MonoTable {
     uint8_t entry[256];
     constexpr MonoTable() : entry() {
-        for (int a = 0; a < 256; a++) entry[a] = MonoEntry(a);
+        int attr = 0;
+        for (uint8_t& e : entry) e = MonoEntry(attr++);
     }
 };
+static_assert(sizeof MonoTable::entry == 256, "an entry for every attribute byte");
 
 constexpr MonoTable DEFAULT_MONO;
 const uint8_t* MonoInUse = DEFAULT_MONO.entry;

@@ -33,9 +33,9 @@ TEST(Window, OpenedAndClosedInReverseOrderLeaveTheScreenAsBefore) {
     WnCursor(line, 1);
     WnCursor(box, 1);
     WnCursor(question, 1);
-    WnClose(line);
-    WnClose(box);
-    WnClose(question);
+    EXPECT_EQ(WnClose(line), 1);
+    EXPECT_EQ(WnClose(box), 1);
+    EXPECT_EQ(WnClose(question), 1);
     EXPECT_TRUE(SameScreen(pc_snapshot(), before));
 }
 
