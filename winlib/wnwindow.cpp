@@ -191,7 +191,7 @@ void w_blank(int16_t top, int16_t left, int16_t cols, int16_t rows, int16_t attr
         cell[0] = ' ';
         cell[1] = uint8_t(attrib);
     }
-    if (cols > SCREEN_COLS) cols = SCREEN_COLS;   // a screen row at most: the buffer holds no more
+    cols = std::min<int16_t>(cols, SCREEN_COLS);   // a screen row at most: the buffer holds no more
     // Rows end before the largest 16-bit row number, which no screen has;
     // counting on past it would wrap the row back to negative numbers.
     int end = std::min(top + rows, int(INT16_MAX));
