@@ -515,14 +515,17 @@ TEST_F(Picker, ANarrowColumnCutsTheNameWithoutItsExtension) {
 TEST_F(Picker, NoMatchOffersEmptyAndGivesEsc) {
     touch("notes.txt");
     std::string title = heading();
+    bool offered = false;
     Script s;
     s.Check([&] {
         Snapshot v = pc_snapshot();
         EXPECT_EQ(shown(v, 0), "[ empty ]");
         EXPECT_NE(v.text[4].find(title), std::string::npos);
+        offered = true;
     });
     s.Key(K_ENTER);
     Chosen c = pick(s);
+    EXPECT_TRUE(offered);
     EXPECT_EQ(c.key, K_ESC);
     EXPECT_EQ(c.result, "untouched");
 }
