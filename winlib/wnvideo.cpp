@@ -18,7 +18,7 @@ constexpr uint8_t MonoEntry(int attr) {
     int hi = attr >> 4, lo = attr & 0x0F;
     if (lo == hi) return uint8_t(attr);
     if (hi < 7) return lo == 1 ? 0x01 : lo < 8 ? 0x07 : 0x0F;
-    if (hi == 7) return lo < 7 ? 0x70 : lo == 7 ? 0x77 : 0x79;
+    if (hi == 7) return lo < 7 ? 0x70 : 0x79;   // 77h is one of the equal pairs
     return lo < 8 ? 0x87 : 0x8F;
 }
 
