@@ -213,7 +213,7 @@ int16_t WnDir(char* result, const char* pattern, const char* title, int16_t row,
     FolderTitle(title, pattern, col, heading);
     // Names wider than the column the window gives them are shown cut; the
     // window fits the screen whatever the width asked for.
-    size_t column = std::max<size_t>(size_t(std::max<int16_t>(width, 0)), std::strlen(heading) + 2);
+    size_t column = size_t(std::max<int>(width, int(std::strlen(heading)) + 2));
     column = std::min<size_t>(column, size_t(std::max(SCREEN_COLS - col - 4, 2)));
 
     size_t longest = 0;

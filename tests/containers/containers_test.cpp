@@ -174,6 +174,7 @@ TEST(Sets, MembersCountOnlyChanges) {
     SetFill(s, 1);
     EXPECT_EQ(SetTrue(s), 10);
     EXPECT_EQ(SetFind(s, 0, 0), -1);   // the spare bits of the last byte are no elements
+    EXPECT_EQ(SetUnion(s, s), 10);      // nor does a recount count them
     SetFill(s, 0);
     EXPECT_EQ(SetTrue(s), 0);
     SetKill(s);

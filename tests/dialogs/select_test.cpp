@@ -498,6 +498,22 @@ TEST_F(Picker, TheTitleNamesThePatternsFolderAsRoomAllows) {
     }
 }
 
+// A pattern on a drive that does not exist names no folder in the title.
+TEST_F(Picker, APatternOnAMissingDriveNamesNoFolder) {
+    touch("ONE.LXD");
+    bool shown = false;
+    Script s;
+    s.Check([&] {
+        std::string top = pc_snapshot().text[4];
+        EXPECT_NE(top.find(" Select Database "), std::string::npos) << top;
+        EXPECT_EQ(top.find("Select Database:"), std::string::npos) << top;
+        shown = true;
+    });
+    s.Key(K_ESC);
+    EXPECT_EQ(pick(s, "A:*.LXD").key, K_ESC);
+    EXPECT_TRUE(shown);
+}
+
 // A column too narrow to keep the extension cuts the name at its end.
 TEST_F(Picker, ANarrowColumnCutsTheNameWithoutItsExtension) {
     touch("LONGNAME.LXD");

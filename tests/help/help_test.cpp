@@ -44,6 +44,7 @@ TEST_F(Help, TopicOfTwoFullPages) {
     s.Check([] {
         EXPECT_EQ(textat(5), "line 1  ");
         EXPECT_EQ(textat(18), "line 14 ");
+        EXPECT_EQ(textat(19), "        ");   // the empty row above the key hints
         EXPECT_TRUE(has(row(20), " F1 = Help Index │ Esc │ PgDn │ End ")) << row(20);
         EXPECT_FALSE(has(row(20), "PgUp"));
         EXPECT_EQ(pc_snapshot().chars[3][14], 0xC9);   // double-line box

@@ -500,4 +500,32 @@ TEST(Window, OpeningWithoutMemoryLeavesTheScreen) {
     EXPECT_GT(made, 0);
 }
 
+// Short of memory, a move leaves the window where it was, or nothing when
+// the memory ran out once the window was taken down; none is lost either way.
+TEST(Window, MovingWithoutMemoryLeavesTheWindowOrNothing) {
+    long made = SweepAllocations([](long n) {
+        SCOPED_TRACE(n);
+        long count = 0;
+        pc_start_script(Script{}.Key(13));   // closes the "Insufficient memory" box
+        pc_run_scripted([&] {
+            FillPattern();
+            v_hidec();   // as a window without cursor leaves it
+            Snapshot before = pc_snapshot();
+            WINDOW* w = WnOpen(0, 2, 2, 8, 2, 7, 7);
+            ASSERT_NE(w, nullptr);
+            WINDOW* moved = nullptr;
+            count = WithFailingAllocation(n, [&] { moved = WnMove(w, 12, 40); });
+            if (moved) {
+                WnClose(moved);
+            } else if (pc_snapshot().chars[2][2] == 0xC9) {
+                WnClose(w);
+            } else {
+                EXPECT_TRUE(SameScreen(pc_snapshot(), before));
+            }
+        });
+        return count;
+    });
+    EXPECT_GT(made, 0);
+}
+
 }  // namespace
