@@ -2,6 +2,7 @@
 // i % 8 of byte i / 8.
 #include "winlib/wnset.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "winlib/wnmalloc.h"
@@ -83,21 +84,21 @@ int16_t SetTrue(SET* s) {
 
 int16_t SetIntersect(SET* a, SET* b) {
     if (!a || !b) return 0;
-    int16_t k = a->bytes < b->bytes ? a->bytes : b->bytes;
+    int16_t k = std::min(a->bytes, b->bytes);
     for (int16_t i = 0; i < k; i++) a->bits[i] &= b->bits[i];
     return Recount(a);
 }
 
 int16_t SetUnion(SET* a, SET* b) {
     if (!a || !b) return 0;
-    int16_t k = a->bytes < b->bytes ? a->bytes : b->bytes;
+    int16_t k = std::min(a->bytes, b->bytes);
     for (int16_t i = 0; i < k; i++) a->bits[i] |= b->bits[i];
     return Recount(a);
 }
 
 int16_t SetDifference(SET* a, SET* b) {
     if (!a || !b) return 0;
-    int16_t k = a->bytes < b->bytes ? a->bytes : b->bytes;
+    int16_t k = std::min(a->bytes, b->bytes);
     for (int16_t i = 0; i < k; i++) a->bits[i] ^= b->bits[i];
     return Recount(a);
 }

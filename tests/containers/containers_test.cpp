@@ -210,12 +210,13 @@ TEST(Sets, CombiningRecountsTheFirstSet) {
     struct {
         int16_t (*op)(SET*, SET*);
         std::vector<int> result;
-    } cases[] = {{SetUnion, {1, 2, 9}}, {SetIntersect, {2}}, {SetDifference, {1, 9}}};
+    } cases[] = {{SetUnion, {0, 1, 2, 9}}, {SetIntersect, {2}}, {SetDifference, {0, 1, 9}}};
     for (auto& k : cases) {
         SET* a = SetCreate(16);
         SET* b = SetCreate(16);
         SetPut(a, 1, 1);
         SetPut(a, 2, 1);
+        SetPut(b, 0, 1);
         SetPut(b, 2, 1);
         SetPut(b, 9, 1);
         EXPECT_EQ(k.op(a, b), int16_t(k.result.size()));
