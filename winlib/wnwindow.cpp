@@ -41,7 +41,8 @@ void ApplyCursor(const WINDOW* w) {
 
 }  // namespace
 
-// The page argument's no-border offset is taken off before it is stored.
+// The page argument's no-border offset is taken off before it is stored;
+// clearing the interior homes the window cursor.
 WINDOW* WnSopen(WINDOW* w, uint8_t* save, int16_t page, int16_t row, int16_t col,
                 int16_t width, int16_t height, int16_t atrib, int16_t batrib) {
     int16_t border = 1;
@@ -58,7 +59,6 @@ WINDOW* WnSopen(WINDOW* w, uint8_t* save, int16_t page, int16_t row, int16_t col
     w->Height = height;
     w->Atrib = atrib;
     w->BAtrib = batrib;
-    w->CurCol = w->CurRow = 0;
     w->Wrap = 0;
     w->Cursor = 0;
     w->Border = border;
