@@ -90,7 +90,6 @@ int16_t MenuPull(MENU* m, int16_t column) {
         m->item = 0;
         return K_ENTER;
     }
-    m->item = -1;
 
     char* buf = nullptr;
     WINDOW* pw = nullptr;
