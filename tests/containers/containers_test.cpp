@@ -73,6 +73,7 @@ TEST(Lists, IndexAndStepAtTheEnds) {
     EXPECT_EQ(ListStep(l), nullptr);
     EXPECT_EQ(Items(l), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(ListKill(l), 0);
+    EXPECT_EQ(ListKill(nullptr), 0);
 }
 
 TEST(Lists, SortedInsertKeepsEqualItemsInArrivalOrder) {
