@@ -100,8 +100,7 @@ std::string FooterText(int16_t kind) {
 // Centred on the last row; never longer than the row, so it cannot spill
 // over the border.
 void HelpFooter(WINDOW* w, int16_t kind) {
-    std::string text = FooterText(kind);
-    if (text.size() > size_t(w->Width)) text.resize(size_t(w->Width));
+    std::string text = FooterText(kind).substr(0, size_t(w->Width));
     WnPutfa(w, int16_t(w->Height - 1), 0, text.c_str(), w->Width, 0x70);
 }
 
@@ -170,8 +169,8 @@ int16_t RunGrid(const Grid& g) {
     }
 }
 
+// Opened from a topic shown, so there is one topic at least.
 void HelpIndex() {
-    if (HelpCount <= 0) return;
     size_t longest = 0;
     for (int16_t i = 0; i < HelpCount; i++) longest = std::max(longest, std::strlen(Topic(i).Name));
     // The cells and the window's left margin within the widest interior.
@@ -193,19 +192,19 @@ void HelpIndex() {
     WnTitle(g.w, "Help Index");
     WnCursor(g.w, 0);
     g.page = 0;
-    int16_t drawn = -1;
-    for (;;) {
-        if (g.page != drawn) {
+    for (bool turned = true;;) {
+        if (turned) {
             WnClr(g.w);
             HelpFooter(g.w, PageKind(g.page == 0, g.page < pages - 1));
-            drawn = g.page;
         }
         int16_t key = RunGrid(g);
         if (key == K_ESC) break;
+        int16_t was = g.page;
         if (key == K_HOME) g.page = 0;
         else if (key == K_PGUP && g.page > 0) g.page--;
         else if (key == K_END) g.page = int16_t(pages - 1);
         else if (key == K_PGDN && g.page < pages - 1) g.page++;
+        turned = g.page != was;
     }
     WnClose(g.w);
 }
