@@ -58,7 +58,6 @@ void WnError(const char* const* lines) {
     WnSopen(&Box, BoxSave, 0, int16_t((SCREEN_ROWS - h) / 2),
             int16_t((SCREEN_COLS - w) / 2), w, h, 15, 15);
     WnTitle(&Box, "Problem");
-    WnCursor(&Box, 0);
     for (int i = 0; i < n; i++) WnCputs(&Box, int16_t(i), lines[i]);
     WnCputsa(&Box, int16_t(h - 1), Prompt, 112);
 

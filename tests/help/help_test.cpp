@@ -616,7 +616,12 @@ TEST_F(Help, NoMemoryForAHelpWindowShowsNoHelp) {
     long made = SweepAllocations([](long n) {
         SCOPED_TRACE(n);
         long count = 0;
-        pc_start_script(Script().Key(K_ENTER).Key(K_ENTER).Key(K_ESC));
+        bool sorry = false;
+        pc_start_script(Script()
+                            .Key(K_ENTER)
+                            .Check([&] { sorry = has(pc_snapshot().Dump(), "Sorry... No help available on"); })
+                            .Key(K_ENTER)
+                            .Key(K_ESC));
         pc_run_scripted([&] {
             ASSERT_EQ(WnHelpInit("LEXOR", 17), 1);
             Snapshot before = pc_snapshot();
@@ -625,6 +630,7 @@ TEST_F(Help, NoMemoryForAHelpWindowShowsNoHelp) {
             EXPECT_EQ(shown, count < n ? 1 : 0);
             EXPECT_TRUE(SameCells(pc_snapshot(), before));
         });
+        EXPECT_EQ(sorry, n == 1);   // without its page table the topic has no help either
         return count;
     });
     EXPECT_EQ(made, 3);   // the page table, the window's record and buffer
