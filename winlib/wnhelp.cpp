@@ -37,9 +37,9 @@ int16_t FindTopic(const char* name) {
     while (lo <= hi) {
         int16_t mid = int16_t((lo + hi) / 2);
         int c = std::strcmp(name, Topic(mid).Name);
-        if (c == 0) return mid;
-        if (c < 0) hi = int16_t(mid - 1);
-        else lo = int16_t(mid + 1);
+        if (c > 0) lo = int16_t(mid + 1);
+        else if (c < 0) hi = int16_t(mid - 1);
+        else return mid;
     }
     return -1;
 }
