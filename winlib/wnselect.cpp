@@ -24,9 +24,10 @@ const char* ItemText(LIST* list, int16_t i) {
 
 // One row: a blank, the text cut at the right edge, blanks to the edge.
 void DrawRow(WINDOW* w, int16_t r, const char* text, int16_t attrib) {
+    // The list's window is four columns wide at least.
     int16_t width = std::min<int16_t>(w->Width, SCREEN_COLS);
     std::string row(size_t(width), ' ');
-    size_t n = std::min(std::strlen(text), size_t(std::max(width - 1, 0)));
+    size_t n = std::min(std::strlen(text), size_t(width - 1));
     std::copy_n(text, n, row.data() + 1);
     WnPutsa(w, r, 0, row.c_str(), attrib);
 }
@@ -91,29 +92,27 @@ void Shorten(const char* name, size_t column, char* out) {
     out[column] = 0;
 }
 
-// The title with the folder that pattern lists, as the host spells it, in
-// out of SCREEN_COLS + 1 bytes. When the window would not fit the screen,
-// the folder's start is left out: "Select Database: ...ada/Class_7b"; the
-// title alone when even that is too wide.
-void FolderTitle(const char* title, const char* pattern, int16_t col, char* out) {
-    std::snprintf(out, SCREEN_COLS + 1, "%s", title);
-    size_t room = size_t(std::max(SCREEN_COLS - col - TitleFrame, 0));
-    size_t head = std::strlen(out) + 2;
-    if (head + 4 > room) return;
+// The title with the folder that pattern lists, as the host spells it, a
+// screen row at most. When the window would not fit the screen, the
+// folder's start is left out: "Select Database: ...ada/Class_7b"; the title
+// alone when even that is too wide.
+std::string FolderTitle(const char* title, const char* pattern, int16_t col) {
+    std::string out = std::string(title).substr(0, SCREEN_COLS);
+    int room = SCREEN_COLS - col - TitleFrame;
+    int head = int(out.size()) + 2;
+    if (head + 4 > room) return out;
 
     const char* cut = std::strrchr(pattern, '\\');
     if (const char* slash = std::strrchr(pattern, '/'); slash && (!cut || slash > cut)) cut = slash;
     if (!cut && pattern[0] && pattern[1] == ':') cut = pattern + 1;
     char dir[PathRoom] = ".";
     if (cut && std::snprintf(dir, sizeof dir, "%.*s", int(cut - pattern) + 1, pattern) >= int(sizeof dir))
-        return;
+        return out;
     char folder[PathRoom];
-    if (!dos_fullpath(dir, folder, sizeof folder)) return;
-    size_t n = std::strlen(folder);
-    if (head + n <= room)
-        std::snprintf(out + head - 2, room - head + 3, ": %s", folder);
-    else
-        std::snprintf(out + head - 2, room - head + 3, ": ...%s", folder + n - (room - head - 3));
+    if (!dos_fullpath(dir, folder, sizeof folder)) return out;
+    int n = int(std::strlen(folder));
+    if (head + n <= room) return out + ": " + folder;
+    return out + ": ..." + (folder + n - (room - head - 3));
 }
 
 // The selection list's window and keys; on Enter the chosen item's index
@@ -170,7 +169,8 @@ int16_t Choose(int16_t* chosen, LIST* list, const char* title, int16_t row, int1
             else top = maxtop, cur = int16_t(height - 1);
             break;
         default:
-            if (key > 0 && key < 256) {
+            // Keys with a scan code match no item's first byte.
+            if (key > 0) {
                 int16_t i = int16_t(top + cur + 1);
                 const char* s = ItemText(list, i);
                 while (s && ascii_toupper(uint8_t(s[0])) != ascii_toupper(key)) {
@@ -209,11 +209,10 @@ int16_t WnDir(char* result, const char* pattern, const char* title, int16_t row,
     LIST* list = ListCreate();
     if (!list) return K_ESC;
 
-    char heading[SCREEN_COLS + 1];
-    FolderTitle(title, pattern, col, heading);
+    std::string heading = FolderTitle(title, pattern, col);
     // Names wider than the column the window gives them are shown cut; the
     // window fits the screen whatever the width asked for.
-    size_t column = size_t(std::max<int>(width, int(std::strlen(heading)) + 2));
+    size_t column = size_t(std::max<int>(width, int(heading.size()) + 2));
     column = std::min<size_t>(column, size_t(std::max(SCREEN_COLS - col - 4, 2)));
 
     size_t longest = 0;
@@ -231,14 +230,12 @@ int16_t WnDir(char* result, const char* pattern, const char* title, int16_t row,
     bool found = ListSize(list) > 0;
     if (!found && AddName(list, EmptyText, EmptyText)) longest = std::strlen(EmptyText);
 
-    int16_t key = K_ESC;
-    if (ListSize(list) > 0) {
-        int16_t chosen = 0;
-        width = int16_t(std::min(column, longest));
-        key = Choose(&chosen, list, heading, row, col, width, height, topic);
-        if (key == K_ENTER && !found) key = K_ESC;
-        if (key == K_ENTER) std::strcpy(result, FullName(ListIndex(list, chosen)));
-    }
+    // A list left empty by a failed allocation is Esc in Choose.
+    int16_t chosen = 0;
+    width = int16_t(std::min(column, longest));
+    int16_t key = Choose(&chosen, list, heading.c_str(), row, col, width, height, topic);
+    if (key == K_ENTER && !found) key = K_ESC;
+    if (key == K_ENTER) std::strcpy(result, FullName(ListIndex(list, chosen)));
     while (void* item = ListPull(list)) WnFree(item);
     ListKill(list);
     return key;
