@@ -39,6 +39,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/helpformat.h"
@@ -48,6 +49,8 @@ namespace {
 
 constexpr size_t TEXT_MAX = HELP_WIDTH_MAX;   // widest text a help window shows
 constexpr size_t TOPIC_NAME_MAX = HELP_NAME_MAX;
+constexpr std::string_view TOPIC_DIRECTIVE = "@topic";
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 struct Topic {
     std::string name;
@@ -108,7 +111,8 @@ std::string fromsource(const std::string& line, bool utf8) {
     std::string out;
     char32_t bad;
     if (!utf8_to_cp437(line, &out, &bad)) {
-        char message[64];
+        // The widest code point UTF-8 holds.
+        char message[sizeof "character U+10FFFF has no form in code page 437"];
         std::snprintf(message, sizeof message, "character U+%04X has no form in code page 437",
                       unsigned(bad));
         fail(message);
@@ -126,7 +130,7 @@ std::vector<Topic> readsource(const char* name) {
     whole << in.rdbuf();
     std::string source = whole.str();
     bool utf8 = utf8_has_multibyte(source.data(), source.size());
-    if (utf8 && source.rfind("\xEF\xBB\xBF", 0) == 0) source.erase(0, 3);
+    if (utf8 && source.starts_with(BYTE_ORDER_MARK)) source.erase(0, BYTE_ORDER_MARK.size());
     std::istringstream lines(source);
     std::vector<Topic> topics;
     std::string line;
@@ -135,10 +139,11 @@ std::vector<Topic> readsource(const char* name) {
         SourceLine++;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         line = fromsource(line, utf8);
-        if (line.rfind("@#", 0) == 0) continue;
-        if (line.rfind("@topic", 0) == 0 && (line.size() == 6 || line[6] == ' ')) {
+        if (line.starts_with("@#")) continue;
+        if (line.starts_with(TOPIC_DIRECTIVE) &&
+            (line.size() == TOPIC_DIRECTIVE.size() || line[TOPIC_DIRECTIVE.size()] == ' ')) {
             closetopic(topics);
-            std::string topicname = trimmed(line.substr(6));
+            std::string topicname = trimmed(line.substr(TOPIC_DIRECTIVE.size()));
             if (topicname.empty()) fail("topic without a name");
             if (topicname[0] == HELP_CONTROL) fail("topic names are written without tildes");
             if (topicname.size() > TOPIC_NAME_MAX)
@@ -152,7 +157,7 @@ std::vector<Topic> readsource(const char* name) {
             topics.push_back(Topic{topicname, SourceLine, {}});
             continue;
         }
-        if (line.rfind("@@", 0) == 0) line.erase(0, 1);
+        if (line.starts_with("@@")) line.erase(line.begin());
         else if (!line.empty() && line[0] == '@') fail("unknown directive (use @topic, @# or @@)");
         if (topics.empty()) {
             if (line.empty()) continue;
@@ -175,9 +180,8 @@ void append(std::string& out, const uint8_t (&bytes)[N]) {
 }
 
 std::string helpfile(std::vector<Topic>& topics) {
-    std::sort(topics.begin(), topics.end(), [](const Topic& a, const Topic& b) {
-        return std::strcmp(a.name.c_str(), b.name.c_str()) < 0;
-    });
+    // Strings compare their bytes unsigned, the order of strcmp.
+    std::ranges::sort(topics, {}, &Topic::name);
     size_t indexsize = 0;
     for (const Topic& t : topics) indexsize += HELPTOPIC_FIXED + t.name.size() + 1;
     if (indexsize > size_t(HELP_INDEX_MAX)) {

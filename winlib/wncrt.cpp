@@ -12,14 +12,16 @@ constexpr uint16_t STATUS_PORT = 0x3DA;
 // mask naming no retrace bit from waiting for ever.
 constexpr long MAX_STATUS_READS = 100'000;
 
+// Reads the status port until the mask's bits show set or clear as asked.
+void AwaitStatus(uint8_t mask, bool set) {
+    for (long reads = 0; reads < MAX_STATUS_READS; reads++)
+        if (bool(pc_inport(STATUS_PORT) & mask) == set) return;
+}
+
 // Waits for the current retrace to end and the next one to begin.
 void WaitRetrace(uint8_t mask) {
-    long reads = 0;
-    while ((pc_inport(STATUS_PORT) & mask) && ++reads < MAX_STATUS_READS) {
-    }
-    reads = 0;
-    while (!(pc_inport(STATUS_PORT) & mask) && ++reads < MAX_STATUS_READS) {
-    }
+    AwaitStatus(mask, false);
+    AwaitStatus(mask, true);
 }
 
 struct Rect {
@@ -38,11 +40,10 @@ Rect Locate(int16_t page, int16_t top, int16_t left, int16_t bottom, int16_t cou
     bios_get_mode(&mode, &cols, &active);
     uint8_t p = page & 0xFF, t = top & 0xFF, l = left & 0xFF, b = bottom & 0xFF,
             n = count & 0xFF;
-    Rect r{mode == 7 ? SEG_MONO : SEG_COLOUR, 0, cols * 2u, 0, n * 2u};
-    if (p >= 4 || t >= SCREEN_ROWS || b >= SCREEN_ROWS || l > cols || n > cols || b < t) return r;
-    r.offset = t * cols * 2u + p * VIDEO_PAGE_BYTES + l * 2u;
-    r.rows = b - t + 1;
-    return r;
+    if (p >= 4 || t >= SCREEN_ROWS || b >= SCREEN_ROWS || l > cols || n > cols || b < t)
+        return Rect{};
+    return Rect{mode == 7 ? SEG_MONO : SEG_COLOUR, t * cols * 2u + p * VIDEO_PAGE_BYTES + l * 2u,
+                cols * 2u, b - t + 1, n * 2u};
 }
 
 // Copies the rectangle a row at a time, each row one block: from video

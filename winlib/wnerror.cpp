@@ -3,6 +3,7 @@
 // can report an exhausted heap.
 #include "winlib/wnerror.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -25,8 +26,7 @@ constexpr int MAX_WIDTH = 75;
 constexpr uint32_t PAUSE_TICKS = 55;
 
 int Length(const char* s) {
-    size_t n = std::strlen(s);
-    return n > 0x7FFF ? 0x7FFF : int(n);
+    return int(std::min<size_t>(std::strlen(s), 0x7FFF));
 }
 
 // About three seconds on the BIOS clock, which returns to 0 at midnight.
@@ -47,12 +47,8 @@ void WnError(const char* const* lines) {
     Busy = 1;
     int n = 0;
     int m = Length(Prompt);
-    while (n < MAX_LINES && lines[n]) {
-        int len = Length(lines[n]);
-        if (len > m) m = len;
-        n++;
-    }
-    if (m > MAX_WIDTH) m = MAX_WIDTH;
+    for (; n < MAX_LINES && lines[n]; n++) m = std::max(m, Length(lines[n]));
+    m = std::min(m, MAX_WIDTH);
     int16_t w = int16_t(m + 2), h = int16_t(n + 2);
 
     int16_t row, col;
@@ -62,7 +58,6 @@ void WnError(const char* const* lines) {
     WnSopen(&Box, BoxSave, 0, int16_t((SCREEN_ROWS - h) / 2),
             int16_t((SCREEN_COLS - w) / 2), w, h, 15, 15);
     WnTitle(&Box, "Problem");
-    WnCursor(&Box, 0);
     for (int i = 0; i < n; i++) WnCputs(&Box, int16_t(i), lines[i]);
     WnCputsa(&Box, int16_t(h - 1), Prompt, 112);
 

@@ -2,6 +2,8 @@
 // with a pushed-back key, a redirect routine and a background routine.
 #include "winlib/wngetc.h"
 
+#include <algorithm>
+
 #include "platform/pc.h"
 #include "winlib/wnvideo.h"
 
@@ -29,8 +31,7 @@ int32_t SleepMs(bool first) {
 // least), keeping page 0's cursor for it. False when it ended the wait.
 bool RunBackground(uint32_t since) {
     uint32_t owed = (bios_ticks() + TICKS_PER_DAY - since) % TICKS_PER_DAY;
-    if (owed == 0) owed = 1;
-    if (owed > kMaxRunsOwed) owed = kMaxRunsOwed;
+    owed = std::clamp<uint32_t>(owed, 1, kMaxRunsOwed);
     for (uint32_t i = 0; i < owed && background_fn; i++) {
         int16_t row, col;
         v_rcpos(0, &row, &col);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "winlib/wnerror.h"
 #include "winlib/wngetc.h"
@@ -36,9 +37,9 @@ int16_t FindTopic(const char* name) {
     while (lo <= hi) {
         int16_t mid = int16_t((lo + hi) / 2);
         int c = std::strcmp(name, Topic(mid).Name);
-        if (c == 0) return mid;
-        if (c < 0) hi = int16_t(mid - 1);
-        else lo = int16_t(mid + 1);
+        if (c > 0) lo = int16_t(mid + 1);
+        else if (c < 0) hi = int16_t(mid - 1);
+        else return mid;
     }
     return -1;
 }
@@ -87,24 +88,20 @@ int16_t PageKind(bool first, bool more) {
     return more ? HINT_MIDDLE : HINT_LAST;
 }
 
-// The key-hint line of a kind into buf; returns its length.
-int16_t FooterText(char* buf, size_t size, int16_t kind) {
+// The key-hint line of a kind.
+std::string FooterText(int16_t kind) {
     static const char* const lead[] = {" F1 = Help Index ", " F1 = Select ", " F1 = Exit "};
     bool back = kind == HINT_LAST || kind == HINT_MIDDLE;
     bool on = kind == HINT_FIRST || kind == HINT_MIDDLE;
-    return int16_t(std::snprintf(buf, size, "%s\xB3 Esc %s%s",
-                                 lead[std::clamp<int16_t>(HelpLevel, 0, 2)],
-                                 back ? "\xB3 PgUp \xB3 Home " : "",
-                                 on ? "\xB3 PgDn \xB3 End " : ""));
+    return std::string(lead[std::clamp<int16_t>(HelpLevel, 0, 2)]) + "\xB3 Esc " +
+           (back ? "\xB3 PgUp \xB3 Home " : "") + (on ? "\xB3 PgDn \xB3 End " : "");
 }
 
 // Centred on the last row; never longer than the row, so it cannot spill
 // over the border.
 void HelpFooter(WINDOW* w, int16_t kind) {
-    char buf[82];
-    int16_t len = FooterText(buf, sizeof buf, kind);
-    if (len > w->Width) buf[w->Width] = '\0';
-    WnPutfa(w, int16_t(w->Height - 1), 0, buf, w->Width, 0x70);
+    std::string text = FooterText(kind).substr(0, size_t(w->Width));
+    WnPutfa(w, int16_t(w->Height - 1), 0, text.c_str(), w->Width, 0x70);
 }
 
 // --- The help index ---------------------------------------------------------
@@ -125,15 +122,15 @@ int16_t CellTopic(const Grid& g, int16_t r, int16_t c) {
 }
 
 void DrawCell(const Grid& g, int16_t r, int16_t c, int16_t attrib) {
-    char buf[82];
-    std::snprintf(buf, sizeof buf, " %s ", Topic(CellTopic(g, r, c)).Name);
-    WnPutsa(g.w, int16_t(r + 1), int16_t(c * g.cell), buf, attrib);
+    std::string text = std::string(" ") + Topic(CellTopic(g, r, c)).Name + " ";
+    WnPutsa(g.w, int16_t(r + 1), int16_t(c * g.cell), text.c_str(), attrib);
 }
 
 // The next cell after (r, c), column by column, whose topic begins with the
-// key's letter or digit; false when the page holds none.
+// key's letter or digit; false when the page holds none. The walk ends at the
+// first empty cell, which the page's last topic or the grid's end brings.
 bool FindInitial(const Grid& g, int16_t key, int16_t& r, int16_t& c) {
-    for (int16_t i = int16_t(c * g.rows + r + 1); i < g.cols * g.rows; i++) {
+    for (int16_t i = int16_t(c * g.rows + r + 1);; i++) {
         int16_t t = CellTopic(g, int16_t(i % g.rows), int16_t(i / g.rows));
         if (t < 0) return false;
         if (ascii_toupper(uint8_t(Topic(t).Name[0])) == ascii_toupper(key)) {
@@ -141,14 +138,13 @@ bool FindInitial(const Grid& g, int16_t key, int16_t& r, int16_t& c) {
             return true;
         }
     }
-    return false;
 }
 
-// Runs the grid of one page until a key that it does not use.
+// Runs the grid of one page until a key that it does not use. The page's
+// topics fill its cells column by column, up to the first empty cell.
 int16_t RunGrid(const Grid& g) {
-    for (int16_t c = 0; c < g.cols; c++)
-        for (int16_t r = 0; r < g.rows; r++)
-            if (CellTopic(g, r, c) >= 0) DrawCell(g, r, c, 7);
+    for (int16_t i = 0; CellTopic(g, int16_t(i % g.rows), int16_t(i / g.rows)) >= 0; i++)
+        DrawCell(g, int16_t(i % g.rows), int16_t(i / g.rows), 7);
     int16_t r = 0, c = 0;
     for (;;) {
         DrawCell(g, r, c, 0x70);
@@ -162,7 +158,7 @@ int16_t RunGrid(const Grid& g) {
             HelpLevel = 2;
             WnHelp(Topic(CellTopic(g, r, c)).Name);
             HelpLevel = 1;
-        } else if (key > 0 && key < 256 && ascii_isalnum(key)) {
+        } else if (ascii_isalnum(key)) {
             FindInitial(g, key, nr, nc);
         } else {
             return key;
@@ -173,8 +169,8 @@ int16_t RunGrid(const Grid& g) {
     }
 }
 
+// Opened from a topic shown, so there is one topic at least.
 void HelpIndex() {
-    if (HelpCount <= 0) return;
     size_t longest = 0;
     for (int16_t i = 0; i < HelpCount; i++) longest = std::max(longest, std::strlen(Topic(i).Name));
     // The cells and the window's left margin within the widest interior.
@@ -196,19 +192,19 @@ void HelpIndex() {
     WnTitle(g.w, "Help Index");
     WnCursor(g.w, 0);
     g.page = 0;
-    int16_t drawn = -1;
-    for (;;) {
-        if (g.page != drawn) {
+    for (bool turned = true;;) {
+        if (turned) {
             WnClr(g.w);
             HelpFooter(g.w, PageKind(g.page == 0, g.page < pages - 1));
-            drawn = g.page;
         }
         int16_t key = RunGrid(g);
         if (key == K_ESC) break;
+        int16_t was = g.page;
         if (key == K_HOME) g.page = 0;
         else if (key == K_PGUP && g.page > 0) g.page--;
         else if (key == K_END) g.page = int16_t(pages - 1);
         else if (key == K_PGDN && g.page < pages - 1) g.page++;
+        turned = g.page != was;
     }
     WnClose(g.w);
 }
@@ -319,10 +315,9 @@ int16_t WnHelp(const char* topic) {
     // line, which a narrow window would cut off.
     int16_t width = std::max<int16_t>(t.Width, HELP_WIDTH_MIN);
     if (t.Lines > s) {
-        char hint[82];
         int16_t widest = t.Lines > 2 * s ? HINT_MIDDLE : HINT_LAST;
         for (int16_t k = HINT_FIRST; k <= widest; k++)
-            width = std::max<int16_t>(width, int16_t(FooterText(hint, sizeof hint, k) - 2));
+            width = std::max<int16_t>(width, int16_t(FooterText(k).size() - 2));
     }
     width = std::min<int16_t>(width, HELP_WIDTH_MAX);
 

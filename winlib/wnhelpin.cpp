@@ -3,6 +3,7 @@
 // checked against the file before any help is shown from it.
 #include "winlib/wnhelpin.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -19,7 +20,7 @@ const char* WnHelpDataDir = nullptr;
 namespace {
 
 constexpr size_t PATHNAME_MAX = 80;
-char PathName[PATHNAME_MAX + 1];   // the name pathopen tried last
+std::string PathName;   // the name pathopen tried last
 
 constexpr int16_t DIR_WIDTH = 64;  // the directory field of the prompt
 
@@ -30,12 +31,10 @@ bool IsSeparator(char c) {
 // Tries one candidate; a name too long for the buffer is not tried at all.
 DOSFILE* TryOpen(const char* dir, size_t dirlen, const char* name, const char* mode) {
     bool slash = dirlen > 0 && !IsSeparator(dir[dirlen - 1]);
-    size_t len = dirlen + (slash ? 1 : 0) + std::strlen(name);
-    if (len > PATHNAME_MAX) return nullptr;
-    std::memcpy(PathName, dir, dirlen);
-    if (slash) PathName[dirlen] = '\\';
-    std::strcpy(PathName + dirlen + (slash ? 1 : 0), name);
-    return dos_fopen(PathName, (std::string(mode) + "f").c_str());
+    std::string path = std::string(dir, dirlen) + (slash ? "\\" : "") + name;
+    if (path.size() > PATHNAME_MAX) return nullptr;
+    PathName = path;
+    return dos_fopen(PathName.c_str(), (std::string(mode) + "f").c_str());
 }
 
 // NAME.HLP from the program's short name, upper case; false when it does not
@@ -129,9 +128,7 @@ void Damaged() {
 // Reads the index of the open help file; 1 when help is available.
 int16_t LoadIndex(int16_t lines) {
     // A window taller than the screen cannot be shown: at most 20 text lines.
-    HelpPage = int16_t(lines - 3);
-    if (HelpPage < 1) HelpPage = 1;
-    if (HelpPage > SCREEN_ROWS - 5) HelpPage = SCREEN_ROWS - 5;
+    HelpPage = std::clamp<int16_t>(int16_t(lines - 3), 1, SCREEN_ROWS - 5);
     HelpLevel = 0;
 
     int64_t filesize = dos_filelength(HelpFile);
@@ -141,10 +138,12 @@ int16_t LoadIndex(int16_t lines) {
         Damaged();
         return 0;
     }
-    HelpIndexBlock = static_cast<uint8_t*>(WnMalloc(size ? size : 1));
-    HelpTopics = HelpIndexBlock ? static_cast<const uint8_t**>(WnMalloc(
-                                      uint16_t((count ? count : 1) * sizeof(uint8_t*))))
-                                : nullptr;
+    // Every entry takes 9 bytes of the index at least, so the count's
+    // pointers fit a 16-bit block too.
+    HelpIndexBlock = static_cast<uint8_t*>(WnMalloc(size));
+    HelpTopics = HelpIndexBlock
+                     ? static_cast<const uint8_t**>(WnMalloc(uint16_t(count * sizeof(uint8_t*))))
+                     : nullptr;
     if (!HelpIndexBlock || !HelpTopics) {
         ReleaseHelp();
         HelpRefusal = "no memory for the index";
@@ -180,7 +179,7 @@ DOSFILE* pathopen(const char* name, const char* mode) {
 }
 
 const char* GetPathOpen() {
-    return PathName;
+    return PathName.c_str();
 }
 
 int16_t WnHelpInit(const char* name, int16_t lines) {
@@ -192,11 +191,9 @@ int16_t WnHelpInit(const char* name, int16_t lines) {
     HelpRefusal = nullptr;
     char file[13];
     if (!HelpName(name, file)) return 0;
-    char candidate[PATHNAME_MAX + 1];
-    std::strcpy(candidate, file);
     HelpLine[0] = '\0';
 
-    HelpFile = pathopen(candidate, "rb");
+    HelpFile = pathopen(file, "rb");
     if (!HelpFile) HelpFile = OpenInDataDir(file);
     while (!HelpFile) {
         WINDOW* w = WnOpen(0, 12, 7, DIR_WIDTH, 1, 7, 7);
@@ -211,9 +208,7 @@ int16_t WnHelpInit(const char* name, int16_t lines) {
         if (key == K_ESC || !HelpLine[0]) return 0;
         size_t len = std::strlen(HelpLine);
         if (!IsSeparator(HelpLine[len - 1])) std::strcpy(HelpLine + len, "\\");
-        std::strcpy(candidate, HelpLine);
-        std::strcat(candidate, file);   // 65 + 12 characters fit
-        HelpFile = pathopen(candidate, "rb");
+        HelpFile = pathopen((std::string(HelpLine) + file).c_str(), "rb");
     }
     return LoadIndex(lines);
 }

@@ -18,7 +18,7 @@ void* WnCalloc(size_t count, size_t size) {
     Allocations++;
     void* block = nullptr;
     // A block of 0 bytes is still a block the caller can give back.
-    if (!(FailIn > 0 && --FailIn == 0))
+    if (FailIn == 0 || --FailIn != 0)
         block = count && size ? std::calloc(count, size) : std::calloc(1, 1);
     if (!block) WnError(MemoryMessage);
     return block;

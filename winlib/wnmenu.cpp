@@ -17,8 +17,9 @@ namespace {
 
 // Box set of the pull-downs: tees for the top corners, so that the top edge
 // joins the line under the bar. Chosen by MenuCreate.
-const uint8_t PullSingle[6] = {0xC2, 0xC2, 0xB3, 0xC0, 0xC4, 0xD9};
-const uint8_t PullDouble[6] = {0xCB, 0xCB, 0xBA, 0xC8, 0xCD, 0xBC};
+const uint8_t PullSingle[] = {0xC2, 0xC2, 0xB3, 0xC0, 0xC4, 0xD9};
+const uint8_t PullDouble[] = {0xCB, 0xCB, 0xBA, 0xC8, 0xCD, 0xBC};
+static_assert(sizeof PullSingle == sizeof WINDOW::Box && sizeof PullDouble == sizeof WINDOW::Box);
 const uint8_t* PullBox = PullDouble;
 
 // 1 during a MenuSelect entered by Alt + letter, 0 once it is in bar mode.
@@ -89,7 +90,6 @@ int16_t MenuPull(MENU* m, int16_t column) {
         m->item = 0;
         return K_ENTER;
     }
-    m->item = -1;
 
     char* buf = nullptr;
     WINDOW* pw = nullptr;

@@ -15,7 +15,7 @@ uint8_t* SaveBuffer(int cols, int rows) {
     if (cols < 0 || rows < 0) return nullptr;
     long bytes = 2L * cols * rows;
     if (bytes > 0xFFFF) return nullptr;
-    return static_cast<uint8_t*>(WnMalloc(uint16_t(bytes > 0 ? bytes : 2)));
+    return static_cast<uint8_t*>(WnMalloc(uint16_t(bytes)));
 }
 
 void FreeWindow(WINDOW* w) {

@@ -2,6 +2,7 @@
 // cut at the right edge and never wrapped; single cells through the BIOS.
 #include "winlib/wnputs.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "winlib/wncrt.h"
@@ -12,8 +13,7 @@ namespace {
 constexpr int MAX_RUN = SCREEN_COLS;   // a string writes at most one screen row
 
 int Length(const char* s) {
-    size_t n = std::strlen(s);
-    return n > 0x7FFF ? 0x7FFF : int(n);
+    return int(std::min<size_t>(std::strlen(s), 0x7FFF));
 }
 
 int16_t ScreenRow(const WINDOW* w, int row) {
@@ -28,19 +28,17 @@ int16_t ScreenCol(const WINDOW* w, int col) {
 // The window cursor ends at (row, characters written): it follows the text
 // only when the text starts in column 0.
 int16_t WnPuts(WINDOW* w, int16_t row, int16_t col, const char* s) {
-    int n = Length(s);
-    if (n > MAX_RUN) n = MAX_RUN;
-    if (col + n > w->Width) n = w->Width - col;
-    if (n > 0) {
-        uint8_t cells[MAX_RUN * 2];
+    int n = std::max(0, std::min({Length(s), MAX_RUN, w->Width - col}));
+    if (n) {
+        uint8_t cells[MAX_RUN][2];
         for (int i = 0; i < n; i++) {
-            cells[2 * i] = uint8_t(s[i]);
-            cells[2 * i + 1] = uint8_t(w->Atrib);
+            cells[i][0] = uint8_t(s[i]);
+            cells[i][1] = uint8_t(w->Atrib);
         }
         PopCRT(w->Page, ScreenRow(w, row), ScreenCol(w, col), ScreenRow(w, row),
-               int16_t(n), WnSbit, cells);
+               int16_t(n), WnSbit, cells[0]);
     }
-    WnLocate(w, row, int16_t(n > 0 ? n : 0));
+    WnLocate(w, row, int16_t(n));
     return 1;
 }
 
@@ -55,7 +53,7 @@ int16_t WnPutsa(WINDOW* w, int16_t row, int16_t col, const char* s, int16_t attr
 
 int16_t WnCputs(WINDOW* w, int16_t row, const char* s) {
     int n = Length(s);
-    int16_t col = int16_t(n > w->Width ? 0 : (w->Width - n) / 2);
+    int16_t col = int16_t(std::max(0, (w->Width - n) / 2));
     WnLocate(w, row, col);
     return WnPuts(w, row, col, s);
 }
@@ -112,13 +110,12 @@ void WnColor(WINDOW* w, int16_t atrib, int16_t batrib) {
 void WnNatrib(WINDOW* w, int16_t attrib) {
     w_atrib(&attrib);
     // The copy takes at most a screen row of cells, so only those are recoloured.
-    int cells = w->Width & 0xFF;
-    if (cells > MAX_RUN) cells = MAX_RUN;
+    int cells = std::min(w->Width & 0xFF, MAX_RUN);
     for (int r = 0; r < w->Height; r++) {
-        uint8_t row[MAX_RUN * 2] = {};
+        uint8_t row[MAX_RUN][2] = {};
         int16_t sr = ScreenRow(w, r);
-        PushCRT(w->Page, sr, ScreenCol(w, 0), sr, w->Width, WnSbit, row);
-        for (int i = 0; i < cells; i++) row[2 * i + 1] = uint8_t(attrib);
-        PopCRT(w->Page, sr, ScreenCol(w, 0), sr, w->Width, WnSbit, row);
+        PushCRT(w->Page, sr, ScreenCol(w, 0), sr, w->Width, WnSbit, row[0]);
+        for (int i = 0; i < cells; i++) row[i][1] = uint8_t(attrib);
+        PopCRT(w->Page, sr, ScreenCol(w, 0), sr, w->Width, WnSbit, row[0]);
     }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/dos.h"
 #include "winlib/wngetc.h"
@@ -23,13 +24,12 @@ const char* ItemText(LIST* list, int16_t i) {
 
 // One row: a blank, the text cut at the right edge, blanks to the edge.
 void DrawRow(WINDOW* w, int16_t r, const char* text, int16_t attrib) {
-    char row[SCREEN_COLS + 1];
+    // The list's window is four columns wide at least.
     int16_t width = std::min<int16_t>(w->Width, SCREEN_COLS);
-    std::memset(row, ' ', size_t(width));
-    size_t n = std::min(std::strlen(text), size_t(std::max(width - 1, 0)));
-    std::memcpy(row + 1, text, n);
-    row[width] = '\0';
-    WnPutsa(w, r, 0, row, attrib);
+    std::string row(size_t(width), ' ');
+    size_t n = std::min(std::strlen(text), size_t(width - 1));
+    std::copy_n(text, n, row.data() + 1);
+    WnPutsa(w, r, 0, row.c_str(), attrib);
 }
 
 void DrawRows(WINDOW* w, LIST* list, int16_t top, int16_t height) {
@@ -54,10 +54,10 @@ const char* FullName(const void* item) {
 }
 
 // The order of the DOS run time's stricmp over the whole names, which folds
-// to lower case, so that "A_B" sorts before "AAB".
+// to lower case, so that "A_B" sorts before "AAB". The difference of two
+// bytes it returns fits 16 bits.
 int16_t ByName(const void* a, const void* b) {
-    int c = ascii_casecmp(FullName(a), FullName(b));
-    return int16_t(c < 0 ? -1 : c > 0 ? 1 : 0);
+    return int16_t(ascii_casecmp(FullName(a), FullName(b)));
 }
 
 // Adds an item in sorted place; false when memory ran out.
@@ -92,29 +92,27 @@ void Shorten(const char* name, size_t column, char* out) {
     out[column] = 0;
 }
 
-// The title with the folder that pattern lists, as the host spells it, in
-// out of SCREEN_COLS + 1 bytes. When the window would not fit the screen,
-// the folder's start is left out: "Select Database: ...ada/Class_7b"; the
-// title alone when even that is too wide.
-void FolderTitle(const char* title, const char* pattern, int16_t col, char* out) {
-    std::snprintf(out, SCREEN_COLS + 1, "%s", title);
-    size_t room = size_t(std::max(SCREEN_COLS - col - TitleFrame, 0));
-    size_t head = std::strlen(out) + 2;
-    if (head + 4 > room) return;
+// The title with the folder that pattern lists, as the host spells it, a
+// screen row at most. When the window would not fit the screen, the
+// folder's start is left out: "Select Database: ...ada/Class_7b"; the title
+// alone when even that is too wide.
+std::string FolderTitle(const char* title, const char* pattern, int16_t col) {
+    std::string out = std::string(title).substr(0, SCREEN_COLS);
+    int room = SCREEN_COLS - col - TitleFrame;
+    int head = int(out.size()) + 2;
+    if (head + 4 > room) return out;
 
     const char* cut = std::strrchr(pattern, '\\');
     if (const char* slash = std::strrchr(pattern, '/'); slash && (!cut || slash > cut)) cut = slash;
     if (!cut && pattern[0] && pattern[1] == ':') cut = pattern + 1;
     char dir[PathRoom] = ".";
     if (cut && std::snprintf(dir, sizeof dir, "%.*s", int(cut - pattern) + 1, pattern) >= int(sizeof dir))
-        return;
+        return out;
     char folder[PathRoom];
-    if (!dos_fullpath(dir, folder, sizeof folder)) return;
-    size_t n = std::strlen(folder);
-    if (head + n <= room)
-        std::snprintf(out + head - 2, room - head + 3, ": %s", folder);
-    else
-        std::snprintf(out + head - 2, room - head + 3, ": ...%s", folder + n - (room - head - 3));
+    if (!dos_fullpath(dir, folder, sizeof folder)) return out;
+    int n = int(std::strlen(folder));
+    if (head + n <= room) return out + ": " + folder;
+    return out + ": ..." + (folder + n - (room - head - 3));
 }
 
 // The selection list's window and keys; on Enter the chosen item's index
@@ -171,17 +169,19 @@ int16_t Choose(int16_t* chosen, LIST* list, const char* title, int16_t row, int1
             else top = maxtop, cur = int16_t(height - 1);
             break;
         default:
-            if (key > 0 && key < 256) {
+            // Keys with a scan code match no item's first byte.
+            if (key > 0) {
                 int16_t i = int16_t(top + cur + 1);
                 const char* s = ItemText(list, i);
                 while (s && ascii_toupper(uint8_t(s[0])) != ascii_toupper(key)) {
                     s = static_cast<const char*>(ListStep(list));
                     i++;
                 }
+                // The search starts below the bar, so only a find below the
+                // view moves it, as far as the list allows.
                 if (s) {
-                    if (i >= top && i < top + height) cur = int16_t(i - top);
-                    else if (i > maxtop) top = maxtop, cur = int16_t(i - maxtop);
-                    else top = i, cur = 0;
+                    if (i >= top + height) top = std::min(i, maxtop);
+                    cur = int16_t(i - top);
                 }
             }
         }
@@ -209,11 +209,10 @@ int16_t WnDir(char* result, const char* pattern, const char* title, int16_t row,
     LIST* list = ListCreate();
     if (!list) return K_ESC;
 
-    char heading[SCREEN_COLS + 1];
-    FolderTitle(title, pattern, col, heading);
+    std::string heading = FolderTitle(title, pattern, col);
     // Names wider than the column the window gives them are shown cut; the
     // window fits the screen whatever the width asked for.
-    size_t column = std::max<size_t>(size_t(std::max<int16_t>(width, 0)), std::strlen(heading) + 2);
+    size_t column = size_t(std::max<int>(width, int(heading.size()) + 2));
     column = std::min<size_t>(column, size_t(std::max(SCREEN_COLS - col - 4, 2)));
 
     size_t longest = 0;
@@ -231,14 +230,12 @@ int16_t WnDir(char* result, const char* pattern, const char* title, int16_t row,
     bool found = ListSize(list) > 0;
     if (!found && AddName(list, EmptyText, EmptyText)) longest = std::strlen(EmptyText);
 
-    int16_t key = K_ESC;
-    if (ListSize(list) > 0) {
-        int16_t chosen = 0;
-        width = int16_t(std::min(column, longest));
-        key = Choose(&chosen, list, heading, row, col, width, height, topic);
-        if (key == K_ENTER && !found) key = K_ESC;
-        if (key == K_ENTER) std::strcpy(result, FullName(ListIndex(list, chosen)));
-    }
+    // A list left empty by a failed allocation is Esc in Choose.
+    int16_t chosen = 0;
+    width = int16_t(std::min(column, longest));
+    int16_t key = Choose(&chosen, list, heading.c_str(), row, col, width, height, topic);
+    if (key == K_ENTER && !found) key = K_ESC;
+    if (key == K_ENTER) std::strcpy(result, FullName(ListIndex(list, chosen)));
     while (void* item = ListPull(list)) WnFree(item);
     ListKill(list);
     return key;

@@ -2,13 +2,14 @@
 // i % 8 of byte i / 8.
 #include "winlib/wnset.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "winlib/wnmalloc.h"
 
 namespace {
 
-const uint8_t Masks[8] = {1, 2, 4, 8, 16, 32, 64, 128};
+const uint8_t Masks[] = {1, 2, 4, 8, 16, 32, 64, 128};
 
 bool Valid(const SET* s, int16_t element) {
     return s && element >= 0 && element < s->size;
@@ -83,21 +84,21 @@ int16_t SetTrue(SET* s) {
 
 int16_t SetIntersect(SET* a, SET* b) {
     if (!a || !b) return 0;
-    int16_t k = a->bytes < b->bytes ? a->bytes : b->bytes;
+    int16_t k = std::min(a->bytes, b->bytes);
     for (int16_t i = 0; i < k; i++) a->bits[i] &= b->bits[i];
     return Recount(a);
 }
 
 int16_t SetUnion(SET* a, SET* b) {
     if (!a || !b) return 0;
-    int16_t k = a->bytes < b->bytes ? a->bytes : b->bytes;
+    int16_t k = std::min(a->bytes, b->bytes);
     for (int16_t i = 0; i < k; i++) a->bits[i] |= b->bits[i];
     return Recount(a);
 }
 
 int16_t SetDifference(SET* a, SET* b) {
     if (!a || !b) return 0;
-    int16_t k = a->bytes < b->bytes ? a->bytes : b->bytes;
+    int16_t k = std::min(a->bytes, b->bytes);
     for (int16_t i = 0; i < k; i++) a->bits[i] ^= b->bits[i];
     return Recount(a);
 }

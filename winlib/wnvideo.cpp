@@ -18,16 +18,18 @@ constexpr uint8_t MonoEntry(int attr) {
     int hi = attr >> 4, lo = attr & 0x0F;
     if (lo == hi) return uint8_t(attr);
     if (hi < 7) return lo == 1 ? 0x01 : lo < 8 ? 0x07 : 0x0F;
-    if (hi == 7) return lo < 7 ? 0x70 : lo == 7 ? 0x77 : 0x79;
+    if (hi == 7) return lo < 7 ? 0x70 : 0x79;   // 77h is one of the equal pairs
     return lo < 8 ? 0x87 : 0x8F;
 }
 
 struct MonoTable {
     uint8_t entry[256];
     constexpr MonoTable() : entry() {
-        for (int a = 0; a < 256; a++) entry[a] = MonoEntry(a);
+        int attr = 0;
+        for (uint8_t& e : entry) e = MonoEntry(attr++);
     }
 };
+static_assert(sizeof MonoTable::entry == 256, "an entry for every attribute byte");
 
 constexpr MonoTable DEFAULT_MONO;
 const uint8_t* MonoInUse = DEFAULT_MONO.entry;
@@ -72,7 +74,7 @@ void v_cls(int16_t attrib) {
 // Types 0 to 3 add the shape bits to the start line: 0 the cursor-off bit
 // 20h, 1 nothing, 2 bits 20h and 40h, 3 bit 80h.
 void v_sctype(int16_t type, int16_t start, int16_t end) {
-    static const uint8_t SHAPE_BITS[4] = {0x20, 0x00, 0x60, 0x80};
+    static const uint8_t SHAPE_BITS[] = {0x20, 0x00, 0x60, 0x80};
     if (type < 0 || type > 3) return;
     bios_set_cursor_shape(uint8_t(Low(start) + SHAPE_BITS[type]), Low(end));
 }

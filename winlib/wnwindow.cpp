@@ -3,6 +3,7 @@
 // the window cursor and clearing.
 #include "winlib/wnwindow.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "winlib/wncrt.h"
@@ -40,7 +41,8 @@ void ApplyCursor(const WINDOW* w) {
 
 }  // namespace
 
-// The page argument's no-border offset is taken off before it is stored.
+// The page argument's no-border offset is taken off before it is stored;
+// clearing the interior homes the window cursor.
 WINDOW* WnSopen(WINDOW* w, uint8_t* save, int16_t page, int16_t row, int16_t col,
                 int16_t width, int16_t height, int16_t atrib, int16_t batrib) {
     int16_t border = 1;
@@ -57,7 +59,6 @@ WINDOW* WnSopen(WINDOW* w, uint8_t* save, int16_t page, int16_t row, int16_t col
     w->Height = height;
     w->Atrib = atrib;
     w->BAtrib = batrib;
-    w->CurCol = w->CurRow = 0;
     w->Wrap = 0;
     w->Cursor = 0;
     w->Border = border;
@@ -185,15 +186,15 @@ void WnCpos(WINDOW* w, int16_t* row, int16_t* col) {
 void w_blank(int16_t top, int16_t left, int16_t cols, int16_t rows, int16_t attrib) {
     int16_t page, vmode, vcols;
     v_rcvs(&page, &vmode, &vcols);
-    uint8_t blanks[(SCREEN_COLS + 1) * 2];
-    for (int i = 0; i <= SCREEN_COLS; i++) {
-        blanks[2 * i] = ' ';
-        blanks[2 * i + 1] = uint8_t(attrib);
+    uint8_t blanks[SCREEN_COLS][2];
+    for (uint8_t* cell : blanks) {
+        cell[0] = ' ';
+        cell[1] = uint8_t(attrib);
     }
-    if (cols > SCREEN_COLS) cols = SCREEN_COLS;   // a screen row at most: the buffer holds no more
-    // Rows past the largest 16-bit row number do not exist; counting on into
-    // them would wrap the row back to negative numbers and never end.
-    int end = top + rows < INT16_MAX ? top + rows : INT16_MAX + 1;
+    cols = std::min<int16_t>(cols, SCREEN_COLS);   // a screen row at most: the buffer holds no more
+    // Rows end before the largest 16-bit row number, which no screen has;
+    // counting on past it would wrap the row back to negative numbers.
+    int end = std::min(top + rows, int(INT16_MAX));
     for (int r = top; r < end; r++)
-        PopCRT(page, int16_t(r), left, int16_t(r), cols, WnSbit, blanks);
+        PopCRT(page, int16_t(r), left, int16_t(r), cols, WnSbit, blanks[0]);
 }

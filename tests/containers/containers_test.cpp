@@ -73,6 +73,7 @@ TEST(Lists, IndexAndStepAtTheEnds) {
     EXPECT_EQ(ListStep(l), nullptr);
     EXPECT_EQ(Items(l), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(ListKill(l), 0);
+    EXPECT_EQ(ListKill(nullptr), 0);
 }
 
 TEST(Lists, SortedInsertKeepsEqualItemsInArrivalOrder) {
@@ -101,6 +102,10 @@ TEST(Lists, PullEmptiesAndTheListStaysUsable) {
     EXPECT_EQ(ListSize(l), 0);
     ListAppend(l, c);
     EXPECT_EQ(Items(l), (std::vector<std::string>{"c"}));
+    EXPECT_EQ(ListPull(l), c);
+    ListInsert(l, c);   // the first item is the tail too
+    ListAppend(l, d);
+    EXPECT_EQ(Items(l), (std::vector<std::string>{"c", "d"}));
     ListKill(l);
 }
 
@@ -170,6 +175,7 @@ TEST(Sets, MembersCountOnlyChanges) {
     SetFill(s, 1);
     EXPECT_EQ(SetTrue(s), 10);
     EXPECT_EQ(SetFind(s, 0, 0), -1);   // the spare bits of the last byte are no elements
+    EXPECT_EQ(SetUnion(s, s), 10);      // nor does a recount count them
     SetFill(s, 0);
     EXPECT_EQ(SetTrue(s), 0);
     SetKill(s);
@@ -205,17 +211,20 @@ TEST(Sets, CombiningRecountsTheFirstSet) {
     struct {
         int16_t (*op)(SET*, SET*);
         std::vector<int> result;
-    } cases[] = {{SetUnion, {1, 2, 9}}, {SetIntersect, {2}}, {SetDifference, {1, 9}}};
+    } cases[] = {{SetUnion, {0, 1, 2, 9}}, {SetIntersect, {2}}, {SetDifference, {0, 1, 9}}};
     for (auto& k : cases) {
         SET* a = SetCreate(16);
         SET* b = SetCreate(16);
         SetPut(a, 1, 1);
         SetPut(a, 2, 1);
+        SetPut(b, 0, 1);
         SetPut(b, 2, 1);
         SetPut(b, 9, 1);
         EXPECT_EQ(k.op(a, b), int16_t(k.result.size()));
         EXPECT_EQ(SetTrue(a), int16_t(k.result.size()));
         EXPECT_EQ(Members(a), k.result);
+        EXPECT_EQ(k.op(nullptr, b), 0);
+        EXPECT_EQ(k.op(a, nullptr), 0);
         SetKill(a);
         SetKill(b);
     }

@@ -64,6 +64,7 @@ TEST(GetStr, KeysAsTheyChangeTheField) {
         {"Tab from one stop to the next", "", 20, {K_TAB, K_TAB, 'x'}, "                x"},
         {"Tab onto the field's end does not move", "", 16, {K_TAB, K_TAB, 'x'}, "        x"},
         {"a field of one cell", "a", 1, {'b', 'c'}, "c"},
+        {"a text longer than the field is cut to it", "abcdefgh", 5, {}, "abcde"},
         {"Shift+Tab from 12 goes to 0", "abcdefghijkl", 20, {K_STAB, 'X'}, "Xbcdefghijkl"},
         {"Shift+Tab from 5 does not move", "abcde", 20, {K_STAB, 'X'}, "abcdeX"},
         {"Ctrl+End clears to the end", "abcdef", 10, {K_HOME, K_RIGHT, K_RIGHT, K_CTRLEND}, "ab"},

@@ -104,6 +104,7 @@ TEST(Menu, BarModeWaitsForEnter) {
          {K_ENTER, K_DOWN, '1', K_F2, K_ESC}, 0},
         {"an item letter only highlights", '/', {'f', 'x', K_ENTER}, 3},
         {"Enter with nothing highlighted is ignored", '/', {'f', K_ENTER, K_DOWN, K_ENTER}, 1},
+        {"Up from the first item goes round to the last", '/', {'f', K_DOWN, K_UP, K_ENTER}, 3},
         {"Left opens the leftmost entry", '/', {K_LEFT, K_DOWN, K_ENTER}, 1},
         {"Right opens the rightmost entry", '/', {K_RIGHT, K_DOWN, K_ENTER}, 8},
         {"an entry without pull-down waits for Enter", '/', {'n', K_ENTER}, 7},
@@ -265,6 +266,7 @@ TEST(Menu, BarWithoutTitleHasALineUnderItAndDoubleTees) {
         MENU* m = MenuCreate(QuizMenus, nullptr, '/');
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(MenuSelect(ALT_F, m, nullptr), 0);
+        EXPECT_EQ(WnGetBoxset(0), WnBoxDouble);   // the pull-down's set is put back
         MenuKill(m);
     });
 }

@@ -225,6 +225,24 @@ TEST(Select, OneItemAndAnItemWiderThanTheWindow) {
     EXPECT_EQ(c.result, wide);
 }
 
+// The quiz makes the single-line set current for its menus; the list is
+// double-lined all the same, and the caller's set is current again after.
+TEST(Select, TheListIsDoubleLinedWhateverTheBoxSet) {
+    Script s;
+    s.Check([] { EXPECT_EQ(pc_snapshot().chars[ROW][COL], 0xC9); }).Key(K_ESC);
+    pc_start_script(s);
+    pc_run_scripted([] {
+        WnBoxset(WnBoxSingle);
+        LIST* list = ListCreate();
+        char item[] = "one";
+        ListAppend(list, item);
+        char result[8] = "";
+        EXPECT_EQ(WnSelect(result, list, "Pick", ROW, COL, 20, 15, nullptr), K_ESC);
+        EXPECT_EQ(WnGetBoxset(0), WnBoxSingle);
+        ListKill(list);
+    });
+}
+
 TEST(Select, EscLeavesTheResultUntouchedAndTheScreenRestored) {
     Snapshot before;
     Script s;
@@ -240,6 +258,7 @@ TEST(Select, EscLeavesTheResultUntouchedAndTheScreenRestored) {
         EXPECT_STREQ(result, "untouched");
         Snapshot after = pc_snapshot();
         for (int r = 0; r < 25; r++) EXPECT_EQ(after.text[r], before.text[r]);
+        EXPECT_EQ(WnGetBoxset(0), WnBoxDouble);   // and the box set the list changed
         ListKill(list);
     });
 }
@@ -407,6 +426,15 @@ TEST_F(Picker, LongNamesAndNamesWithBlanksAreListedAndOpen) {
     }
 }
 
+// The longest name the host allows is offered too.
+TEST_F(Picker, ANameAsLongAsTheHostAllowsIsOffered) {
+    const std::string name = std::string(DOS_NAME_MAX - 4, 'N') + ".LXD";
+    touch(name);
+    Chosen c = pick(Script().Key(K_ENTER));
+    EXPECT_EQ(c.key, K_ENTER);
+    EXPECT_EQ(c.result, name);
+}
+
 // A folder too long for the title keeps its end, the part that tells.
 TEST_F(Picker, ALongFolderIsShownByItsEnd) {
     std::string deep = "a_folder_with_a_long_name/and_another_one_inside_it/Class_7b";
@@ -470,6 +498,22 @@ TEST_F(Picker, TheTitleNamesThePatternsFolderAsRoomAllows) {
     }
 }
 
+// A pattern on a drive that does not exist names no folder in the title.
+TEST_F(Picker, APatternOnAMissingDriveNamesNoFolder) {
+    touch("ONE.LXD");
+    bool shown = false;
+    Script s;
+    s.Check([&] {
+        std::string top = pc_snapshot().text[4];
+        EXPECT_NE(top.find(" Select Database "), std::string::npos) << top;
+        EXPECT_EQ(top.find("Select Database:"), std::string::npos) << top;
+        shown = true;
+    });
+    s.Key(K_ESC);
+    EXPECT_EQ(pick(s, "A:*.LXD").key, K_ESC);
+    EXPECT_TRUE(shown);
+}
+
 // A column too narrow to keep the extension cuts the name at its end.
 TEST_F(Picker, ANarrowColumnCutsTheNameWithoutItsExtension) {
     touch("LONGNAME.LXD");
@@ -487,14 +531,17 @@ TEST_F(Picker, ANarrowColumnCutsTheNameWithoutItsExtension) {
 TEST_F(Picker, NoMatchOffersEmptyAndGivesEsc) {
     touch("notes.txt");
     std::string title = heading();
+    bool offered = false;
     Script s;
     s.Check([&] {
         Snapshot v = pc_snapshot();
         EXPECT_EQ(shown(v, 0), "[ empty ]");
         EXPECT_NE(v.text[4].find(title), std::string::npos);
+        offered = true;
     });
     s.Key(K_ENTER);
     Chosen c = pick(s);
+    EXPECT_TRUE(offered);
     EXPECT_EQ(c.key, K_ESC);
     EXPECT_EQ(c.result, "untouched");
 }

@@ -44,6 +44,7 @@ TEST_F(Help, TopicOfTwoFullPages) {
     s.Check([] {
         EXPECT_EQ(textat(5), "line 1  ");
         EXPECT_EQ(textat(18), "line 14 ");
+        EXPECT_EQ(textat(19), "        ");   // the empty row above the key hints
         EXPECT_TRUE(has(row(20), " F1 = Help Index │ Esc │ PgDn │ End ")) << row(20);
         EXPECT_FALSE(has(row(20), "PgUp"));
         EXPECT_EQ(pc_snapshot().chars[3][14], 0xC9);   // double-line box
@@ -65,6 +66,7 @@ TEST_F(Help, TopicOfTwoFullPages) {
         Snapshot before = pc_snapshot();
         EXPECT_EQ(WnHelp("~~Two"), 1);
         EXPECT_EQ(pc_snapshot().Dump(), before.Dump());
+        EXPECT_EQ(WnGetBoxset(0), WnBoxDouble);   // the box set is the caller's again
     });
 }
 
@@ -614,7 +616,12 @@ TEST_F(Help, NoMemoryForAHelpWindowShowsNoHelp) {
     long made = SweepAllocations([](long n) {
         SCOPED_TRACE(n);
         long count = 0;
-        pc_start_script(Script().Key(K_ENTER).Key(K_ENTER).Key(K_ESC));
+        bool sorry = false;
+        pc_start_script(Script()
+                            .Key(K_ENTER)
+                            .Check([&] { sorry = has(pc_snapshot().Dump(), "Sorry... No help available on"); })
+                            .Key(K_ENTER)
+                            .Key(K_ESC));
         pc_run_scripted([&] {
             ASSERT_EQ(WnHelpInit("LEXOR", 17), 1);
             Snapshot before = pc_snapshot();
@@ -623,6 +630,7 @@ TEST_F(Help, NoMemoryForAHelpWindowShowsNoHelp) {
             EXPECT_EQ(shown, count < n ? 1 : 0);
             EXPECT_TRUE(SameCells(pc_snapshot(), before));
         });
+        EXPECT_EQ(sorry, n == 1);   // without its page table the topic has no help either
         return count;
     });
     EXPECT_EQ(made, 3);   // the page table, the window's record and buffer

@@ -90,9 +90,10 @@ protected:
         scratch.Write("in.txt", source);
         return run(scratch.path + "/in.txt " + scratch.path + "/out.hlp", errors);
     }
-    int run(const std::string& args, std::string* errors) {
-        std::string cmd =
-            std::string(LEXORA_BINARY_DIR) + "/hlpbuild " + args + " 2>" + scratch.path + "/err.txt";
+    // limits: shell commands run before hlpbuild, such as a ulimit.
+    int run(const std::string& args, std::string* errors, const std::string& limits = "") {
+        std::string cmd = limits + std::string(LEXORA_BINARY_DIR) + "/hlpbuild " + args + " 2>" +
+                          scratch.path + "/err.txt";
         int status = std::system(cmd.c_str());
         if (errors) *errors = scratch.Read("err.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -115,22 +116,26 @@ TEST_F(Builder, WritesSortedTopicsWithHonestWidths) {
         "\n"
         "@topic Beta\n"
         "\n"
-        "first line empty\n";
+        "first line empty\n"
+        "@topic Blank\n"
+        "~C\n";
     ASSERT_EQ(build(source), 0);
     std::string image = output();
     std::vector<Entry> e = entries(image);
-    ASSERT_EQ(e.size(), 3u);
+    ASSERT_EQ(e.size(), 4u);
     EXPECT_EQ(e[0].name, "Alpha");
     EXPECT_EQ(e[1].name, "Beta");
-    EXPECT_EQ(e[2].name, "alpha");
+    EXPECT_EQ(e[2].name, "Blank");
+    EXPECT_EQ(e[3].name, "alpha");
     EXPECT_EQ(textof(image, e[0]), (std::vector<std::string>{"~TA title", "@at sign",
                                                               "~B 12345678901234567890"}));
     EXPECT_EQ(e[0].width, 21);
     EXPECT_EQ(textof(image, e[1]), (std::vector<std::string>{"", "first line empty"}));
-    EXPECT_EQ(e[2].lines, 1);
-    EXPECT_EQ(e[2].width, 18);
+    EXPECT_EQ(e[2].width, 0);   // a control line alone shows nothing
+    EXPECT_EQ(e[3].lines, 1);
+    EXPECT_EQ(e[3].width, 18);
     EXPECT_EQ(e[0].offset, 4 + get16(image, 0));
-    EXPECT_EQ(image.size(), e[2].offset + std::strlen("last by byte value\r\n"));
+    EXPECT_EQ(image.size(), e[3].offset + std::strlen("last by byte value\r\n"));
 }
 
 TEST_F(Builder, UTF8SourceBecomesCodePage437AndOtherBytesStay) {
@@ -167,7 +172,7 @@ TEST_F(Builder, RefusesFaultsNamingTheLine) {
         {"text before the first topic", "stray\n@topic A\nx\n", "in.txt:1: text before the first"},
         {"a topic without text", "@topic A\n\n\n@topic B\nx\n", "in.txt:1: topic \"A\" has no text"},
         {"the last topic without text", "@topic A\nx\n@topic B\n", "in.txt:3: topic \"B\" has no text"},
-        {"a name with tildes", "@topic ~~A\nx\n", "in.txt:1: topic names are written without tildes"},
+        {"a name with a tilde", "@topic ~A\nx\n", "in.txt:1: topic names are written without tildes"},
         {"no name", "@topic   \nx\n", "in.txt:1: topic without a name"},
         {"an unknown directive", "@topic A\n@tpoic B\n", "in.txt:2: unknown directive"},
         {"a character outside code page 437", "@topic A\ncaf\xC3\xA9\n5 \xE2\x82\xAC\n",
@@ -209,14 +214,19 @@ TEST_F(Builder, WrongArgumentsOrAMissingSourceFail) {
     EXPECT_NE(errors.find("hlpbuild: cannot open"), std::string::npos) << errors;
 }
 
-TEST_F(Builder, OutputThatCannotBeWrittenFails) {
+TEST_F(Builder, OutputThatCannotBeWrittenFailsAndIsNotLeftBehind) {
     scratch.Write("in.txt", "@topic A\nx\n");
-    std::string cmd = std::string(LEXORA_BINARY_DIR) + "/hlpbuild " + scratch.path + "/in.txt " +
-                      scratch.path + "/missing/out.hlp 2>" + scratch.path + "/err.txt";
-    int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_NE(scratch.Read("err.txt").find("hlpbuild: cannot write"), std::string::npos);
+    std::string errors;
+    const std::string missing = scratch.path + "/missing/out.hlp";
+    EXPECT_EQ(run(scratch.path + "/in.txt " + missing, &errors), 1);
+    EXPECT_NE(errors.find("hlpbuild: cannot write " + missing), std::string::npos) << errors;
+    // A file size limit of one block, less than the help file, cuts it short;
+    // the message is shorter than that.
+    scratch.Write("in.txt", "@topic A\n" + Repeated(std::string(70, 'x') + "\n", 100));
+    const std::string cut = scratch.path + "/cut.hlp";
+    EXPECT_EQ(run(scratch.path + "/in.txt " + cut, &errors, "trap '' XFSZ; ulimit -f 1; "), 1);
+    EXPECT_NE(errors.find("hlpbuild: cannot write " + cut), std::string::npos) << errors;
+    EXPECT_FALSE(std::filesystem::exists(cut));
 }
 
 // --- The quiz program's help ------------------------------------------------

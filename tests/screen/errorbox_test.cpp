@@ -52,6 +52,7 @@ TEST(ErrorBox, OneLineMessageLayout) {
     Snapshot before = pc_snapshot();
     WnError(kMemory);
     EXPECT_TRUE(SameScreen(pc_snapshot(), before));
+    EXPECT_EQ(WnGetBoxset(0), WnBoxDouble);   // the caller's set, as the box found it
 }
 
 TEST(ErrorBox, TwoLineMessageLayoutAndStateAfterwards) {
@@ -120,8 +121,7 @@ TEST(ErrorBox, RedirectedKeysArePausedForInsteadOfRead) {
         Snapshot before = pc_snapshot();
         WnError(kMemory);
         uint32_t elapsed = (bios_ticks() + TICKS_PER_DAY - start) % TICKS_PER_DAY;
-        EXPECT_GE(elapsed, 55u);
-        EXPECT_LE(elapsed, 57u);
+        EXPECT_EQ(elapsed, 55u);
         EXPECT_EQ(redirect_calls, 0);
         EXPECT_EQ(WnKeyIsRedirected(), 1);
         EXPECT_TRUE(SameScreen(pc_snapshot(), before));

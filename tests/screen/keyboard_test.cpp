@@ -46,11 +46,12 @@ int16_t FromList() {
 
 TEST(Keys, RedirectSuppliesKeysUntilItReturnsANegativeValue) {
     pc_start_script(Script{}.Key('k'));
-    redirect_keys = {97, 98, -1};
+    redirect_keys = {97, 0, 98, -1};
     WnKeyRedirect(FromList);
     EXPECT_EQ(WnKeyIsRedirected(), 1);
     EXPECT_EQ(WnKeyStat(), 1);   // without a key pressed
     EXPECT_EQ(WnKeyGet(), 97);
+    EXPECT_EQ(WnKeyGet(), 0);    // passed on as it comes: only a negative value ends
     EXPECT_EQ(WnKeyGet(), 98);
     EXPECT_EQ(WnKeyGet(), 'k');
     EXPECT_EQ(WnKeyIsRedirected(), 0);

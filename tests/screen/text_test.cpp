@@ -118,8 +118,8 @@ TEST(Text, CentredOnTheRow) {
 TEST(Text, AttributeVariantsMapTheirAttributeAndKeepTheWindows) {
     pc_start_script(Script{}, {}, true);
     WINDOW* w = QuestionWindow();
-    WnPutsa(w, 0, 0, "bright", 0x1F);
-    WnCputsa(w, 1, "rev", 0x71);
+    EXPECT_EQ(WnPutsa(w, 0, 0, "bright", 0x1F), 1);
+    EXPECT_EQ(WnCputsa(w, 1, "rev", 0x71), 1);
     EXPECT_EQ(w->Atrib, 7);
     Snapshot s = pc_snapshot();
     EXPECT_TRUE(AllAttrs(s, 4, 1, 4, 6, 0x0F));

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include "screen_fixture.h"
@@ -33,9 +34,9 @@ TEST(Window, OpenedAndClosedInReverseOrderLeaveTheScreenAsBefore) {
     WnCursor(line, 1);
     WnCursor(box, 1);
     WnCursor(question, 1);
-    WnClose(line);
-    WnClose(box);
-    WnClose(question);
+    EXPECT_EQ(WnClose(line), 1);
+    EXPECT_EQ(WnClose(box), 1);
+    EXPECT_EQ(WnClose(question), 1);
     EXPECT_TRUE(SameScreen(pc_snapshot(), before));
 }
 
@@ -479,22 +480,52 @@ TEST(BlockScroll, RowsNearTheLargestRowNumberEnd) {
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST(Window, OpeningWithoutMemoryLeavesTheScreen) {
-    long made = SweepAllocations([](long n) {
+// An allocation-failure sweep over the test pattern, the cursor hidden as a
+// window without cursor leaves it: run(n, before) does the operation with its
+// n-th allocation failing and returns how many it made.
+long SweepOverPattern(const std::function<long(long, const Snapshot&)>& run) {
+    return SweepAllocations([&](long n) {
         SCOPED_TRACE(n);
         long count = 0;
         pc_start_script(Script{}.Key(13));   // closes the "Insufficient memory" box
         pc_run_scripted([&] {
             FillPattern();
-            Snapshot before = pc_snapshot();
-            WINDOW* w = nullptr;
-            count = WithFailingAllocation(n, [&] { w = WnOpen(0, 3, 0, 78, 16, 7, 7); });
-            if (w) {
-                WnClose(w);
-            } else {
-                EXPECT_TRUE(SameScreen(pc_snapshot(), before));
-            }
+            v_hidec();
+            count = run(n, pc_snapshot());
         });
+        return count;
+    });
+}
+
+TEST(Window, OpeningWithoutMemoryLeavesTheScreen) {
+    long made = SweepOverPattern([](long n, const Snapshot& before) {
+        WINDOW* w = nullptr;
+        long count = WithFailingAllocation(n, [&] { w = WnOpen(0, 3, 0, 78, 16, 7, 7); });
+        if (w) {
+            WnClose(w);
+        } else {
+            EXPECT_TRUE(SameScreen(pc_snapshot(), before));
+        }
+        return count;
+    });
+    EXPECT_GT(made, 0);
+}
+
+// Short of memory, a move leaves the window where it was, or nothing when
+// the memory ran out once the window was taken down; none is lost either way.
+TEST(Window, MovingWithoutMemoryLeavesTheWindowOrNothing) {
+    long made = SweepOverPattern([](long n, const Snapshot& before) {
+        WINDOW* w = WnOpen(0, 2, 2, 8, 2, 7, 7);
+        EXPECT_NE(w, nullptr);
+        WINDOW* moved = nullptr;
+        long count = WithFailingAllocation(n, [&] { moved = WnMove(w, 12, 40); });
+        if (moved) {
+            WnClose(moved);
+        } else if (pc_snapshot().chars[2][2] == 0xC9) {
+            WnClose(w);
+        } else {
+            EXPECT_TRUE(SameScreen(pc_snapshot(), before));
+        }
         return count;
     });
     EXPECT_GT(made, 0);
