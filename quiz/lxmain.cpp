@@ -68,12 +68,6 @@ void restore_screen(Quiz& q) {
     pc_exit(1);
 }
 
-void set_state(Quiz& q) {
-    quiz_defaults(q);
-    WnSbit = 0;
-    WnBoxset(WnGetBoxset(1));
-}
-
 // The database named on the command line: its extension becomes .LXD, the
 // whole name upper case. Only the last path component is looked at, so a
 // path through ".." keeps its directories. A name that does not fit the
@@ -205,10 +199,10 @@ bool parse_args(int argc, char** argv, ARGS* a, std::string* why) {
     return true;
 }
 
-// The name of --student in code page 437, cut to the 40 characters of the
-// name field; a character the code page lacks becomes "?". False for an
-// empty name, one that is not UTF-8 or one holding a control character,
-// which would break the lines of the report.
+// The name of --student in code page 437 (fix_student cuts it to the name
+// field); a character the code page lacks becomes "?". False for an empty
+// name, one that is not UTF-8 or one holding a control character, which
+// would break the lines of the report.
 bool student_name(const char* utf8, std::string* out) {
     out->clear();
     size_t n = std::strlen(utf8);
@@ -217,7 +211,7 @@ bool student_name(const char* utf8, std::string* out) {
         size_t len = utf8_decode(utf8 + at, n - at, &c);
         if (len == 0 || c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return false;
         int byte = cp437_from_char(c);
-        if (out->size() < STUDENT_NAME_CHARS) out->push_back(byte > 0 ? char(byte) : '?');
+        out->push_back(byte > 0 ? char(byte) : '?');
         at += len;
     }
     return !out->empty();
@@ -327,7 +321,7 @@ int LexorMain(int argc, char** argv) {
     WnHelpInit("LEXOR", 17);
     err_setup();
     set_startdir(q);
-    set_state(q);
+    quiz_defaults(q);
     if (args.student) fix_student(q, student.c_str());
     if (args.database) load_named(q, args.database);
 
