@@ -1,7 +1,7 @@
 // Critical errors: a failing device makes the DOS call fail quietly instead
 // of raising the DOS prompt, and WnExtError explains the failure.
 #include <cstddef>
-#include <cstdio>
+#include <string>
 
 #include "platform/dos.h"
 #include "quiz/lxerr.h"
@@ -102,13 +102,13 @@ void WnExtError(Quiz& q) {
     DOSERROR err;
     dos_exterr(&err);
     const char* lines[4];
-    char drive[16];
+    std::string drive = "Drive ";
     int n = 0;
     if (const char* text = err_lookup(err.exterror, error_texts)) lines[n++] = text;
     if (const char* text = err_lookup(err.errclass, class_texts)) lines[n++] = text;
     if (q.critical && !(q.xdeverror & 0x8000)) {
-        std::snprintf(drive, sizeof drive, "Drive %c", char('A' + (q.xdeverror & 0xFF)));
-        lines[n++] = drive;
+        drive += char('A' + (q.xdeverror & 0xFF));
+        lines[n++] = drive.c_str();
     }
     lines[n] = nullptr;
     q.critical = 0;

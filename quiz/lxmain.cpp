@@ -296,7 +296,7 @@ int LexorMain(int argc, char** argv) {
     QuizAttach(&q);
     pc_set_quit_routine(quit_quiz);
     WnSbit = 0;
-    WnBoxset(WnGetBoxset(1));
+    WnBoxset(WnBoxSingle);
 
     q.SavedScreen = WnSave(0, 0, 0, SCREEN_COLS - 2, SCREEN_ROWS - 2);
     if (!q.SavedScreen) pc_exit(1);

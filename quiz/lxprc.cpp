@@ -1,6 +1,8 @@
 // The quiz state; loading a database, showing a question and loading its
 // answers, the name prompt, percentages and sums of calendar times.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "formats/dbread.h"
@@ -194,8 +196,7 @@ int16_t ask(Quiz& q, int16_t question) {
     // Every line the index promises must be there whole, ended by its line
     // feed: anything less is a database damaged since it was loaded.
     char line[LINE_CHARS + 1];
-    int16_t shown = e.QuestionLines;
-    if (shown > q.mainwindow->Height - 3) shown = int16_t(q.mainwindow->Height - 3);
+    const int16_t shown = std::min(e.QuestionLines, int16_t(q.mainwindow->Height - 3));
     if (dos_fseek(q.lxfp, e.QuestionOffset, SEEK_SET) != 0) return ASK_DAMAGED;
     for (int16_t i = 0; i < shown; i++) {
         if (!read_line(line, LINE_CHARS, q.lxfp)) return ASK_DAMAGED;
@@ -266,10 +267,8 @@ uint16_t percent(int32_t total, int32_t part) {
     int64_t scaled = int64_t(part) * m;
     total /= d;
     int64_t r = total ? scaled / total : 0;
-    if (r >= 0 && r % 10 >= 5) r += 10;
-    r /= 10;
-    if (r < 0) r = -r;
-    return uint16_t(r);
+    if (r % 10 >= 5) r += 10;   // rounds up positives only: a negative r has no positive remainder
+    return uint16_t(std::abs(r / 10));
 }
 
 // A name given at start is refused silently, as a locked mode is.

@@ -1,7 +1,7 @@
 // Bringing a database into use: the one named on the command line, or one
 // picked from the database files of the database directory.
 #include <cstdio>
-#include <cstring>
+#include <string>
 
 #include "quiz/lxselect.h"
 #include "quiz/lxdir.h"
@@ -44,10 +44,9 @@ void get_database(Quiz& q, int16_t named) {
         load_and_start(q);
         return;
     }
-    char pattern[sizeof q.lxpath + 8];
-    std::snprintf(pattern, sizeof pattern, "%s*.LXD", q.lxpath);
+    const std::string pattern = std::string(q.lxpath) + "*.LXD";
     for (;;) {
-        int16_t key = WnDir(q.SelectedFile, pattern, "Select Database", 4, 10, 20, 15, "~~Selecting a File");
+        int16_t key = WnDir(q.SelectedFile, pattern.c_str(), "Select Database", 4, 10, 20, 15, "~~Selecting a File");
         if (key == K_ESC) return;
         if (key == K_ENTER && name_picked(q) && load_and_start(q)) return;
     }

@@ -9,6 +9,7 @@ namespace {
 
 constexpr int16_t VALUE_ATTR = 15;
 constexpr int16_t VALUE_ROW = 1;
+constexpr size_t VALUE_BYTES = 16;   // room for any value's text, the longest a time left in hours
 
 // Values end in the column where their heading word ends.
 constexpr int16_t TIME_COL = 2, MODE_COL = 12, COUNT_COL = 26, ANSWERED_COL = 36,
@@ -19,7 +20,7 @@ void put_value(const Quiz& q, int16_t col, const char* text) {
 }
 
 void put_count(const Quiz& q, int16_t col, unsigned n) {
-    char text[16];
+    char text[VALUE_BYTES];
     std::snprintf(text, sizeof text, "%7u", n);
     put_value(q, col, text);
 }
@@ -41,7 +42,7 @@ void put_status(Quiz& q) {
 
 void ShowScore(Quiz& q) {
     q.Score = percent(q.Header.TotalWeight, q.CurWeight);
-    char text[16];
+    char text[VALUE_BYTES];
     std::snprintf(text, sizeof text, "%3u.%02u%%", unsigned(q.Score / 100), unsigned(q.Score % 100));
     put_value(q, SCORE_COL, text);
 }
@@ -67,7 +68,7 @@ int16_t check_time(Quiz& q) {
         put_value(q, TIME_COL, "Time Out");
         return q.QuizDone;
     }
-    char text[16];
+    char text[VALUE_BYTES];
     std::snprintf(text, sizeof text, "%02u:%02u:%02u", unsigned(left / 3600),
                   unsigned((left / 60) % 60), unsigned(left % 60));
     put_value(q, TIME_COL, text);
