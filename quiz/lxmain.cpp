@@ -22,30 +22,32 @@ namespace {
 
 const char* exit_message = nullptr;  // why the start failed, for main to print
 
+constexpr MENUITEM GROUP_END{};   // a null text ends a group
+
 const MENUITEM file_menu[] = {
-    {"File", 'F', 0, "~~File Operations"},
+    {"File", 'F', CMD_NONE, "~~File Operations"},
     {"Select Database", 'S', CMD_SELECT, "~~Select Database"},
     {"Directory", 'D', CMD_DIRECTORY, "~~Set Directory"},
     {"Exit", 'X', CMD_EXIT, "~~Exit to DOS"},
-    {nullptr, 0, 0, nullptr},
+    GROUP_END,
 };
 const MENUITEM mode_menu[] = {
-    {"Mode", 'M', 0, "~~Mode Selection"},
+    {"Mode", 'M', CMD_NONE, "~~Mode Selection"},
     {"Sequential", 'S', CMD_SEQUENTIAL, "~~Sequential"},
     {"Random", 'A', CMD_RANDOM, "~~Random"},
     {"Clear", 'C', CMD_CLEAR, "~~Clear"},
-    {nullptr, 0, 0, nullptr},
+    GROUP_END,
 };
 const MENUITEM name_menu[] = {
     {"Name", 'N', CMD_NAME, "~~The Name Command"},
-    {nullptr, 0, 0, nullptr},
+    GROUP_END,
 };
 const MENUITEM screen_menu[] = {
-    {"Screen", 'S', 0, "~~Screen Updating"},
+    {"Screen", 'S', CMD_NONE, "~~Screen Updating"},
     {"Fast (default)", 'F', CMD_FAST, "~~Screen Fast"},
     {"Medium", 'M', CMD_MEDIUM, "~~Screen Medium"},
     {"Slow", 'S', CMD_SLOW, "~~Screen Slow"},
-    {nullptr, 0, 0, nullptr},
+    GROUP_END,
 };
 const MENUITEM* const menu_table[] = {file_menu, mode_menu, name_menu, screen_menu, nullptr};
 
@@ -91,8 +93,7 @@ void load_named(Quiz& q, const char* arg) {
 
 // The key that ended a wait goes to the menu bar, which may give a command.
 void menu_command(Quiz& q, int16_t key) {
-    int16_t command = MenuSelect(key, q.MainMenu, "~~Using the Menu System");
-    if (command >= 0) cmdprocess(q, command);
+    cmdprocess(q, MenuSelect(key, q.MainMenu, "~~Using the Menu System"));
 }
 
 // A quiz ends with its final screen and report, and the key that closes the
@@ -325,9 +326,9 @@ int LexorMain(int argc, char** argv) {
     if (args.student) fix_student(q, student.c_str());
     if (args.database) load_named(q, args.database);
 
-    int16_t key = 0;
     for (;;) {
         put_status(q);
+        int16_t key;
         if (!q.lxfp) {
             key = WnKeyHelp("~~New User");
         } else if (q.TimeOut || q.QuizDone || !GetNextSeqNo(q)) {
@@ -337,7 +338,7 @@ int LexorMain(int argc, char** argv) {
                 key = WnKeyHelp("~~Quiz Completed");
             } else {
                 report_quiz(q, q.TimeOut ? END_TIME_LIMIT : END_COMPLETED);
-                key = 0;   // the key of the final screen has gone to the menu
+                continue;   // the key of the final screen has gone to the menu
             }
         } else {
             // A question whose answers could not be loaded is shown and can
