@@ -67,7 +67,6 @@ int16_t OpeningAnimate() {
     shade_pos = (shade_pos + 1) % int(std::size(shades));
     for (char& c : glyphs[line])
         if (c != ' ') c = shade;
-    if (!opening) return 1;
     return WnPuts(opening, int16_t(4 + line % 9), glyph_col[line / 9], glyphs[line].c_str());
 }
 

@@ -7,7 +7,7 @@
 
 // Any mode other than MODE_SEQUENTIAL is random order.
 int16_t GetNextSeqNo(Quiz& q) {
-    if (!q.Answered || q.Header.QuestionCount < 1) return 0;
+    if (!q.Answered) return 0;   // no database: a loaded one has a question or more
     if (q.QuizMode == MODE_SEQUENTIAL) {
         q.SeqNo = SetFind(q.Answered, q.SeqNo, 0);
         if (q.SeqNo < 0) q.SeqNo = SetFind(q.Answered, 0, 0);

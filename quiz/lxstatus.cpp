@@ -54,10 +54,7 @@ int16_t check_time(Quiz& q) {
     int32_t left = 0;
     if (q.Timer && !q.TimeOut) {
         left = time_diff(q.StopTime, pc_time());
-        if (left < 0) {
-            left = 0;
-            q.TimeOut = 1;
-        }
+        if (left < 0) q.TimeOut = 1;
     }
     WnKeyMpxWake(q.Timer && !q.TimeOut ? WN_WAKE_SECOND : WN_WAKE_KEY);   // wake-up hint: the time shown changes once a second
     if (!q.Timer) {
