@@ -50,8 +50,9 @@ char* DirCutSlash(char* path) {
 }
 
 // Whether dir names an existing directory: change into it and straight
-// back, on its own drive, so the program's drive and directory stay as they
-// were. The directory to return to is kept as the host spells it.
+// back, so the program's directory stays as it was. The directory to return
+// to is kept as the host spells it. Only drive C exists: dos_chdir refuses
+// a path on any other as an invalid drive.
 int16_t DirTest(Quiz& q, const char* dir) {
     err_clear(q);
     // A longer path is never cut to one that names another directory.
@@ -60,19 +61,12 @@ int16_t DirTest(Quiz& q, const char* dir) {
     copy_text(copy, sizeof copy, dir);
     DirAddSlash(copy);
 
-    unsigned current = dos_getdrive();
-    unsigned target = current;
-    if (ascii_isalpha(uint8_t(copy[0])) && copy[1] == ':')
-        target = unsigned(ascii_toupper(uint8_t(copy[0])) - 'A' + 1);
-    if (target != current && dos_setdrive(target) != 0) return 0;
-
     int16_t found = 0;
     char saved[HOST_PATH];
     if (dos_getcwd(saved, sizeof saved)) {
         found = dos_chdir(DirCutSlash(copy)) == 0;
         if (found) dos_chdir(saved);
     }
-    if (target != current) dos_setdrive(current);
     return found;
 }
 

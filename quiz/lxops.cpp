@@ -58,9 +58,9 @@ const uint8_t shades[] = {0xB0, 0xB1, 0xB2, 0xB0, 0xDB};
 int shade_pos = 2;
 
 // The background routine while the opening screen waits: shades one glyph
-// line and draws it. Non-zero, so the wait goes on.
+// line and draws it. Non-zero, so the wait goes on. It says no wake-up hint:
+// a routine just installed runs on every tick, as the letters change.
 int16_t OpeningAnimate() {
-    WnKeyMpxWake(WN_WAKE_TICK);   // wake-up hint: the letters change on every tick
     int line = visit[visit_pos];
     visit_pos = (visit_pos + 1) % int(std::size(visit));
     char shade = char(shades[shade_pos]);

@@ -75,7 +75,7 @@ SCOREREPORT current_report(const Quiz& q, int16_t code) {
     r.student = q.StudentName;
     r.title = q.Header.Title;
     r.score = q.Score;
-    r.end = code >= 0 && code < END_CODES ? code : int16_t(END_COMPLETED);
+    r.end = code;   // the report reads any other number as Completed
     r.started = score_date(q.StartTime);
     r.completed = score_date(q.StopTime);
     r.elapsed = uint32_t(std::max<int32_t>(q.ElapsedTime, 0));

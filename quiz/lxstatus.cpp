@@ -51,25 +51,25 @@ void ShowScore(Quiz& q) {
 // has been reported, so that the answer being typed is abandoned and the
 // main loop makes the report.
 int16_t check_time(Quiz& q) {
-    int32_t left = 0;
     if (q.Timer && !q.TimeOut) {
-        left = time_diff(q.StopTime, pc_time());
-        if (left < 0) q.TimeOut = 1;
+        int32_t left = time_diff(q.StopTime, pc_time());
+        if (left >= 0) {
+            WnKeyMpxWake(WN_WAKE_SECOND);   // wake-up hint: the time shown changes once a second
+            char text[VALUE_BYTES];
+            std::snprintf(text, sizeof text, "%02u:%02u:%02u", unsigned(left / 3600),
+                          unsigned((left / 60) % 60), unsigned(left % 60));
+            put_value(q, TIME_COL, text);
+            return 1;
+        }
+        q.TimeOut = 1;
     }
-    WnKeyMpxWake(q.Timer && !q.TimeOut ? WN_WAKE_SECOND : WN_WAKE_KEY);   // wake-up hint: the time shown changes once a second
+    WnKeyMpxWake(WN_WAKE_KEY);   // nothing shown changes until a key comes
     if (!q.Timer) {
         put_value(q, TIME_COL, "No Limit");
         return 1;
     }
-    if (q.TimeOut) {
-        put_value(q, TIME_COL, "Time Out");
-        return q.QuizDone;
-    }
-    char text[VALUE_BYTES];
-    std::snprintf(text, sizeof text, "%02u:%02u:%02u", unsigned(left / 3600),
-                  unsigned((left / 60) % 60), unsigned(left % 60));
-    put_value(q, TIME_COL, text);
-    return 1;
+    put_value(q, TIME_COL, "Time Out");
+    return q.QuizDone;
 }
 
 void start_time_check() {
