@@ -68,11 +68,11 @@ void dk_error(unsigned deverror, unsigned /*errcode*/, void* /*devhdr*/) {
     Quiz* q = RunningQuiz();
     if (!q) return;
     q->xdeverror = uint16_t(deverror);
-    q->critical = 1;
+    q->critical = true;
 }
 
 void err_clear(Quiz& q) {
-    q.critical = 0;
+    q.critical = false;
 }
 
 // The drive line appears only when a critical error came during the failed
@@ -90,6 +90,6 @@ void WnExtError(Quiz& q) {
         lines[n++] = drive.c_str();
     }
     lines[n] = nullptr;
-    q.critical = 0;
+    q.critical = false;
     WnError(lines);
 }

@@ -132,13 +132,13 @@ void quiz_defaults(Quiz& q) {
     reset_quiz(q);
     q.QuizMode = MODE_SEQUENTIAL;
     q.StudentName[0] = 0;
-    q.name_fixed = 0;
+    q.name_fixed = false;
     q.lxfp_name[0] = 0;
 }
 
 void fix_student(Quiz& q, const char* name) {
     std::snprintf(q.StudentName, sizeof q.StudentName, "%s", name);
-    q.name_fixed = 1;
+    q.name_fixed = true;
 }
 
 int16_t set_database_name(Quiz& q, const char* name) {
@@ -157,10 +157,10 @@ void new_attempt(Quiz& q) {
     if (q.Correct) SetFill(q.Correct, 0);
     q.SeqNo = 0;
     q.CurWeight = 0;
-    q.QuizDone = 0;
+    q.QuizDone = false;
     q.ElapsedTime = 0;
-    q.TimeOut = 0;
-    q.Timer = 0;
+    q.TimeOut = false;
+    q.Timer = false;
     if (!q.lxfp) return;
     q.StartTime = pc_time();
     q.StopTime = time_add(q.StartTime, q.Header.TimeLimit);
@@ -175,7 +175,7 @@ void reset_quiz(Quiz& q) {
 }
 
 void mark_reported(Quiz& q) {
-    q.QuizDone = 1;
+    q.QuizDone = true;
 }
 
 // Before a database is loaded the header is all zeros: no lock.

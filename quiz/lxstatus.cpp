@@ -31,7 +31,7 @@ void put_status(Quiz& q) {
     if (!q.heading_drawn) {
         WnPuts(q.scorewindow, 0, 1, "Time Left        Mode  Questions  Answered  Correct   Score");
         WnPutsa(q.scorewindow, 0, 65, " F1 for HELP ", 0x70);
-        q.heading_drawn = 1;
+        q.heading_drawn = true;
     }
     put_value(q, MODE_COL, q.QuizMode == MODE_SEQUENTIAL ? "Sequential" : "    Random");
     put_count(q, COUNT_COL, uint16_t(q.Header.QuestionCount));
@@ -61,7 +61,7 @@ int16_t check_time(Quiz& q) {
             put_value(q, TIME_COL, text);
             return 1;
         }
-        q.TimeOut = 1;
+        q.TimeOut = true;
     }
     WnKeyMpxWake(WN_WAKE_KEY);   // nothing shown changes until a key comes
     if (!q.Timer) {

@@ -23,7 +23,7 @@ size_t WakeUps() {
 
 struct WaitCase {
     const char* what;
-    int16_t timer, timeout;
+    bool timer, timeout;
     int32_t limit;          // seconds left when the wait starts
     int16_t key;            // what the wait gives: the key that comes after 5 s, or 0
     const char* shown;      // the time field then (the key comes before the fifth second is shown)
@@ -58,17 +58,17 @@ TEST_P(TimeField, WakesOnlyWhenItsTextCanChange) {
     EXPECT_GE(WakeUps(), c.min_wakes);
     EXPECT_LE(WakeUps(), c.max_wakes);
     if (c.key == 0) {
-        EXPECT_EQ(q.TimeOut, 1);
+        EXPECT_TRUE(q.TimeOut);
         EXPECT_EQ(runs.back() - start, 3000u);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Waits, TimeField,
-    ::testing::Values(WaitCase{"no limit", 0, 0, 0, 'z', "No Limit", 1, 1},
-                      WaitCase{"limit running", 1, 0, 60, 'z', "00:00:56", 5, 6},
-                      WaitCase{"timed out and reported", 1, 1, 0, 'z', "Time Out", 1, 1},
-                      WaitCase{"limit running out", 1, 0, 2, 0, "Time Out", 3, 4}),
+    ::testing::Values(WaitCase{"no limit", false, false, 0, 'z', "No Limit", 1, 1},
+                      WaitCase{"limit running", true, false, 60, 'z', "00:00:56", 5, 6},
+                      WaitCase{"timed out and reported", true, true, 0, 'z', "Time Out", 1, 1},
+                      WaitCase{"limit running out", true, false, 2, 0, "Time Out", 3, 4}),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& ch : name)
