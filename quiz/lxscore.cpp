@@ -103,8 +103,8 @@ void score_file_error(Quiz& q) {
 // reports go only into a file that is empty or already begins with a report,
 // never into some other file the name happens to reach.
 bool holds_reports(DOSFILE* fp, int64_t length) {
-    if (length == 0) return true;
-    if (length < 0 || dos_fseek(fp, 0, SEEK_SET) != 0) return false;
+    if (length <= 0) return length == 0;   // a length that cannot be read is refused
+    if (dos_fseek(fp, 0, SEEK_SET) != 0) return false;
     std::string start(std::strlen(SCORE_FIRST_LINE), '\0');
     size_t n = dos_fread(start.data(), 1, start.size(), fp);
     return n > 0 && scoreformat::MayAppend(start.data(), n);
