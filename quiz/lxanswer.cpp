@@ -1,7 +1,8 @@
 // Answer entry, the normal form of a typed answer, judging and the
 // correct-answer box.
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/cp437.h"
 #include "platform/pcdefs.h"
@@ -89,26 +90,21 @@ int16_t chkans(const Quiz& q) {
 void ShowAnswer(const Quiz& q) {
     if (!q.AnswerList || !q.AnswerList->head) return;
     const char* answer = static_cast<const char*>(q.AnswerList->head->item);
-    int width = int(std::strlen(answer_title)) + 2;
     int len = int(std::strlen(answer));
-    if (len > width) width = len;
-    width += 2;
-    if (width > INNER_COLS) width = INNER_COLS;
-    int col = (SCREEN_COLS - width) / 2;
-    if (col > INNER_COLS - width) col = INNER_COLS - width;
-
-    char shown[INNER_COLS + 1];
-    std::snprintf(shown, sizeof shown, "%.*s", width, answer);
+    int width = std::max(int(std::strlen(answer_title)) + 2, len) + 2;
+    width = std::min(width, int(INNER_COLS));
+    int col = std::min((SCREEN_COLS - width) / 2, INNER_COLS - width);
+    const std::string shown(answer, size_t(std::min(len, width)));
 
     int16_t row, column;
     v_rcpos(0, &row, &column);
     const uint8_t* boxset = WnGetBoxset(0);
-    WnBoxset(WnGetBoxset(2));
+    WnBoxset(WnBoxDouble);
     WINDOW* w = WnOpen(0, 15, int16_t(col), int16_t(width), 3, 15, 15);
     if (w) {
         WnTitle(w, answer_title);
         WnCursor(w, 0);
-        WnCputs(w, 0, shown);
+        WnCputs(w, 0, shown.c_str());
         WnCputsa(w, 2, " Press any key to continue ", 0x70);
         WnKeyGet();
         WnClose(w);

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int16_t FIELD = 64;     // characters the Directory field can edit
+constexpr size_t DIR_BYTES = FIELD + 2;   // a field's directory, the backslash DirAddSlash may add, the terminator
 constexpr int HOST_PATH = 4096;   // room for any current directory of the host
 
 bool is_slash(char c) {
@@ -49,22 +50,16 @@ char* DirCutSlash(char* path) {
 }
 
 // Whether dir names an existing directory: change into it and straight
-// back, on its own drive, so the program's drive and directory stay as they
-// were. The directory to return to is kept as the host spells it.
+// back, so the program's directory stays as it was. The directory to return
+// to is kept as the host spells it. Only drive C exists: dos_chdir refuses
+// a path on any other as an invalid drive.
 int16_t DirTest(Quiz& q, const char* dir) {
     err_clear(q);
-    // Room for the entry and the backslash DirAddSlash may add; a longer
-    // path is never cut to one that names another directory.
-    char copy[FIELD + 2];
+    // A longer path is never cut to one that names another directory.
+    char copy[DIR_BYTES];
     if (std::strlen(dir) > FIELD) return 0;
     copy_text(copy, sizeof copy, dir);
     DirAddSlash(copy);
-
-    unsigned current = dos_getdrive();
-    unsigned target = current;
-    if (ascii_isalpha(uint8_t(copy[0])) && copy[1] == ':')
-        target = unsigned(ascii_toupper(uint8_t(copy[0])) - 'A' + 1);
-    if (target != current && dos_setdrive(target) != 0) return 0;
 
     int16_t found = 0;
     char saved[HOST_PATH];
@@ -72,7 +67,6 @@ int16_t DirTest(Quiz& q, const char* dir) {
         found = dos_chdir(DirCutSlash(copy)) == 0;
         if (found) dos_chdir(saved);
     }
-    if (target != current) dos_setdrive(current);
     return found;
 }
 
@@ -126,7 +120,7 @@ int16_t set_directory(Quiz& q) {
         int16_t key = WnGetStr(w, 0, 0, entry, FIELD, "~~Entering a Directory Path", nullptr);
         if (key == K_ESC) break;
         if (key != K_ENTER) continue;
-        char dir[FIELD + 2];
+        char dir[DIR_BYTES];
         copy_text(dir, sizeof dir, entry);
         DirCutSlash(dir);
         // Under --folder a directory outside it is refused as one that

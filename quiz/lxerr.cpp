@@ -1,7 +1,7 @@
 // Critical errors: a failing device makes the DOS call fail quietly instead
 // of raising the DOS prompt, and WnExtError explains the failure.
 #include <cstddef>
-#include <cstdio>
+#include <string>
 
 #include "platform/dos.h"
 #include "quiz/lxerr.h"
@@ -14,55 +14,34 @@ struct ERRTEXT {
     const char* text;
 };
 
+// The extended errors and error classes that the platform's file layer
+// records, with DOS's texts for them.
 const ERRTEXT error_texts[] = {
-    {1, "Invalid function number"},
     {2, "File not found"},
     {3, "Path not found"},
     {4, "Too many open files"},
     {5, "Access denied"},
     {6, "Invalid handle"},
-    {7, "Memory control blocks destroyed"},
     {8, "Insufficient memory"},
-    {9, "Invalid memory block address"},
-    {10, "Invalid environment"},
-    {11, "Invalid format"},
     {12, "Invalid access code"},
-    {13, "Invalid data"},
     {15, "Invalid disk drive"},
-    {16, "Attempt to remove current directory"},
     {17, "Not the same device"},
     {18, "No more files"},
     {19, "Disk is write-protected"},
-    {20, "Unknown unit"},
     {21, "Drive not ready"},
-    {22, "Unknown command"},
-    {23, "CRC error"},
-    {24, "Bad request structure length"},
     {25, "Seek error"},
-    {26, "Unknown media type"},
-    {27, "Sector not found"},
-    {28, "Printer out of paper"},
     {29, "Write fault"},
-    {30, "Read fault"},
     {31, "General failure"},
-    {32, "Sharing violation"},
     {33, "Lock violation"},
-    {34, "Invalid disk change"},
     {80, "File already exists"},
-    {82, "Cannot create directory"},
-    {83, "Critical error"},
 };
 
 const ERRTEXT class_texts[] = {
     {1, "Out of needed resource"},
-    {2, "Temporary problem - retry"},
     {3, "Access permission problem"},
-    {4, "Internal DOS error"},
     {5, "Hardware error"},
-    {6, "System software error"},
     {7, "Application error"},
     {8, "File not found"},
-    {9, "Invalid file format or type"},
     {10, "File is locked"},
     {11, "Media problem"},
     {12, "Collision with existing item"},
@@ -89,11 +68,11 @@ void dk_error(unsigned deverror, unsigned /*errcode*/, void* /*devhdr*/) {
     Quiz* q = RunningQuiz();
     if (!q) return;
     q->xdeverror = uint16_t(deverror);
-    q->critical = 1;
+    q->critical = true;
 }
 
 void err_clear(Quiz& q) {
-    q.critical = 0;
+    q.critical = false;
 }
 
 // The drive line appears only when a critical error came during the failed
@@ -102,15 +81,15 @@ void WnExtError(Quiz& q) {
     DOSERROR err;
     dos_exterr(&err);
     const char* lines[4];
-    char drive[16];
+    std::string drive = "Drive ";
     int n = 0;
     if (const char* text = err_lookup(err.exterror, error_texts)) lines[n++] = text;
     if (const char* text = err_lookup(err.errclass, class_texts)) lines[n++] = text;
     if (q.critical && !(q.xdeverror & 0x8000)) {
-        std::snprintf(drive, sizeof drive, "Drive %c", char('A' + (q.xdeverror & 0xFF)));
-        lines[n++] = drive;
+        drive += char('A' + (q.xdeverror & 0xFF));
+        lines[n++] = drive.c_str();
     }
     lines[n] = nullptr;
-    q.critical = 0;
+    q.critical = false;
     WnError(lines);
 }

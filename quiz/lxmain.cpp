@@ -22,30 +22,32 @@ namespace {
 
 const char* exit_message = nullptr;  // why the start failed, for main to print
 
+constexpr MENUITEM GROUP_END{};   // a null text ends a group
+
 const MENUITEM file_menu[] = {
-    {"File", 'F', 0, "~~File Operations"},
+    {"File", 'F', CMD_NONE, "~~File Operations"},
     {"Select Database", 'S', CMD_SELECT, "~~Select Database"},
     {"Directory", 'D', CMD_DIRECTORY, "~~Set Directory"},
     {"Exit", 'X', CMD_EXIT, "~~Exit to DOS"},
-    {nullptr, 0, 0, nullptr},
+    GROUP_END,
 };
 const MENUITEM mode_menu[] = {
-    {"Mode", 'M', 0, "~~Mode Selection"},
+    {"Mode", 'M', CMD_NONE, "~~Mode Selection"},
     {"Sequential", 'S', CMD_SEQUENTIAL, "~~Sequential"},
     {"Random", 'A', CMD_RANDOM, "~~Random"},
     {"Clear", 'C', CMD_CLEAR, "~~Clear"},
-    {nullptr, 0, 0, nullptr},
+    GROUP_END,
 };
 const MENUITEM name_menu[] = {
     {"Name", 'N', CMD_NAME, "~~The Name Command"},
-    {nullptr, 0, 0, nullptr},
+    GROUP_END,
 };
 const MENUITEM screen_menu[] = {
-    {"Screen", 'S', 0, "~~Screen Updating"},
+    {"Screen", 'S', CMD_NONE, "~~Screen Updating"},
     {"Fast (default)", 'F', CMD_FAST, "~~Screen Fast"},
     {"Medium", 'M', CMD_MEDIUM, "~~Screen Medium"},
     {"Slow", 'S', CMD_SLOW, "~~Screen Slow"},
-    {nullptr, 0, 0, nullptr},
+    GROUP_END,
 };
 const MENUITEM* const menu_table[] = {file_menu, mode_menu, name_menu, screen_menu, nullptr};
 
@@ -66,12 +68,6 @@ void restore_screen(Quiz& q) {
     restore_screen(q);
     exit_message = message;
     pc_exit(1);
-}
-
-void set_state(Quiz& q) {
-    quiz_defaults(q);
-    WnSbit = 0;
-    WnBoxset(WnGetBoxset(1));
 }
 
 // The database named on the command line: its extension becomes .LXD, the
@@ -97,8 +93,7 @@ void load_named(Quiz& q, const char* arg) {
 
 // The key that ended a wait goes to the menu bar, which may give a command.
 void menu_command(Quiz& q, int16_t key) {
-    int16_t command = MenuSelect(key, q.MainMenu, "~~Using the Menu System");
-    if (command >= 0) cmdprocess(q, command);
+    cmdprocess(q, MenuSelect(key, q.MainMenu, "~~Using the Menu System"));
 }
 
 // A quiz ends with its final screen and report, and the key that closes the
@@ -205,10 +200,10 @@ bool parse_args(int argc, char** argv, ARGS* a, std::string* why) {
     return true;
 }
 
-// The name of --student in code page 437, cut to the 40 characters of the
-// name field; a character the code page lacks becomes "?". False for an
-// empty name, one that is not UTF-8 or one holding a control character,
-// which would break the lines of the report.
+// The name of --student in code page 437 (fix_student cuts it to the name
+// field); a character the code page lacks becomes "?". False for an empty
+// name, one that is not UTF-8 or one holding a control character, which
+// would break the lines of the report.
 bool student_name(const char* utf8, std::string* out) {
     out->clear();
     size_t n = std::strlen(utf8);
@@ -217,7 +212,7 @@ bool student_name(const char* utf8, std::string* out) {
         size_t len = utf8_decode(utf8 + at, n - at, &c);
         if (len == 0 || c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return false;
         int byte = cp437_from_char(c);
-        if (out->size() < STUDENT_NAME_CHARS) out->push_back(byte > 0 ? char(byte) : '?');
+        out->push_back(byte > 0 ? char(byte) : '?');
         at += len;
     }
     return !out->empty();
@@ -302,7 +297,7 @@ int LexorMain(int argc, char** argv) {
     QuizAttach(&q);
     pc_set_quit_routine(quit_quiz);
     WnSbit = 0;
-    WnBoxset(WnGetBoxset(1));
+    WnBoxset(WnBoxSingle);
 
     q.SavedScreen = WnSave(0, 0, 0, SCREEN_COLS - 2, SCREEN_ROWS - 2);
     if (!q.SavedScreen) pc_exit(1);
@@ -327,13 +322,13 @@ int LexorMain(int argc, char** argv) {
     WnHelpInit("LEXOR", 17);
     err_setup();
     set_startdir(q);
-    set_state(q);
+    quiz_defaults(q);
     if (args.student) fix_student(q, student.c_str());
     if (args.database) load_named(q, args.database);
 
-    int16_t key = 0;
     for (;;) {
         put_status(q);
+        int16_t key;
         if (!q.lxfp) {
             key = WnKeyHelp("~~New User");
         } else if (q.TimeOut || q.QuizDone || !GetNextSeqNo(q)) {
@@ -343,7 +338,7 @@ int LexorMain(int argc, char** argv) {
                 key = WnKeyHelp("~~Quiz Completed");
             } else {
                 report_quiz(q, q.TimeOut ? END_TIME_LIMIT : END_COMPLETED);
-                key = 0;   // the key of the final screen has gone to the menu
+                continue;   // the key of the final screen has gone to the menu
             }
         } else {
             // A question whose answers could not be loaded is shown and can

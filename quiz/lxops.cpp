@@ -1,7 +1,8 @@
 // The opening screen with its shimmering block letters, and the program
 // title with its version.
 #include <cstdio>
-#include <cstring>
+#include <iterator>
+#include <string>
 
 #include "platform/pcdefs.h"
 #include "quiz/lxops.h"
@@ -12,12 +13,13 @@ namespace {
 char title[40];                 // "Lexora  V3.1  Penbrook" once GetProgName has run
 bool title_made = false;
 WINDOW* opening = nullptr;      // the opening window while it is shown
-constexpr int16_t L = (SCREEN_COLS - (54 + 1)) / 2;   // left column of the frame
+constexpr int16_t FRAME_COLS = 54;
+constexpr int16_t L = (SCREEN_COLS - 2 - FRAME_COLS) / 2;   // the frame centred inside the window
 
 // "LEX" in block letters, line 9g + k being line k of glyph g. Lines 8 and
 // 17 separate the glyphs in the numbering and are never drawn. The animation
 // shades the letters in place.
-char glyphs[26][16] = {
+std::string glyphs[] = {
     "####",
     "####",
     "####",
@@ -45,28 +47,27 @@ char glyphs[26][16] = {
     " ####     #### ",
     "####       ####",
 };
-const int16_t glyph_col[3] = {L + 4, L + 22, L + 37};
+const int16_t glyph_col[] = {L + 4, L + 22, L + 37};
 
 // Each glyph line is visited in this scattered order, one per call.
-const uint8_t visit[24] = {15, 5, 23, 2, 11, 25, 16, 24, 12, 19, 21, 3,
+const uint8_t visit[] = {15, 5, 23, 2, 11, 25, 16, 24, 12, 19, 21, 3,
                            18, 0, 20, 14, 7, 13, 9, 6, 1, 10, 22, 4};
 int visit_pos = 12;
 
-const uint8_t shades[5] = {0xB0, 0xB1, 0xB2, 0xB0, 0xDB};
+const uint8_t shades[] = {0xB0, 0xB1, 0xB2, 0xB0, 0xDB};
 int shade_pos = 2;
 
 // The background routine while the opening screen waits: shades one glyph
-// line and draws it. Non-zero, so the wait goes on.
+// line and draws it. Non-zero, so the wait goes on. It says no wake-up hint:
+// a routine just installed runs on every tick, as the letters change.
 int16_t OpeningAnimate() {
-    WnKeyMpxWake(WN_WAKE_TICK);   // wake-up hint: the letters change on every tick
     int line = visit[visit_pos];
-    visit_pos = (visit_pos + 1) % 24;
+    visit_pos = (visit_pos + 1) % int(std::size(visit));
     char shade = char(shades[shade_pos]);
-    shade_pos = (shade_pos + 1) % 5;
-    for (char* p = glyphs[line]; *p; p++)
-        if (*p != ' ') *p = shade;
-    if (!opening) return 1;
-    return WnPuts(opening, int16_t(4 + line % 9), glyph_col[line / 9], glyphs[line]);
+    shade_pos = (shade_pos + 1) % int(std::size(shades));
+    for (char& c : glyphs[line])
+        if (c != ' ') c = shade;
+    return WnPuts(opening, int16_t(4 + line % 9), glyph_col[line / 9], glyphs[line].c_str());
 }
 
 }  // namespace
@@ -90,15 +91,13 @@ int16_t OpeningScreen() {
     if (!opening) return 0;
     WnKeyMpx(OpeningAnimate);
 
-    char frame[55];
-    std::memset(frame, 0xDC, 54);
-    frame[54] = 0;
-    WnPuts(opening, 2, L, frame);
-    std::memset(frame + 1, ' ', 52);
-    frame[0] = frame[53] = char(0xDB);
-    for (int16_t row = 3; row <= 12; row++) WnPuts(opening, row, L, frame);
-    std::memset(frame, 0xDF, 54);
-    WnPuts(opening, 13, L, frame);
+    // Rows 2 to 13: the top, the sides and the bottom.
+    const std::string top(FRAME_COLS, char(0xDC)), bottom(FRAME_COLS, char(0xDF));
+    const std::string side = char(0xDB) + std::string(FRAME_COLS - 2, ' ') + char(0xDB);
+    int16_t row = 2;
+    WnPuts(opening, row++, L, top.c_str());
+    while (row < 13) WnPuts(opening, row++, L, side.c_str());
+    WnPuts(opening, row, L, bottom.c_str());
 
     WnCputs(opening, 15, GetProgName());
     WnCputsa(opening, 21, " Press Any Key To Continue ", 0x70);

@@ -4,6 +4,6 @@
 
 #include "quiz/lxprc.h"
 
-int16_t GetNextSeqNo(Quiz& q);   // 1 when SeqNo names the next question
-void skip_question(Quiz& q);     // the question asked is left unanswered: on to the next
-void seed();                     // seed rand from the BIOS clock
+bool GetNextSeqNo(Quiz& q);    // true when SeqNo names the next question
+void skip_question(Quiz& q);   // the question asked is left unanswered: on to the next
+void seed();                   // seed rand from the BIOS clock

@@ -1,6 +1,8 @@
 // The quiz state; loading a database, showing a question and loading its
 // answers, the name prompt, percentages and sums of calendar times.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "formats/dbread.h"
@@ -130,13 +132,13 @@ void quiz_defaults(Quiz& q) {
     reset_quiz(q);
     q.QuizMode = MODE_SEQUENTIAL;
     q.StudentName[0] = 0;
-    q.name_fixed = 0;
+    q.name_fixed = false;
     q.lxfp_name[0] = 0;
 }
 
 void fix_student(Quiz& q, const char* name) {
     std::snprintf(q.StudentName, sizeof q.StudentName, "%s", name);
-    q.name_fixed = 1;
+    q.name_fixed = true;
 }
 
 int16_t set_database_name(Quiz& q, const char* name) {
@@ -155,10 +157,10 @@ void new_attempt(Quiz& q) {
     if (q.Correct) SetFill(q.Correct, 0);
     q.SeqNo = 0;
     q.CurWeight = 0;
-    q.QuizDone = 0;
+    q.QuizDone = false;
     q.ElapsedTime = 0;
-    q.TimeOut = 0;
-    q.Timer = 0;
+    q.TimeOut = false;
+    q.Timer = false;
     if (!q.lxfp) return;
     q.StartTime = pc_time();
     q.StopTime = time_add(q.StartTime, q.Header.TimeLimit);
@@ -173,7 +175,7 @@ void reset_quiz(Quiz& q) {
 }
 
 void mark_reported(Quiz& q) {
-    q.QuizDone = 1;
+    q.QuizDone = true;
 }
 
 // Before a database is loaded the header is all zeros: no lock.
@@ -194,8 +196,7 @@ int16_t ask(Quiz& q, int16_t question) {
     // Every line the index promises must be there whole, ended by its line
     // feed: anything less is a database damaged since it was loaded.
     char line[LINE_CHARS + 1];
-    int16_t shown = e.QuestionLines;
-    if (shown > q.mainwindow->Height - 3) shown = int16_t(q.mainwindow->Height - 3);
+    const int16_t shown = std::min(e.QuestionLines, int16_t(q.mainwindow->Height - 3));
     if (dos_fseek(q.lxfp, e.QuestionOffset, SEEK_SET) != 0) return ASK_DAMAGED;
     for (int16_t i = 0; i < shown; i++) {
         if (!read_line(line, LINE_CHARS, q.lxfp)) return ASK_DAMAGED;
@@ -266,10 +267,8 @@ uint16_t percent(int32_t total, int32_t part) {
     int64_t scaled = int64_t(part) * m;
     total /= d;
     int64_t r = total ? scaled / total : 0;
-    if (r >= 0 && r % 10 >= 5) r += 10;
-    r /= 10;
-    if (r < 0) r = -r;
-    return uint16_t(r);
+    if (r % 10 >= 5) r += 10;   // rounds up positives only: a negative r has no positive remainder
+    return uint16_t(std::abs(r / 10));
 }
 
 // A name given at start is refused silently, as a locked mode is.

@@ -44,15 +44,15 @@ struct Quiz {
     // The clock.
     int32_t StartTime = 0;
     int32_t StopTime = 0;                // when the limit runs out; then when the quiz ended
-    int16_t Timer = 0;                   // the database has a time limit
-    int16_t TimeOut = 0;                 // the time limit has run out
+    bool Timer = false;                  // the database has a time limit
+    bool TimeOut = false;                // the time limit has run out
     int32_t ElapsedTime = 0;
     // The attempt.
     int16_t QuizMode = MODE_SEQUENTIAL;
-    int16_t QuizDone = 0;                // the completion report has been made
+    bool QuizDone = false;               // the completion report has been made
     char StudentName[STUDENT_NAME_CHARS + 1] = "";
-    int16_t name_unavailable = 0;        // the last name prompt could not open its window
-    int16_t name_fixed = 0;              // the name was given at start: no prompt changes it
+    bool name_unavailable = false;       // the last name prompt could not open its window
+    bool name_fixed = false;             // the name was given at start: no prompt changes it
     // The question on screen and its answer (lxanswer, lxorder).
     WINDOW* mainwindow = nullptr;        // the question window
     LIST* AnswerList = nullptr;          // accepted answers of the question on screen
@@ -63,7 +63,7 @@ struct Quiz {
     // The status window (lxstatus).
     WINDOW* scorewindow = nullptr;
     uint16_t Score = 0;                  // hundredths of a percent
-    uint8_t heading_drawn = 0;
+    bool heading_drawn = false;
     // Database selection (lxselect, lxdir).
     char SelectedFile[DOS_NAME_MAX + 1] = "";   // the picked file's whole name
     char lxpath[LXPATH_BYTES] = "";      // database directory, DOS form, trailing backslash
@@ -74,7 +74,7 @@ struct Quiz {
     int16_t start_row = 0, start_col = 0;   // its cursor of page 0
     // Critical errors (lxerr).
     uint16_t xdeverror = 0;              // the device word of the last critical error
-    int16_t critical = 0;                // a critical error came since the last err_clear
+    bool critical = false;               // a critical error came since the last err_clear
     // What the student may not have seen, for stderr once the terminal is
     // given back (lxscore sets it, LexorMessage gives it to main).
     char exit_note[NOTE_BYTES] = "";

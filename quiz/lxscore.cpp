@@ -19,7 +19,8 @@ namespace {
 constexpr int32_t SCORE_LOCK_MS = 10'000;
 
 // Holds the longest date text, 42 characters; every FormatDate overwrites it.
-char date_text[SCORE_DATE_CHARS + 1] = "Wednesday, September xx, 19xx, hh:mm:ss pm";
+char date_text[] = "Wednesday, September xx, 19xx, hh:mm:ss pm";
+static_assert(sizeof date_text == SCORE_DATE_CHARS + 1);
 
 struct HMS {
     unsigned h, m, s;
@@ -28,7 +29,7 @@ struct HMS {
 // A quiz that ends within the second it started has an elapsed time of -1:
 // it is shown as 00:00:00.
 HMS hms(int32_t seconds) {
-    if (seconds < 0) seconds = 0;
+    seconds = std::max<int32_t>(seconds, 0);
     return {unsigned(seconds / 3600), unsigned((seconds / 60) % 60), unsigned(seconds % 60)};
 }
 
@@ -60,12 +61,12 @@ SCOREDATE score_date(int32_t t) {
     if (!pc_localtime(t, &tm)) tm = std::tm{};
     SCOREDATE d;
     d.year = uint16_t(tm.tm_year + 1900);
-    d.month = uint8_t(tm.tm_mon >= 0 && tm.tm_mon < 12 ? tm.tm_mon + 1 : 1);
+    d.month = uint8_t(tm.tm_mon + 1);
     d.day = uint8_t(tm.tm_mday);
     d.hour = uint8_t(tm.tm_hour);
     d.minute = uint8_t(tm.tm_min);
     d.second = uint8_t(tm.tm_sec);
-    d.weekday = uint8_t(tm.tm_wday >= 0 && tm.tm_wday < 7 ? tm.tm_wday : 0);
+    d.weekday = uint8_t(tm.tm_wday);
     return d;
 }
 
@@ -74,7 +75,7 @@ SCOREREPORT current_report(const Quiz& q, int16_t code) {
     r.student = q.StudentName;
     r.title = q.Header.Title;
     r.score = q.Score;
-    r.end = code >= 0 && code < END_CODES ? code : int16_t(END_COMPLETED);
+    r.end = code;   // the report reads any other number as Completed
     r.started = score_date(q.StartTime);
     r.completed = score_date(q.StopTime);
     r.elapsed = uint32_t(std::max<int32_t>(q.ElapsedTime, 0));
@@ -102,11 +103,11 @@ void score_file_error(Quiz& q) {
 // reports go only into a file that is empty or already begins with a report,
 // never into some other file the name happens to reach.
 bool holds_reports(DOSFILE* fp, int64_t length) {
-    if (length == 0) return true;
-    if (length < 0 || dos_fseek(fp, 0, SEEK_SET) != 0) return false;
-    char start[16];
-    size_t n = dos_fread(start, 1, std::strlen(SCORE_FIRST_LINE), fp);
-    return n > 0 && scoreformat::MayAppend(start, n);
+    if (length <= 0) return length == 0;   // a length that cannot be read is refused
+    if (dos_fseek(fp, 0, SEEK_SET) != 0) return false;
+    std::string start(std::strlen(SCORE_FIRST_LINE), '\0');
+    size_t n = dos_fread(start.data(), 1, start.size(), fp);
+    return n > 0 && scoreformat::MayAppend(start.data(), n);
 }
 
 }  // namespace
@@ -118,7 +119,7 @@ int16_t SaveScore(Quiz& q, int16_t code) {
     q.ElapsedTime = time_diff(time_add(q.StopTime, -1), q.StartTime);
     ShowScore(q);
 
-    char line[80];
+    char line[SCREEN_COLS];   // a line of the question window
     if (q.StudentName[0]) WnCputs(q.mainwindow, 5, q.StudentName);
     std::snprintf(line, sizeof line, "Your final score is %u.%02u%%", unsigned(q.Score / 100),
                   unsigned(q.Score % 100));

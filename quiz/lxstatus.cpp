@@ -9,6 +9,7 @@ namespace {
 
 constexpr int16_t VALUE_ATTR = 15;
 constexpr int16_t VALUE_ROW = 1;
+constexpr size_t VALUE_BYTES = 16;   // room for any value's text, the longest a time left in hours
 
 // Values end in the column where their heading word ends.
 constexpr int16_t TIME_COL = 2, MODE_COL = 12, COUNT_COL = 26, ANSWERED_COL = 36,
@@ -19,7 +20,7 @@ void put_value(const Quiz& q, int16_t col, const char* text) {
 }
 
 void put_count(const Quiz& q, int16_t col, unsigned n) {
-    char text[16];
+    char text[VALUE_BYTES];
     std::snprintf(text, sizeof text, "%7u", n);
     put_value(q, col, text);
 }
@@ -30,7 +31,7 @@ void put_status(Quiz& q) {
     if (!q.heading_drawn) {
         WnPuts(q.scorewindow, 0, 1, "Time Left        Mode  Questions  Answered  Correct   Score");
         WnPutsa(q.scorewindow, 0, 65, " F1 for HELP ", 0x70);
-        q.heading_drawn = 1;
+        q.heading_drawn = true;
     }
     put_value(q, MODE_COL, q.QuizMode == MODE_SEQUENTIAL ? "Sequential" : "    Random");
     put_count(q, COUNT_COL, uint16_t(q.Header.QuestionCount));
@@ -41,7 +42,7 @@ void put_status(Quiz& q) {
 
 void ShowScore(Quiz& q) {
     q.Score = percent(q.Header.TotalWeight, q.CurWeight);
-    char text[16];
+    char text[VALUE_BYTES];
     std::snprintf(text, sizeof text, "%3u.%02u%%", unsigned(q.Score / 100), unsigned(q.Score % 100));
     put_value(q, SCORE_COL, text);
 }
@@ -50,28 +51,25 @@ void ShowScore(Quiz& q) {
 // has been reported, so that the answer being typed is abandoned and the
 // main loop makes the report.
 int16_t check_time(Quiz& q) {
-    int32_t left = 0;
     if (q.Timer && !q.TimeOut) {
-        left = time_diff(q.StopTime, pc_time());
-        if (left < 0) {
-            left = 0;
-            q.TimeOut = 1;
+        int32_t left = time_diff(q.StopTime, pc_time());
+        if (left >= 0) {
+            WnKeyMpxWake(WN_WAKE_SECOND);   // wake-up hint: the time shown changes once a second
+            char text[VALUE_BYTES];
+            std::snprintf(text, sizeof text, "%02u:%02u:%02u", unsigned(left / 3600),
+                          unsigned((left / 60) % 60), unsigned(left % 60));
+            put_value(q, TIME_COL, text);
+            return 1;
         }
+        q.TimeOut = true;
     }
-    WnKeyMpxWake(q.Timer && !q.TimeOut ? WN_WAKE_SECOND : WN_WAKE_KEY);   // wake-up hint: the time shown changes once a second
+    WnKeyMpxWake(WN_WAKE_KEY);   // nothing shown changes until a key comes
     if (!q.Timer) {
         put_value(q, TIME_COL, "No Limit");
         return 1;
     }
-    if (q.TimeOut) {
-        put_value(q, TIME_COL, "Time Out");
-        return q.QuizDone;
-    }
-    char text[16];
-    std::snprintf(text, sizeof text, "%02u:%02u:%02u", unsigned(left / 3600),
-                  unsigned((left / 60) % 60), unsigned(left % 60));
-    put_value(q, TIME_COL, text);
-    return 1;
+    put_value(q, TIME_COL, "Time Out");
+    return q.QuizDone;
 }
 
 void start_time_check() {

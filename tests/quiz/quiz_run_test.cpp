@@ -448,10 +448,12 @@ void PrintTo(const SpeedCase& c, std::ostream* os) {
 
 class ScreenCommand : public QuizTest, public ::testing::WithParamInterface<SpeedCase> {};
 
-// The Screen menu sets how the video copies wait for the display.
+// The Screen menu sets how the video copies wait for the display; the quiz
+// starts Fast.
 TEST_P(ScreenCommand, SetsTheUpdateMode) {
     SpeedCase c = GetParam();
     Script s;
+    s.Check([] { EXPECT_EQ(WnSbit, 0); });
     Menu(s, 'S', c.item == 'S' ? 'F' : 'S');   // start from another mode
     Menu(s, 'S', c.item);
     s.Check([c] { EXPECT_EQ(WnSbit, c.sbit); });

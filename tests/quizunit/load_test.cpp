@@ -45,7 +45,8 @@ struct LoadCase {
     std::string title;
     int16_t time_limit, mode_lock;
     const char* shown_title;
-    int16_t timer, mode;
+    bool timer;
+    int16_t mode;
 };
 
 class Loader : public UnitTest {};
@@ -83,7 +84,7 @@ TEST_P(Loading, KeepsHeaderIndexAndStartsTheClock) {
     EXPECT_EQ(q.StartTime, clock.calendar);
     EXPECT_EQ(q.StopTime, clock.calendar + c.time_limit);
     EXPECT_EQ(q.Timer, c.timer);
-    EXPECT_EQ(q.TimeOut, 0);
+    EXPECT_FALSE(q.TimeOut);
     EXPECT_EQ(q.QuizMode, c.mode);
     EXPECT_TRUE(OnScreen(std::string(" ") + c.shown_title + " "));
 }
@@ -91,8 +92,8 @@ TEST_P(Loading, KeepsHeaderIndexAndStartsTheClock) {
 INSTANTIATE_TEST_SUITE_P(
     LoadHeaders, Loading,
     ::testing::Values(LoadCase{"titled with a time limit and a random lock", "Geography", 600, 2,
-                               "Geography", 1, 2},
-                      LoadCase{"untitled, free order", "", 0, 0, "Question", 0, 1}),
+                               "Geography", true, 2},
+                      LoadCase{"untitled, free order", "", 0, 0, "Question", false, 1}),
     [](const auto& info) { return std::string(info.param.timer ? "Timed" : "Untimed"); });
 
 // Each damage turns a good database into one that must be refused, for the

@@ -35,6 +35,18 @@ INSTANTIATE_TEST_SUITE_P(OpeningKeys, OpeningKey,
                          ::testing::Values(KeyCase{K_ESC, 0}, KeyCase{K_ENTER, 1}, KeyCase{'a', 1},
                                            KeyCase{K_F2, 1}));
 
+// Rows 5 to 12, columns 14 to 65 of the opening screen.
+const char* const kLetters[] = {
+    "   ####              ############   ####       #### ",
+    "   ####              ############    ####     ####  ",
+    "   ####              ####             ####   ####   ",
+    "   ####              #########          #######     ",
+    "   ####              #########          #######     ",
+    "   ####              ####             ####   ####   ",
+    "   ############      ############    ####     ####  ",
+    "   ############      ############   ####       #### ",
+};
+
 bool Shade(uint8_t c) {
     return c == 0xB0 || c == 0xB1 || c == 0xB2 || c == 0xDB;
 }
@@ -61,14 +73,16 @@ TEST(OpeningScreen, FrameTitleAndShadedLettersWhileItWaits) {
                             EXPECT_EQ(s.At(22, 26, 27), " Press Any Key To Continue ");
                             EXPECT_EQ(s.attrs[22][26], 0x70);
                             EXPECT_FALSE(OnScreen("help"));
-                            // Top lines of L, E and X, all drawn by now.
-                            for (int col : {17, 35, 50}) {
-                                EXPECT_TRUE(Shade(s.chars[5][col])) << "column " << col;
-                                EXPECT_EQ(s.chars[5][col + 4 + (col == 35 ? 8 : 0)], ' ');
-                            }
+                            for (int r : {0, 3, 16})
+                                EXPECT_EQ(s.attrs[r][r == 0 ? 0 : 29], 7) << "row " << r;
+                            // Every line of L, E and X is drawn by now, each
+                            // letter cell in one of the shades.
                             for (int r = 5; r <= 12; r++)
-                                for (int c = 14; c < 66; c++)
-                                    EXPECT_NE(s.chars[r][c], '#') << r << ", " << c;
+                                for (int c = 14; c < 66; c++) {
+                                    bool letter = kLetters[r - 5][c - 14] == '#';
+                                    uint8_t cell = s.chars[r][c];
+                                    EXPECT_TRUE(letter ? Shade(cell) : cell == ' ') << r << ", " << c;
+                                }
                         })
                         .Key(K_ENTER));
     EXPECT_EQ(OpeningScreen(), 1);

@@ -68,7 +68,7 @@ TEST_P(SkippedQuestions, ComeBackAfterTheLast) {
     });
     EXPECT_EQ(asked, GetParam().asked);
     EXPECT_EQ(q.SeqNo, -1);
-    EXPECT_EQ(GetNextSeqNo(q), 0);
+    EXPECT_FALSE(GetNextSeqNo(q));
     EXPECT_EQ(SetTrue(q.Correct), 5);
 }
 
@@ -81,9 +81,9 @@ TEST_F(SequentialOrder, InterruptedQuestionIsAskedAgain) {
     MakeQuiz(q, 3, MODE_SEQUENTIAL);
     SetPut(q.Answered, 0, 1);
     q.SeqNo = 1;
-    ASSERT_EQ(GetNextSeqNo(q), 1);
+    ASSERT_TRUE(GetNextSeqNo(q));
     EXPECT_EQ(q.SeqNo, 1);
-    ASSERT_EQ(GetNextSeqNo(q), 1);   // the menu was used: SeqNo did not move
+    ASSERT_TRUE(GetNextSeqNo(q));   // the menu was used: SeqNo did not move
     EXPECT_EQ(q.SeqNo, 1);
 }
 
@@ -126,7 +126,7 @@ TEST_F(RandomOrder, CompleteQuizHasNoNextQuestion) {
     MakeQuiz(q, 2, MODE_RANDOM);
     SetPut(q.Answered, 0, 1);
     SetPut(q.Answered, 1, 1);
-    EXPECT_EQ(GetNextSeqNo(q), 0);
+    EXPECT_FALSE(GetNextSeqNo(q));
 }
 
 }  // namespace
