@@ -162,7 +162,7 @@ private:
     }
 
     void Item(const DBSTATS& db, size_t q, bool index, const QUESTIONTEXT* named) {
-        QUESTIONSTATS item = q < db.items.size() ? db.items[q] : QUESTIONSTATS{};
+        const QUESTIONSTATS& item = db.items[q];
         double r = 0;
         const bool shown = index && StatsDiscrimination(db, q, &r);
         const std::string discrimination = shown ? Discrimination(r) : "-";
@@ -174,14 +174,11 @@ private:
                std::to_string(item.right) + "</td><td class=\"facility\">";
         uint32_t share;
         if (StatsFacility(item, &share)) {
-            char bar[256];
-            std::snprintf(bar, sizeof bar,
-                          "<svg class=\"facility\" xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"10\" "
-                          "viewBox=\"0 0 %d 10\" aria-hidden=\"true\"><rect class=\"track\" width=\"%d\" "
-                          "height=\"10\"/><rect class=\"fill\" width=\"%u.%02u\" height=\"10\"/></svg>",
-                          kFacilityWidth, kFacilityWidth, kFacilityWidth,
-                          unsigned(share * kFacilityWidth / 10000), unsigned(share * kFacilityWidth / 100 % 100));
-            row += bar + percent(share);
+            const std::string width = std::to_string(kFacilityWidth);
+            row += "<svg class=\"facility\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width +
+                   "\" height=\"10\" viewBox=\"0 0 " + width + " 10\" aria-hidden=\"true\"><rect class=\"track\" width=\"" +
+                   width + "\" height=\"10\"/><rect class=\"fill\" width=\"" + Hundredths(share * kFacilityWidth / 100) +
+                   "\" height=\"10\"/></svg>" + percent(share);
         } else {
             row += "-";
         }

@@ -182,12 +182,12 @@ int usage_error(const char* what, const char* arg) {
 
 // The value of an option given as "--name VALUE" or "--name=VALUE"; null
 // when there is none.
-const char* option_value(int argc, char** argv, int& i, const char* name) {
+const char* option_value(char** argv, int& i, const char* name) {
     const char* a = argv[i];
     const size_t n = std::strlen(name);
     if (std::strncmp(a, name, n) != 0) return nullptr;
     if (a[n] == '=') return a + n + 1;
-    if (a[n] == '\0' && i + 1 < argc) return argv[++i];
+    if (a[n] == '\0') return argv[++i];   // null past the last: argv[argc] is
     return nullptr;
 }
 
@@ -229,7 +229,7 @@ int parse(int argc, char** argv, Run& run) {
         } else if (std::strcmp(a, "--last") == 0) {
             opt.last = true;
         } else if (is_option(a, "--student")) {
-            const char* name = option_value(argc, argv, i, "--student");
+            const char* name = option_value(argv, i, "--student");
             if (!name) return usage_error("option needs a name:", a);
             // Names in the reports are code page 437; one typed in UTF-8 is
             // matched in that form.
@@ -237,12 +237,12 @@ int parse(int argc, char** argv, Run& run) {
             if (!utf8_to_cp437(name, &opt.student, &bad)) opt.student = name;
             opt.one_student = true;
         } else if (is_option(a, "--db")) {
-            const char* name = option_value(argc, argv, i, "--db");
+            const char* name = option_value(argv, i, "--db");
             if (!name) return usage_error("option needs a file:", a);
             opt.databases.push_back(name);
         } else if (std::strcmp(a, "-o") == 0 || is_option(a, "--output")) {
             const char* name =
-                a[1] == 'o' ? (i + 1 < argc ? argv[++i] : nullptr) : option_value(argc, argv, i, "--output");
+                a[1] == 'o' ? argv[++i] : option_value(argv, i, "--output");
             if (!name) return usage_error("option needs a file:", a);
             opt.output = name;
         } else {

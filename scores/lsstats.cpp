@@ -87,7 +87,6 @@ uint32_t StatsHighest(const DBSTATS& db) {
 
 // Pearson's correlation of x with y = s - x, the rest of the point total.
 bool StatsDiscrimination(const DBSTATS& db, size_t q, double* r) {
-    if (q >= db.items.size() || db.completed < 2) return false;
     const QUESTIONSTATS& item = db.items[q];
     const double n = db.completed;
     const double sy = db.ss - item.sx;
