@@ -193,6 +193,35 @@ TEST_F(Lexscore, HelpVersionAndUsageErrors) {
     }
 }
 
+// One question and one point are named in the singular, two in the plural.
+TEST_F(Lexscore, CountsOfOneAreNamedInTheSingular) {
+    for (int n : {1, 2}) {
+        scratch.Write("SMALL.TXT", Report("Ann", n));
+        const std::string counts = n == 1 ? "1 question, 1 point" : "2 questions, 2 points";
+        Ran ran = RunLexscore({"SMALL.TXT"});
+        EXPECT_NE(ran.out.find("Database: Small (SMALL.LXD, " + counts + ")\n"), std::string::npos) << ran.out;
+        EXPECT_NE(ran.out.find("Summary: 1 report: 1 Completed\n"), std::string::npos) << ran.out;
+        EXPECT_NE(ran.out.find("Discrimination needs 10 completed reports; there is 1.\n"), std::string::npos);
+        ran = RunLexscore({"--html", "SMALL.TXT"});
+        EXPECT_NE(ran.out.find("<p class=\"identity\">SMALL.LXD, " + counts + "</p>"), std::string::npos) << ran.out;
+    }
+}
+
+// The output is written a piece of 64 KB at a time, so a large class's
+// table never waits whole in memory.
+TEST_F(Lexscore, OutputIsWrittenInPiecesAsItComes) {
+    OUTPUT out;
+    ASSERT_TRUE(OutOpen(out, "OUT.TXT"));
+    const std::string most((1 << 16) - 1, 'x');
+    Put(out, most);
+    EXPECT_EQ(out.text.size(), most.size());
+    Put(out, "y");
+    EXPECT_TRUE(out.text.empty());
+    PutF(out, "%s%u", "z", 7u);
+    EXPECT_TRUE(OutClose(out));
+    EXPECT_EQ(scratch.Read("OUT.TXT"), most + "yz7");
+}
+
 // The discrimination index needs 10 completed reports.
 TEST_F(Lexscore, DiscriminationFromTenCompletedReportsOn) {
     for (int completed : {9, 10}) {

@@ -113,6 +113,7 @@ TEST(QuestionText, LongTextIsCutToTheTableWidth) {
         {std::string(200, 'x'), std::string(200, 'y'),
          std::string(room - room / 2 - 1, 'x') + "\u2026  Answer: " + std::string(room / 2 - 1, 'y') + "\u2026"},
         {"short", std::string(200, 'y'), "short  Answer: " + std::string(room - 5 - 1, 'y') + "\u2026"},
+        {std::string(room - 3, 'x'), "abc", std::string(room - 3, 'x') + "  Answer: abc"},   // just fits
     };
     for (const Case& c : cases) {
         DBSTATS db;

@@ -87,6 +87,28 @@ TEST(ClassFigures, ItemCountsTellRightWrongAndUnanswered) {
     EXPECT_EQ(StatsMostMissed(db, 5), (std::vector<size_t>{1, 2}));
 }
 
+// The figures as the table, the CSV and the page write them.
+TEST(ClassFigures, FiguresAreWrittenAsTheTablesShowThem) {
+    const std::pair<std::string, const char*> cases[] = {
+        {Hundredths(0), "0.00"},
+        {Hundredths(5), "0.05"},
+        {Hundredths(10000), "100.00"},
+        {ElapsedText(0), "00:00:00"},
+        {ElapsedText(10 * 3600 + 59 * 60 + 59), "10:59:59"},
+        {ElapsedText(123456u * 3600), "123456:00:00"},
+        {Discrimination(-0.004), "0.00"},
+        {Discrimination(-0.006), "-0.01"},
+        {Discrimination(0.994), "0.99"},
+        {Discrimination(1), "1.00"},
+        {Discrimination(-1), "-1.00"},
+        {TenthRange(0), "0-9.99%"},
+        {TenthRange(8), "80-89.99%"},
+        {TenthRange(9), "90-100%"},
+        {IsoDate({1989, 9, 20, 14, 5, 9, 3}), "1989-09-20 14:05:09"},
+    };
+    for (const auto& [got, want] : cases) EXPECT_EQ(got, want);
+}
+
 // A bar too short for an eighth of a block still shows one.
 TEST(ClassFigures, HistogramBarsScaleToTheLargestTenth) {
     DBSTATS db;
