@@ -4,6 +4,7 @@
 // today.
 
 #include "tests/scores/score_fixture.h"
+#include "tests/support/quizdb.h"
 
 namespace {
 
@@ -220,6 +221,19 @@ TEST_F(Lexscore, OutputIsWrittenInPiecesAsItComes) {
     PutF(out, "%s%u", "z", 7u);
     EXPECT_TRUE(OutClose(out));
     EXPECT_EQ(scratch.Read("OUT.TXT"), most + "yz7");
+}
+
+// The database beside the reports names each question by its lines joined
+// with one blank, without the blanks around them or its empty lines.
+TEST_F(Lexscore, QuestionsAreNamedByTheirLinesWithoutTheirBlanks) {
+    TestQuiz quiz;
+    quiz.title = "Small";
+    quiz.questions = {{{"  What is  ", "", "   ", " 2 + 3? "}, {" 5  ", "five"}, 1}, {{"Why?"}, {"because"}, 1}};
+    scratch.Write("SMALL.LXD", DatabaseBytes(quiz));
+    scratch.Write("SMALL.TXT", Report("Ann"));
+    Ran ran = RunLexscore({"--items", "SMALL.TXT"});
+    EXPECT_EQ(ran.err, "");
+    EXPECT_NE(ran.out.find("\r\nSmall,SMALL.LXD,1,What is 2 + 3?,5,1,1,100.00,\r\n"), std::string::npos) << ran.out;
 }
 
 // The discrimination index needs 10 completed reports.

@@ -16,6 +16,24 @@ SCOREREPORT Completed(uint16_t score, std::vector<int32_t> cells = {}) {
     return r;
 }
 
+// A class whose completed reports have these scores, each so many times:
+// the figures the summary reads.
+DBSTATS Scores(std::initializer_list<std::pair<uint16_t, uint32_t>> counts) {
+    DBSTATS db;
+    for (auto [score, n] : counts) {
+        db.completed += n;
+        db.scores[score] += n;
+        db.tenths[std::min(score / 1000, 9)] += n;
+    }
+    return db;
+}
+
+std::string Blocks(int n) {
+    std::string blocks;
+    for (int i = 0; i < n; i++) blocks += "\u2588";
+    return blocks;
+}
+
 }  // namespace
 
 TEST(ClassFigures, MedianMeanAndExtremesOfCompletedReports) {
@@ -38,6 +56,9 @@ TEST(ClassFigures, MedianMeanAndExtremesOfCompletedReports) {
         EXPECT_EQ(StatsLowest(db), *std::min_element(c.scores.begin(), c.scores.end()));
         EXPECT_EQ(StatsHighest(db), *std::max_element(c.scores.begin(), c.scores.end()));
     }
+    const DBSTATS none;   // no completed report: figures of 0
+    for (uint32_t figure : {StatsMedian(none), StatsMean(none), StatsLowest(none), StatsHighest(none)})
+        EXPECT_EQ(figure, 0u);
 }
 
 TEST(ClassFigures, HistogramHasTenthsWithTheTopOneClosed) {
@@ -109,36 +130,49 @@ TEST(ClassFigures, FiguresAreWrittenAsTheTablesShowThem) {
     for (const auto& [got, want] : cases) EXPECT_EQ(got, want);
 }
 
+// A right answer worth 0.00 points shows them; a question nobody got right
+// shows none.
+TEST(ClassFigures, PointsOfARightAnswerAreShownDownToNone) {
+    DBSTATS db;
+    StatsAdd(db, Completed(0, {0, CELL_WRONG}));
+    db.questions = 2;
+    OUTPUT out;
+    TerminalPrinter(out)->Items(db, {});
+    EXPECT_NE(out.text.find("\n      Q1         1      1   100.00%    0.00\n"), std::string::npos) << out.text;
+    EXPECT_NE(out.text.find("\n      Q2         1      0     0.00%       -\n"), std::string::npos) << out.text;
+    const std::vector<std::string> files;
+    OUTPUT page;
+    HtmlPrinter(page, files)->Items(db, {});
+    EXPECT_NE(page.text.find("100.00%</td><td class=\"num\">0.00</td></tr>"), std::string::npos) << page.text;
+    EXPECT_NE(page.text.find("0.00%</td><td class=\"num\">-</td></tr>"), std::string::npos) << page.text;
+}
+
+// The page's bars are rounded to the nearest pixel: 1 against 4 is 37.5 of
+// 150, drawn as 38.
+TEST(ClassFigures, PageHistogramBarsRoundToTheNearestPixel) {
+    const DBSTATS db = Scores({{0, 1}, {9000, 4}});
+    const std::vector<std::string> files;
+    OUTPUT page;
+    HtmlPrinter(page, files)->Summary(db);
+    EXPECT_NE(page.text.find("<rect class=\"bar\" x=\"14\" y=\"136\" width=\"44\" height=\"38\"/>"),
+              std::string::npos)
+        << page.text;
+}
+
 // A bar too short for an eighth of a block still shows one.
 TEST(ClassFigures, HistogramBarsScaleToTheLargestTenth) {
-    DBSTATS db;
-    db.completed = 1001;
-    db.scores[0] = 1;
-    db.scores[10000] = 1000;
-    db.tenths[0] = 1;
-    db.tenths[9] = 1000;
     OUTPUT out;
-    TerminalPrinter(out)->Summary(db);
+    TerminalPrinter(out)->Summary(Scores({{0, 1}, {10000, 1000}}));
     const std::string& shown = out.text;
-    std::string full;
-    for (int i = 0; i < 40; i++) full += "\u2588";
     EXPECT_NE(shown.find("\n    0-9.99%      1 \u258F\n"), std::string::npos) << shown;
     EXPECT_NE(shown.find("\n  10-19.99%      0\n"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("\n    90-100%   1000 " + full + "\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\n    90-100%   1000 " + Blocks(40) + "\n"), std::string::npos) << shown;
 }
 
 // Bars are rounded to the nearest eighth of a block: 5 against 7 is 28 4/7
 // blocks, drawn as 28 5/8.
 TEST(ClassFigures, HistogramBarsRoundToTheNearestEighth) {
-    DBSTATS db;
-    db.completed = 12;
-    db.scores[0] = 7;
-    db.scores[1000] = 5;
-    db.tenths[0] = 7;
-    db.tenths[1] = 5;
     OUTPUT out;
-    TerminalPrinter(out)->Summary(db);
-    std::string blocks;
-    for (int i = 0; i < 28; i++) blocks += "\u2588";
-    EXPECT_NE(out.text.find("\n  10-19.99%      5 " + blocks + "\u258B\n"), std::string::npos) << out.text;
+    TerminalPrinter(out)->Summary(Scores({{0, 7}, {1000, 5}}));
+    EXPECT_NE(out.text.find("\n  10-19.99%      5 " + Blocks(28) + "\u258B\n"), std::string::npos) << out.text;
 }
