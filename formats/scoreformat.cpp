@@ -81,7 +81,8 @@ std::string ReportText(const SCOREREPORT& r) {
     field_line(out, SF_STUDENT, SafeText(r.student));
     field_line(out, SF_DATABASE, SafeText(r.title));
     field_line(out, SF_SCORE, hundredths(r.score) + '%');
-    field_line(out, SF_TERMINATION, END_WORDS[r.end >= 0 && r.end < END_CODES ? r.end : 0]);
+    // A code the report has no word for (below 0 too) is written as "Completed".
+    field_line(out, SF_TERMINATION, END_WORDS[uint16_t(r.end) < END_CODES ? r.end : int16_t(END_COMPLETED)]);
     out += '\n';
     DateText(r.started, date);
     field_line(out, SF_STARTED, date);

@@ -81,25 +81,25 @@ bool parse_hundredths(Text& t, uint32_t* out) {
     return true;
 }
 
+// The first of the words that t begins with, followed by after: its index,
+// t moved past both. N when t begins with none of them.
+template <size_t N>
+size_t take_word(Text& t, const char* const (&words)[N], const char* after) {
+    for (size_t i = 0; i < N; i++) {
+        Text at = t;
+        if (at.take(words[i]) && at.take(after)) {
+            t = at;
+            return i;
+        }
+    }
+    return N;
+}
+
 bool parse_date(Text t, SCOREDATE* d) {
-    int wday = -1;
-    for (int i = 0; i < int(std::size(SCORE_DAY_STEMS)) && wday < 0; i++) {
-        Text at = t;
-        if (at.take(SCORE_DAY_STEMS[i]) && at.take("ay, ")) {
-            wday = i;
-            t = at;
-        }
-    }
-    int month = -1;
-    for (int i = 0; i < int(std::size(SCORE_MONTHS)) && month < 0; i++) {
-        Text at = t;
-        if (at.take(SCORE_MONTHS[i]) && at.take(" ")) {
-            month = i;
-            t = at;
-        }
-    }
+    const size_t wday = take_word(t, SCORE_DAY_STEMS, "ay, ");
+    const size_t month = take_word(t, SCORE_MONTHS, " ");
     uint32_t day, year, hour, minute, second;
-    if (wday < 0 || month < 0 || !t.number(&day, 2) || !t.take(", ") || !t.number(&year, 4) || !t.take(", ") ||
+    if (wday == std::size(SCORE_DAY_STEMS) || month == std::size(SCORE_MONTHS) || !t.number(&day, 2) || !t.take(", ") || !t.number(&year, 4) || !t.take(", ") ||
         !t.number(&hour, 2) || !t.take(":") || !t.two_digits(&minute) || !t.take(":") || !t.two_digits(&second) ||
         !t.take(" "))
         return false;
@@ -143,13 +143,12 @@ void Reader::Feed(const char* data, size_t n) {
             size_t room = LINE_LIMIT - std::min(LINE_LIMIT, line_.size());
             if (take > room) long_ = true;
             line_.append(data, std::min(take, room));
-            if (lf) {
-                Line(line_.data(), line_.size());
-                line_.clear();
-                long_ = false;
-            }
+            if (!lf) return;   // the line goes on in the next piece
+            Line(line_.data(), line_.size());
+            line_.clear();
+            long_ = false;
         }
-        data += take + (lf ? 1 : 0);
+        data = lf + 1;
     }
 }
 
@@ -336,9 +335,9 @@ void Reader::Fail(const std::string& why) {
     stray_ = true;
 }
 
+// The caller starts the next report or ends the file.
 void Reader::Incomplete() {
     sink_.Skipped(start_, "report incomplete, skipped");
-    step_ = 0;
 }
 
 }  // namespace scoreformat

@@ -61,8 +61,9 @@ TEST(ScoreReport, ReadsBackToTheFiguresItWasWrittenFrom) {
     const std::string text = scoreformat::ReportText(Sample());
     EXPECT_NE(text.find("0011-0020    ???  8.33\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Started:              Wednesday, September 20, 1989, 2:05:09 pm\n"), std::string::npos);
-    // CR LF or LF, whole or a byte at a time, a Ctrl-Z and what follows it.
-    for (const std::string& bytes : {text, Dos(text), Dos(text + text) + "\x1a" + "junk\r\n"}) {
+    // CR LF or LF, whole or a byte at a time, a Ctrl-Z and what follows it,
+    // an empty line first.
+    for (const std::string& bytes : {text, Dos(text), Dos(text + text) + "\x1a" + "junk\r\n", "\n" + text}) {
         for (size_t piece : {size_t(0), size_t(1), size_t(7)}) {
             ReadBack back = ReadReports(bytes, piece);
             ASSERT_GE(back.reports.size(), 1u);
@@ -134,6 +135,14 @@ TEST(ScoreReport, ReadsEveryFieldAtTheEndsOfItsRange) {
         ExpectSameReport(r, back.reports[0]);
         EXPECT_EQ(back.reports[0].started.weekday, r.started.weekday);
         EXPECT_EQ(back.reports[0].completed.weekday, r.completed.weekday);
+    }
+}
+
+TEST(ScoreReport, WritesAnEndWithoutAWordAsCompleted) {
+    for (int16_t end : {END_CODES, int16_t(-1)}) {
+        SCOREREPORT r = Sample();
+        r.end = end;
+        EXPECT_NE(scoreformat::ReportText(r).find("\nTermination:          Completed\n"), std::string::npos) << end;
     }
 }
 
