@@ -120,7 +120,7 @@ bool read_lines(DOSFILE* fp, int32_t offset, int16_t count, int32_t max, std::ve
                 size_t& longest) {
     out.clear();
     if (count > 0 && dos_fseek(fp, offset, SEEK_SET) != 0) return false;
-    std::vector<char> buf(size_t(max) + 1);
+    std::string buf(size_t(max), '\0');   // and, past its end, room for the NUL GetLine puts
     for (int16_t i = 0; i < count; i++) {
         int32_t length = GetLine(fp, buf.data(), max);
         if (length < 0) return false;

@@ -183,10 +183,10 @@ private:
     std::string line_;      // the line being gathered
     bool long_ = false;     // it ran past LINE_LIMIT
     bool ended_ = false;    // a Ctrl-Z ended the file
-    int32_t lineno_ = 0;
-    int32_t start_ = 0;     // line of the open report's first line
-    int step_ = 0;          // the next line the report needs; 0 outside a report
-    int row_ = 0;           // matrix rows read
+    int32_t lineno_{};
+    int32_t start_{};       // line of the open report's first line
+    int step_{};            // the next line the report needs; 0 outside a report
+    int row_{};             // matrix rows read
     bool stray_ = false;    // skipping lines to the next report
     SCOREREPORT r_;
 };

@@ -76,6 +76,13 @@ TEST_F(DatabaseReader, CutsLongLinesButCountsThemWhole) {
     ASSERT_EQ(dbformat::ReadText(db, e, text, 76), DbFault::NONE);
     EXPECT_EQ(text.Lines, (std::vector<std::string>{std::string(76, 'q'), "next"}));
     EXPECT_EQ(text.Longest, 300u);
+    // Without a width, TEXT_LINE_MAX.
+    quiz.questions[0].lines[0].assign(dbformat::TEXT_LINE_MAX + 1, 'q');
+    dbformat::CloseDatabase(db);
+    Open(DatabaseBytes(quiz));
+    ASSERT_EQ(dbformat::ReadIndex(db, &e), DbFault::NONE);
+    ASSERT_EQ(dbformat::ReadText(db, e, text), DbFault::NONE);
+    EXPECT_EQ(text.Lines[0], std::string(dbformat::TEXT_LINE_MAX, 'q'));
 }
 
 // Each check names its fault, and the entry it found it in.
