@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -205,8 +206,8 @@ Form form_of(const char* a) {
 }
 
 // Parses the command line into run.opt; an exit status when the program
-// ends here (help, version, a usage error), else -1.
-int parse(int argc, char** argv, Run& run) {
+// ends here (help, version, a usage error), else none.
+std::optional<int> parse(int argc, char** argv, Run& run) {
     Options& opt = run.opt;
     bool options_end = false;
     for (int i = 1; i < argc; i++) {
@@ -253,7 +254,7 @@ int parse(int argc, char** argv, Run& run) {
         std::fprintf(stderr, "lexscore: no score file named\nTry 'lexscore --help' for more information.\n");
         return 1;
     }
-    return -1;
+    return std::nullopt;
 }
 
 // Per database its heading, rows, summary and item analysis; or, for
@@ -289,7 +290,7 @@ void report(Run& run, DBFINDER& finder) {
 
 int LexscoreMain(int argc, char** argv) {
     Run run;
-    if (int status = parse(argc, argv, run); status >= 0) return status;
+    if (std::optional<int> status = parse(argc, argv, run)) return *status;
     run.readable.assign(run.opt.files.size(), true);
     DBFINDER finder;
     bool databases_read = true;

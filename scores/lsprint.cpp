@@ -81,9 +81,7 @@ public:
     // for each of its many reports.
     void Row(const DBSTATS& db, const CLASSROW& r) override {
         std::string line = padded(r.student, kNameWidth);
-        std::string score = Hundredths(r.score);
-        line.append(2 + 6 - std::min<size_t>(6, score.size()), ' ');
-        line += score;
+        line += right(Hundredths(r.score), 8);
         line += "%  ";
         std::string end = END_WORDS[r.end];
         end.resize(11, ' ');
@@ -112,7 +110,7 @@ public:
              Hundredths(StatsMean(db)).c_str(), Hundredths(StatsMedian(db)).c_str(),
              Hundredths(StatsLowest(db)).c_str(), Hundredths(StatsHighest(db)).c_str());
         const uint32_t largest = *std::max_element(std::begin(db.tenths), std::end(db.tenths));
-        for (int t = 0; t < 10; t++) {
+        for (int t = 0; t < TENTHS; t++) {
             std::string b = bar(db.tenths[t], largest);
             Put(out_, "  " + right(TenthRange(t), 9) + "  " + right(std::to_string(db.tenths[t]), 5) +
                           (b.empty() ? "" : " ") + b + "\n");

@@ -10,14 +10,7 @@ std::string DatabaseKey(const SCOREREPORT& r) {
 }
 
 CLASSROW ClassRow(const SCOREREPORT& r) {
-    CLASSROW row;
-    row.student = r.student;
-    row.started = r.started;
-    row.elapsed = r.elapsed;
-    row.awarded = r.awarded;
-    row.score = r.score;
-    row.end = r.end;
-    return row;
+    return {r.student, r.started, r.elapsed, r.awarded, r.score, r.end};
 }
 
 bool StatsFacility(const QUESTIONSTATS& item, uint32_t* hundredths) {
@@ -46,7 +39,7 @@ void StatsAdd(DBSTATS& db, const SCOREREPORT& r) {
     db.completed++;
     db.scores[r.score]++;
     db.score_sum += r.score;
-    db.tenths[std::min<uint32_t>(r.score / 1000, 9)]++;
+    db.tenths[std::min(r.score / 1000, TENTHS - 1)]++;
     db.ss += total;
     db.sss += total * total;
     for (size_t q = 0; q < r.cells.size(); q++) {

@@ -135,6 +135,10 @@ TEST_F(Lexscore, EmptyFileHasNoReports) {
     EXPECT_EQ(ran.out.substr(ran.out.size() - 17), ",Points Awarded\r\n") << ran.out;
     ran = RunLexscore({"--html", "EMPTY.TXT"});
     EXPECT_NE(ran.out.find("<p class=\"none\">No reports found.</p>\n"), std::string::npos) << ran.out;
+    scratch.Write("ONE.TXT", "x");   // one byte, read all the same
+    ran = RunLexscore({"ONE.TXT"});
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.err, "ONE.TXT: line 1: not part of a report, skipped\n");
 }
 
 // A heading as long as a printf piece, or longer, comes whole: a block

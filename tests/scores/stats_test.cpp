@@ -23,7 +23,7 @@ DBSTATS Scores(std::initializer_list<std::pair<uint16_t, uint32_t>> counts) {
     for (auto [score, n] : counts) {
         db.completed += n;
         db.scores[score] += n;
-        db.tenths[std::min(score / 1000, 9)] += n;
+        db.tenths[std::min(score / 1000, TENTHS - 1)] += n;
     }
     return db;
 }
@@ -65,7 +65,7 @@ TEST(ClassFigures, HistogramHasTenthsWithTheTopOneClosed) {
     DBSTATS db;
     for (uint16_t s : {0, 999, 1000, 8999, 9000, 9999, 10000}) StatsAdd(db, Completed(s));
     const uint32_t want[10] = {2, 1, 0, 0, 0, 0, 0, 0, 1, 3};
-    for (int t = 0; t < 10; t++) EXPECT_EQ(db.tenths[t], want[t]) << t;
+    for (int t = 0; t < TENTHS; t++) EXPECT_EQ(db.tenths[t], want[t]) << t;
 }
 
 // The strong students get Q1 and Q4 to Q6 right, the weak ones Q3; all get Q2.
@@ -115,6 +115,7 @@ TEST(ClassFigures, FiguresAreWrittenAsTheTablesShowThem) {
         {Hundredths(5), "0.05"},
         {Hundredths(10000), "100.00"},
         {ElapsedText(0), "00:00:00"},
+        {ElapsedText(9 * 3600 + 5), "09:00:05"},
         {ElapsedText(10 * 3600 + 59 * 60 + 59), "10:59:59"},
         {ElapsedText(123456u * 3600), "123456:00:00"},
         {Discrimination(-0.004), "0.00"},
