@@ -48,7 +48,7 @@ TEST_F(DatabaseReader, GivesBackHeaderIndexAndEveryLineAsWritten) {
 
     std::vector<INDEXENTRY> index(2);
     ASSERT_EQ(dbformat::ReadIndex(db, index.data()), DbFault::NONE);
-    for (size_t i = 0; i < index.size(); i++) {
+    for (size_t i : {1, 0}) {   // in any order
         SCOPED_TRACE(i);
         DBTEXT text;
         ASSERT_EQ(dbformat::ReadText(db, index[i], text), DbFault::NONE);
@@ -83,6 +83,13 @@ TEST_F(DatabaseReader, CutsLongLinesButCountsThemWhole) {
     ASSERT_EQ(dbformat::ReadIndex(db, &e), DbFault::NONE);
     ASSERT_EQ(dbformat::ReadText(db, e, text), DbFault::NONE);
     EXPECT_EQ(text.Lines[0], std::string(dbformat::TEXT_LINE_MAX, 'q'));
+    // The longest of this question's lines alone.
+    quiz.questions[0] = {{"", ""}, {""}, 1};
+    dbformat::CloseDatabase(db);
+    Open(DatabaseBytes(quiz));
+    ASSERT_EQ(dbformat::ReadIndex(db, &e), DbFault::NONE);
+    ASSERT_EQ(dbformat::ReadText(db, e, text), DbFault::NONE);
+    EXPECT_EQ(text.Longest, 0u);
 }
 
 // Each check names its fault, and the entry it found it in.
