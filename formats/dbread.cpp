@@ -2,6 +2,7 @@
 // checked against the file before it is trusted.
 #include "formats/dbread.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace dbformat {
@@ -33,7 +34,7 @@ DbFault refuse(DBFILE& db, DbFault fault) {
 }
 
 int64_t text_start(const DBFILE& db) {
-    return 2 + int64_t(db.HeaderSize);
+    return HEADER_WORD_BYTES + int64_t(db.HeaderSize);
 }
 
 }  // namespace
@@ -44,7 +45,7 @@ DbFault OpenDatabase(const char* name, DBFILE& db) {
     db.fp = dos_fopen(name, "rbf");
     if (!db.fp) return DbFault::NOT_OPENED;
 
-    uint8_t word[2];
+    uint8_t word[HEADER_WORD_BYTES];
     if (dos_fread(word, 1, sizeof word, db.fp) != sizeof word) return refuse(db, DbFault::NO_HEADER_WORD);
     if (dos_fread(db.Image, 1, sizeof db.Image, db.fp) != sizeof db.Image)
         return refuse(db, DbFault::HEADER_SHORT);
@@ -108,7 +109,7 @@ int32_t GetLine(DOSFILE* fp, char* buf, int32_t max, bool* ended) {
         if (length < max) buf[length] = char(c);
         if (length < INT32_MAX) length++;
     }
-    buf[length < max ? length : max] = 0;
+    buf[std::min(length, max)] = 0;
     return any ? length : -1;
 }
 
@@ -119,12 +120,12 @@ bool read_lines(DOSFILE* fp, int32_t offset, int16_t count, int32_t max, std::ve
                 size_t& longest) {
     out.clear();
     if (count > 0 && dos_fseek(fp, offset, SEEK_SET) != 0) return false;
-    std::vector<char> buf(size_t(max) + 1);
+    std::string buf(size_t(max), '\0');   // and, past its end, room for the NUL GetLine puts
     for (int16_t i = 0; i < count; i++) {
         int32_t length = GetLine(fp, buf.data(), max);
         if (length < 0) return false;
-        if (size_t(length) > longest) longest = size_t(length);
-        out.emplace_back(buf.data(), size_t(length < max ? length : max));
+        longest = std::max(longest, size_t(length));
+        out.emplace_back(buf.data(), size_t(std::min(length, max)));
     }
     return true;
 }

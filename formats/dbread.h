@@ -37,17 +37,17 @@ enum class DbFault : uint8_t {
 // A database open for reading: its stream and what its first bytes say.
 struct DBFILE {
     DOSFILE* fp = nullptr;
-    uint16_t HeaderSize = 0;
+    uint16_t HeaderSize{};
     DBHEADER Header{};
     uint8_t Image[DBHEADER_BYTES]{};   // the header as stored, bytes past each string's NUL too
-    int64_t Size = 0;          // bytes in the file
+    int64_t Size{};            // bytes in the file
 };
 
 // One question's text as stored.
 struct DBTEXT {
     std::vector<std::string> Lines;     // the question text
     std::vector<std::string> Answers;   // the accepted answers, the shown one first
-    size_t Longest = 0;                 // the longest line read, before any cut
+    size_t Longest{};                   // the longest line read, before any cut
 };
 
 namespace dbformat {

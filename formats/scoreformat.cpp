@@ -2,20 +2,20 @@
 #include "formats/scoreformat.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-// printf into a std::string.
-__attribute__((format(printf, 2, 3))) void append(std::string& out, const char* fmt, ...) {
-    char line[128];
-    va_list ap;
-    va_start(ap, fmt);
-    int n = std::vsnprintf(line, sizeof line, fmt, ap);
-    va_end(ap);
-    if (n > 0) out.append(line, std::min<size_t>(size_t(n), sizeof line - 1));
+// v in decimal with zeros before it to at least width digits, as "%0*u".
+std::string digits(uint32_t v, size_t width) {
+    std::string s = std::to_string(v);
+    return std::string(width - std::min(width, s.size()), '0') + s;
+}
+
+// Hundredths as "%u.%02u".
+std::string hundredths(uint32_t v) {
+    return std::to_string(v / 100) + '.' + digits(v % 100, 2);
 }
 
 void field_line(std::string& out, int field, std::string_view value) {
@@ -34,10 +34,11 @@ std::string FieldLabel(int field) {
     return s;
 }
 
-void DateText(const SCOREDATE& d, char out[SCORE_DATE_CHARS + 1]) {
+void DateText(const SCOREDATE& d, DATETEXT out) {
+    constexpr size_t weekdays = std::size(SCORE_DAY_STEMS), months = std::size(SCORE_MONTHS);
     unsigned hour = d.hour % 12 == 0 ? 12 : d.hour % 12;
-    std::snprintf(out, SCORE_DATE_CHARS + 1, "%say, %s %u, %u, %u:%02u:%02u %s", SCORE_DAY_STEMS[d.weekday % 7],
-                  SCORE_MONTHS[(d.month + 11) % 12], unsigned(d.day), unsigned(d.year), hour,
+    std::snprintf(out, sizeof(DATETEXT), "%say, %s %u, %u, %u:%02u:%02u %s", SCORE_DAY_STEMS[d.weekday % weekdays],
+                  SCORE_MONTHS[(d.month + months - 1) % months], unsigned(d.day), unsigned(d.year), hour,
                   unsigned(d.minute), unsigned(d.second), d.hour < 12 ? "am" : "pm");
 }
 
@@ -51,44 +52,49 @@ std::string SafeText(std::string_view text) {
 void MatrixText(const std::vector<int32_t>& cells, std::string& out) {
     const size_t count = cells.size();
     for (size_t first = 0; first < count; first += MATRIX_BLOCK) {
-        append(out, "%04u-%04u ", unsigned(first + 1), unsigned(first + MATRIX_BLOCK));
+        out += MatrixLabel(first);
         for (size_t q = first; q < first + MATRIX_BLOCK && q < count; q++) {
             int32_t cell = cells[q];
-            if (cell == CELL_UNANSWERED)
+            if (cell == CELL_UNANSWERED) {
                 out += CELL_UNANSWERED_TEXT;
-            else if (cell < 0)
+            } else if (cell < 0) {
                 out += CELL_WRONG_TEXT;
-            else
-                append(out, "%3u.%02u", unsigned(cell / 100), unsigned(cell % 100));
+            } else {
+                // "%3u.%02u"
+                const std::string shown = hundredths(uint32_t(cell));
+                out.append(MATRIX_CELL_WIDTH - std::min<size_t>(MATRIX_CELL_WIDTH, shown.size()), ' ');
+                out += shown;
+            }
         }
         out += '\n';
     }
 }
 
+std::string MatrixLabel(size_t first) {
+    // The numbers stay below 10000 within the format's limit.
+    return digits(uint32_t(first + 1), 4) + '-' + digits(uint32_t(first + MATRIX_BLOCK), 4) + ' ';
+}
+
 std::string ReportText(const SCOREREPORT& r) {
     std::string out;
-    char value[64];
+    DATETEXT date;
     field_line(out, SF_STUDENT, SafeText(r.student));
     field_line(out, SF_DATABASE, SafeText(r.title));
-    std::snprintf(value, sizeof value, "%u.%02u%%", unsigned(r.score / 100), unsigned(r.score % 100));
-    field_line(out, SF_SCORE, value);
-    field_line(out, SF_TERMINATION, END_WORDS[r.end >= 0 && r.end < END_CODES ? r.end : 0]);
+    field_line(out, SF_SCORE, hundredths(r.score) + '%');
+    // A code the report has no word for (below 0 too) is written as "Completed".
+    field_line(out, SF_TERMINATION, END_WORDS[uint16_t(r.end) < END_CODES ? r.end : int16_t(END_COMPLETED)]);
     out += '\n';
-    DateText(r.started, value);
-    field_line(out, SF_STARTED, value);
-    DateText(r.completed, value);
-    field_line(out, SF_COMPLETED, value);
-    std::snprintf(value, sizeof value, "%02u:%02u:%02u", unsigned(r.elapsed / 3600), unsigned(r.elapsed / 60 % 60),
-                  unsigned(r.elapsed % 60));
-    field_line(out, SF_ELAPSED, value);
+    DateText(r.started, date);
+    field_line(out, SF_STARTED, date);
+    DateText(r.completed, date);
+    field_line(out, SF_COMPLETED, date);
+    field_line(out, SF_ELAPSED,
+               digits(r.elapsed / 3600, 2) + ':' + digits(r.elapsed / 60 % 60, 2) + ':' + digits(r.elapsed % 60, 2));
     out += '\n';
     field_line(out, SF_DBFILE, SafeText(r.dbfile));
-    std::snprintf(value, sizeof value, "%u", unsigned(r.questions));
-    field_line(out, SF_QUESTIONS, value);
-    std::snprintf(value, sizeof value, "%lu", static_cast<unsigned long>(r.possible));
-    field_line(out, SF_POSSIBLE, value);
-    std::snprintf(value, sizeof value, "%lu", static_cast<unsigned long>(r.awarded));
-    field_line(out, SF_AWARDED, value);
+    field_line(out, SF_QUESTIONS, std::to_string(r.questions));
+    field_line(out, SF_POSSIBLE, std::to_string(r.possible));
+    field_line(out, SF_AWARDED, std::to_string(r.awarded));
     out += '\n';
     out += MATRIX_TITLE;
     out += '\n';
@@ -101,9 +107,13 @@ std::string ReportText(const SCOREREPORT& r) {
     return out;
 }
 
+bool IsFirstLine(const char* s, size_t n) {
+    constexpr size_t want = std::char_traits<char>::length(SCORE_FIRST_LINE);
+    return n >= want && std::memcmp(s, SCORE_FIRST_LINE, want) == 0;
+}
+
 bool MayAppend(const char* start, size_t n) {
-    const size_t want = std::strlen(SCORE_FIRST_LINE);
-    return n == 0 || (n >= want && std::memcmp(start, SCORE_FIRST_LINE, want) == 0);
+    return n == 0 || IsFirstLine(start, n);
 }
 
 }  // namespace scoreformat

@@ -26,6 +26,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,9 +42,9 @@ enum : int16_t {
     END_CLEARED = 3,
     END_RELOADED = 4,
 };
-constexpr int16_t END_CODES = 5;
-constexpr const char* END_WORDS[END_CODES] = {"Completed", "TIME LIMIT", "ABORTED", "CLEARED",
-                                              "RELOADED"};
+constexpr const char* END_WORDS[] = {"Completed", "TIME LIMIT", "ABORTED", "CLEARED", "RELOADED"};
+constexpr int16_t END_CODES = int16_t(std::size(END_WORDS));
+static_assert(END_CODES == END_RELOADED + 1);
 
 // The labelled lines, in the order of the report.
 enum ScoreField : int {
@@ -67,9 +68,10 @@ constexpr int SCORE_LABEL_WIDTH = 22;      // "Label:" and blanks before the val
 constexpr const char* SCORE_FIRST_LINE = "Student Name:";   // how every report begins
 
 // The date text's words: a day's name is its stem and "ay".
-constexpr const char* SCORE_DAY_STEMS[7] = {"Sund", "Mond", "Tuesd", "Wednesd", "Thursd", "Frid", "Saturd"};
-constexpr const char* SCORE_MONTHS[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                          "July",    "August",   "September", "October", "November", "December"};
+constexpr const char* SCORE_DAY_STEMS[] = {"Sund", "Mond", "Tuesd", "Wednesd", "Thursd", "Frid", "Saturd"};
+constexpr const char* SCORE_MONTHS[] = {"January", "February", "March",     "April",   "May",      "June",
+                                        "July",    "August",   "September", "October", "November", "December"};
+static_assert(std::size(SCORE_DAY_STEMS) == 7 && std::size(SCORE_MONTHS) == 12);
 
 constexpr const char* MATRIX_TITLE = "Point Matrix:";
 constexpr const char* MATRIX_HEADING =
@@ -109,6 +111,7 @@ struct SCOREDATE {
     uint8_t weekday = 4;   // 0 Sunday
 };
 constexpr int SCORE_DATE_CHARS = 42;   // the longest date text
+using DATETEXT = char[SCORE_DATE_CHARS + 1];
 
 // One report. Texts are code page 437 bytes.
 struct SCOREREPORT {
@@ -129,16 +132,22 @@ namespace scoreformat {
 
 // "Label:" padded with blanks to the value's column.
 std::string FieldLabel(int field);
-// The date text into out (room for SCORE_DATE_CHARS and the NUL).
-void DateText(const SCOREDATE& d, char out[SCORE_DATE_CHARS + 1]);
+// The date text into out, cut to SCORE_DATE_CHARS.
+void DateText(const SCOREDATE& d, DATETEXT out);
 // The whole report, LF line ends. Bytes below 0x20 and 0x7F of the texts are
 // written as '?', so a report is always these lines and shows no control
 // sequence when printed.
 std::string ReportText(const SCOREREPORT& r);
 // The matrix rows alone, appended to out.
 void MatrixText(const std::vector<int32_t>& cells, std::string& out);
+// The label of the matrix row that begins at question first (from 0):
+// "0011-0020 " for first 10.
+std::string MatrixLabel(size_t first);
 // The text with every byte below 0x20 and 0x7F as '?'.
 std::string SafeText(std::string_view text);
+// Whether a line (or the first bytes of a file) begins as a report's first
+// line does.
+bool IsFirstLine(const char* s, size_t n);
 // Whether a report may be appended to a file that begins with these bytes
 // (all of them, or the first few): an empty file, or a report's first line.
 // Anything else is not a score file.
@@ -164,7 +173,7 @@ public:
 
 private:
     void Line(const char* s, size_t n);
-    void Start(const char* s, size_t n, bool too_long);
+    void Start();
     bool Field(const char* s, size_t n);
     bool MatrixRow(const char* s, size_t n);
     void Fail(const std::string& why);
@@ -174,10 +183,10 @@ private:
     std::string line_;      // the line being gathered
     bool long_ = false;     // it ran past LINE_LIMIT
     bool ended_ = false;    // a Ctrl-Z ended the file
-    int32_t lineno_ = 0;
-    int32_t start_ = 0;     // line of the open report's first line
-    int step_ = 0;          // the next line the report needs; 0 outside a report
-    int row_ = 0;           // matrix rows read
+    int32_t lineno_{};
+    int32_t start_{};       // line of the open report's first line
+    int step_{};            // the next line the report needs; 0 outside a report
+    int row_{};             // matrix rows read
     bool stray_ = false;    // skipping lines to the next report
     SCOREREPORT r_;
 };

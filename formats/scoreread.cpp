@@ -10,39 +10,40 @@ namespace {
 
 constexpr char kCtrlZ = 0x1A;
 
-// The lines of a report after its first, in order. A labelled line names its
-// field; the others must read exactly as written.
-constexpr int kRows = -2;   // the matrix rows
+// The lines of a report, in order. A labelled line names its field; the
+// others are the matrix rows or a fixed text that must read exactly as
+// written.
+enum : int { kText = SCORE_FIELDS, kRows };
 struct Step {
-    int field;                 // a ScoreField, -1 for a fixed text, kRows
+    int field;                 // a ScoreField, kText or kRows
     const char* text = "";     // the fixed text
     const char* missing = "";  // the warning when it is not there
     size_t len = std::char_traits<char>::length(text);
 };
 constexpr const char* kOutOfPlace = "line out of place, report skipped";
 constexpr Step steps[] = {
-    {-1},   // outside a report
+    {kText},   // outside a report
     {SF_STUDENT},
     {SF_DATABASE},
     {SF_SCORE},
     {SF_TERMINATION},
-    {-1, "", kOutOfPlace},
+    {kText, "", kOutOfPlace},
     {SF_STARTED},
     {SF_COMPLETED},
     {SF_ELAPSED},
-    {-1, "", kOutOfPlace},
+    {kText, "", kOutOfPlace},
     {SF_DBFILE},
     {SF_QUESTIONS},
     {SF_POSSIBLE},
     {SF_AWARDED},
-    {-1, "", kOutOfPlace},
-    {-1, MATRIX_TITLE, "no Point Matrix line, report skipped"},
-    {-1, MATRIX_HEADING, "no matrix heading, report skipped"},
+    {kText, "", kOutOfPlace},
+    {kText, MATRIX_TITLE, "no Point Matrix line, report skipped"},
+    {kText, MATRIX_HEADING, "no matrix heading, report skipped"},
     {kRows},
-    {-1, "", kOutOfPlace},
-    {-1, REPORT_RULE, "no closing line of asterisks, report skipped"},
+    {kText, "", kOutOfPlace},
+    {kText, REPORT_RULE, "no closing line of asterisks, report skipped"},
 };
-constexpr int kLastStep = int(sizeof steps / sizeof steps[0]) - 1;
+constexpr int kLastStep = int(std::size(steps)) - 1;
 
 // A cursor over the bytes of one value.
 struct Text {
@@ -80,25 +81,25 @@ bool parse_hundredths(Text& t, uint32_t* out) {
     return true;
 }
 
+// The first of the words that t begins with, followed by after: its index,
+// t moved past both. N when t begins with none of them.
+template <size_t N>
+size_t take_word(Text& t, const char* const (&words)[N], const char* after) {
+    for (size_t i = 0; i < N; i++) {
+        Text at = t;
+        if (at.take(words[i]) && at.take(after)) {
+            t = at;
+            return i;
+        }
+    }
+    return N;
+}
+
 bool parse_date(Text t, SCOREDATE* d) {
-    int wday = -1;
-    for (int i = 0; i < 7 && wday < 0; i++) {
-        Text at = t;
-        if (at.take(SCORE_DAY_STEMS[i]) && at.take("ay, ")) {
-            wday = i;
-            t = at;
-        }
-    }
-    int month = -1;
-    for (int i = 0; i < 12 && month < 0; i++) {
-        Text at = t;
-        if (at.take(SCORE_MONTHS[i]) && at.take(" ")) {
-            month = i;
-            t = at;
-        }
-    }
+    const size_t wday = take_word(t, SCORE_DAY_STEMS, "ay, ");
+    const size_t month = take_word(t, SCORE_MONTHS, " ");
     uint32_t day, year, hour, minute, second;
-    if (wday < 0 || month < 0 || !t.number(&day, 2) || !t.take(", ") || !t.number(&year, 4) || !t.take(", ") ||
+    if (wday == std::size(SCORE_DAY_STEMS) || month == std::size(SCORE_MONTHS) || !t.number(&day, 2) || !t.take(", ") || !t.number(&year, 4) || !t.take(", ") ||
         !t.number(&hour, 2) || !t.take(":") || !t.two_digits(&minute) || !t.take(":") || !t.two_digits(&second) ||
         !t.take(" "))
         return false;
@@ -121,11 +122,6 @@ std::string cells_text(size_t n) {
     return std::to_string(n) + (n == 1 ? " cell" : " cells");
 }
 
-bool is_first_line(const char* s, size_t n) {
-    constexpr size_t want = std::char_traits<char>::length(SCORE_FIRST_LINE);
-    return n >= want && std::memcmp(s, SCORE_FIRST_LINE, want) == 0;
-}
-
 }  // namespace
 
 namespace scoreformat {
@@ -140,27 +136,26 @@ void Reader::Feed(const char* data, size_t n) {
     while (data < end) {
         const char* lf = static_cast<const char*>(std::memchr(data, '\n', size_t(end - data)));
         const size_t take = size_t((lf ? lf : end) - data);
-        if (lf && line_.empty() && !long_) {
+        if (lf && line_.empty()) {
             // The whole line lies in this piece: read it where it is.
             Line(data, take);
         } else {
             size_t room = LINE_LIMIT - std::min(LINE_LIMIT, line_.size());
             if (take > room) long_ = true;
             line_.append(data, std::min(take, room));
-            if (lf) {
-                Line(line_.data(), line_.size());
-                line_.clear();
-                long_ = false;
-            }
+            if (!lf) return;   // the line goes on in the next piece
+            Line(line_.data(), line_.size());
+            line_.clear();
+            long_ = false;
         }
-        data += take + (lf ? 1 : 0);
+        data = lf + 1;
     }
 }
 
 void Reader::Finish() {
     // A last line without its line end was cut off: inside a report, that
     // report is incomplete however the line reads.
-    if ((!line_.empty() || long_) && step_ == 0) Line(line_.data(), line_.size());
+    if (!line_.empty() && step_ == 0) Line(line_.data(), line_.size());
     line_.clear();
     long_ = false;
     if (step_ != 0) Incomplete();
@@ -173,23 +168,17 @@ void Reader::Finish() {
 void Reader::Line(const char* s, size_t n) {
     lineno_++;
     if (n > 0 && s[n - 1] == '\r') n--;
-    const bool too_long = long_ || n > LINE_LIMIT;
-    const bool first = is_first_line(s, n);
-    if (step_ == 0) {
-        if (first) {
-            Start(s, n, too_long);
-        } else if (!stray_ && n > 0) {
+    if (IsFirstLine(s, n)) {
+        if (step_ != 0) Incomplete();   // the next report begins before this one ended
+        Start();
+    } else if (step_ == 0) {
+        if (!stray_ && n > 0) {
             stray_ = true;
             sink_.Skipped(lineno_, "not part of a report, skipped");
         }
         return;
     }
-    if (first) {   // the next report begins before this one ended
-        Incomplete();
-        Start(s, n, too_long);
-        return;
-    }
-    if (too_long) {
+    if (long_ || n > LINE_LIMIT) {
         Fail("line too long, report skipped");
         return;
     }
@@ -197,7 +186,7 @@ void Reader::Line(const char* s, size_t n) {
     if (step.field == kRows) {
         if (!MatrixRow(s, n)) return;
         if (uint32_t(row_) * MATRIX_BLOCK < r_.questions) return;
-    } else if (step.field >= 0) {
+    } else if (step.field < SCORE_FIELDS) {
         if (!Field(s, n)) return;
     } else if (n != step.len || std::memcmp(s, step.text, n) != 0) {
         Fail(step.missing);
@@ -211,17 +200,12 @@ void Reader::Line(const char* s, size_t n) {
     }
 }
 
-void Reader::Start(const char* s, size_t n, bool too_long) {
+void Reader::Start() {
     r_.cells.clear();
     start_ = lineno_;
     step_ = 1;
     row_ = 0;
     stray_ = false;
-    if (too_long) {
-        Fail("line too long, report skipped");
-        return;
-    }
-    if (Field(s, n)) step_++;
 }
 
 // A labelled line: the label padded to its column, then the value.
@@ -301,17 +285,10 @@ bool Reader::Field(const char* s, size_t n) {
 // One row of the point matrix: its label, then a cell for each question of
 // the block.
 bool Reader::MatrixRow(const char* s, size_t n) {
-    const uint32_t first = uint32_t(row_) * MATRIX_BLOCK;
-    // "%04u-%04u ": the numbers stay below 10000 within the format's limit.
-    char label[MATRIX_LABEL_WIDTH];
-    for (int i = 3, a = int(first + 1), b = int(first + MATRIX_BLOCK); i >= 0; i--, a /= 10, b /= 10) {
-        label[i] = char('0' + a % 10);
-        label[5 + i] = char('0' + b % 10);
-    }
-    label[4] = '-';
-    label[9] = ' ';
-    if (n < MATRIX_LABEL_WIDTH || std::memcmp(s, label, MATRIX_LABEL_WIDTH) != 0) {
-        Fail(std::string("no matrix row ") + std::string(label, MATRIX_LABEL_WIDTH - 1) + ", report skipped");
+    const size_t first = size_t(row_) * MATRIX_BLOCK;
+    const std::string label = MatrixLabel(first);
+    if (n < MATRIX_LABEL_WIDTH || std::memcmp(s, label.data(), MATRIX_LABEL_WIDTH) != 0) {
+        Fail("no matrix row " + label.substr(0, MATRIX_LABEL_WIDTH - 1) + ", report skipped");
         return false;
     }
     const size_t want = std::min<size_t>(MATRIX_BLOCK, r_.questions - first);
@@ -336,9 +313,7 @@ bool Reader::MatrixRow(const char* s, size_t n) {
             continue;
         }
         // "%3u.%02u": blanks, then one to three digits.
-        int lead = 0;
-        while (lead < 2 && c[lead] == ' ') lead++;
-        Text t{c + lead, c + MATRIX_CELL_WIDTH};
+        Text t{std::find_if_not(c, c + MATRIX_CELL_WIDTH, [](char b) { return b == ' '; }), c + MATRIX_CELL_WIDTH};
         uint32_t v;
         if (!parse_hundredths(t, &v) || !t.done()) {
             Fail("matrix cell unreadable, report skipped");
@@ -360,9 +335,9 @@ void Reader::Fail(const std::string& why) {
     stray_ = true;
 }
 
+// The caller starts the next report or ends the file.
 void Reader::Incomplete() {
     sink_.Skipped(start_, "report incomplete, skipped");
-    step_ = 0;
 }
 
 }  // namespace scoreformat

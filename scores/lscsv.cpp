@@ -77,7 +77,7 @@ void CsvItemsHeader(OUTPUT& out) {
 void CsvItems(OUTPUT& out, const DBSTATS& db, const QUESTIONTEXTS& texts) {
     const bool index = StatsIndexShown(db);
     for (size_t q = 0; q < db.questions; q++) {
-        QUESTIONSTATS item = q < db.items.size() ? db.items[q] : QUESTIONSTATS{};
+        const QUESTIONSTATS& item = db.items[q];
         text_field(out, db.title, true);
         text_field(out, db.dbfile);
         field(out, std::to_string(q + 1));

@@ -27,7 +27,7 @@ std::string mismatch(const DBHEADER& h, const DBSTATS& db) {
         add("title \"" + cp437_to_utf8(h.Title, true) + "\" against \"" + cp437_to_utf8(db.title, true) + "\"");
     if (h.QuestionCount != db.questions)
         add(std::to_string(h.QuestionCount) + " questions against " + std::to_string(db.questions));
-    if (h.TotalWeight < 0 || uint32_t(h.TotalWeight) != db.possible)
+    if (int64_t(h.TotalWeight) != int64_t(db.possible))
         add(std::to_string(h.TotalWeight) + " points against " + std::to_string(db.possible));
     return why;
 }

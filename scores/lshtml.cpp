@@ -139,12 +139,12 @@ private:
     // The completed reports' scores in tenths: a bar each, its count above.
     void Histogram(const DBSTATS& db) {
         const uint32_t largest = *std::max_element(std::begin(db.tenths), std::end(db.tenths));
-        const int width = 10 * kSlot, base = kTop + kBarHeight, height = base + 22;
+        const int width = TENTHS * kSlot, base = kTop + kBarHeight, height = base + 22;
         PutF(out_,
              "<figure>\n<svg class=\"histogram\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 %d %d\" "
              "width=\"%d\" height=\"%d\" role=\"img\" aria-label=\"Completed reports by score, in tenths\">\n",
              width, height, width, height);
-        for (int t = 0; t < 10; t++) {
+        for (int t = 0; t < TENTHS; t++) {
             const uint32_t n = db.tenths[t];
             const int h = largest ? int((uint64_t(n) * kBarHeight + largest / 2) / largest) : 0;
             const int x = t * kSlot + (kSlot - kBarWidth) / 2, middle = t * kSlot + kSlot / 2;
@@ -162,8 +162,8 @@ private:
     }
 
     void Item(const DBSTATS& db, size_t q, bool index, const QUESTIONTEXT* named) {
-        QUESTIONSTATS item = q < db.items.size() ? db.items[q] : QUESTIONSTATS{};
-        double r = 0;
+        const QUESTIONSTATS& item = db.items[q];
+        double r;
         const bool shown = index && StatsDiscrimination(db, q, &r);
         const std::string discrimination = shown ? Discrimination(r) : "-";
         const bool negative = discrimination[0] == '-' && shown;
@@ -174,14 +174,11 @@ private:
                std::to_string(item.right) + "</td><td class=\"facility\">";
         uint32_t share;
         if (StatsFacility(item, &share)) {
-            char bar[256];
-            std::snprintf(bar, sizeof bar,
-                          "<svg class=\"facility\" xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"10\" "
-                          "viewBox=\"0 0 %d 10\" aria-hidden=\"true\"><rect class=\"track\" width=\"%d\" "
-                          "height=\"10\"/><rect class=\"fill\" width=\"%u.%02u\" height=\"10\"/></svg>",
-                          kFacilityWidth, kFacilityWidth, kFacilityWidth,
-                          unsigned(share * kFacilityWidth / 10000), unsigned(share * kFacilityWidth / 100 % 100));
-            row += bar + percent(share);
+            const std::string width = std::to_string(kFacilityWidth);
+            row += "<svg class=\"facility\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width +
+                   "\" height=\"10\" viewBox=\"0 0 " + width + " 10\" aria-hidden=\"true\"><rect class=\"track\" width=\"" +
+                   width + "\" height=\"10\"/><rect class=\"fill\" width=\"" + Hundredths(share * kFacilityWidth / 100) +
+                   "\" height=\"10\"/></svg>" + percent(share);
         } else {
             row += "-";
         }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -182,12 +183,12 @@ int usage_error(const char* what, const char* arg) {
 
 // The value of an option given as "--name VALUE" or "--name=VALUE"; null
 // when there is none.
-const char* option_value(int argc, char** argv, int& i, const char* name) {
+const char* option_value(char** argv, int& i, const char* name) {
     const char* a = argv[i];
     const size_t n = std::strlen(name);
     if (std::strncmp(a, name, n) != 0) return nullptr;
     if (a[n] == '=') return a + n + 1;
-    if (a[n] == '\0' && i + 1 < argc) return argv[++i];
+    if (a[n] == '\0') return argv[++i];   // null past the last: argv[argc] is
     return nullptr;
 }
 
@@ -205,8 +206,8 @@ Form form_of(const char* a) {
 }
 
 // Parses the command line into run.opt; an exit status when the program
-// ends here (help, version, a usage error), else -1.
-int parse(int argc, char** argv, Run& run) {
+// ends here (help, version, a usage error), else none.
+std::optional<int> parse(int argc, char** argv, Run& run) {
     Options& opt = run.opt;
     bool options_end = false;
     for (int i = 1; i < argc; i++) {
@@ -229,7 +230,7 @@ int parse(int argc, char** argv, Run& run) {
         } else if (std::strcmp(a, "--last") == 0) {
             opt.last = true;
         } else if (is_option(a, "--student")) {
-            const char* name = option_value(argc, argv, i, "--student");
+            const char* name = option_value(argv, i, "--student");
             if (!name) return usage_error("option needs a name:", a);
             // Names in the reports are code page 437; one typed in UTF-8 is
             // matched in that form.
@@ -237,12 +238,12 @@ int parse(int argc, char** argv, Run& run) {
             if (!utf8_to_cp437(name, &opt.student, &bad)) opt.student = name;
             opt.one_student = true;
         } else if (is_option(a, "--db")) {
-            const char* name = option_value(argc, argv, i, "--db");
+            const char* name = option_value(argv, i, "--db");
             if (!name) return usage_error("option needs a file:", a);
             opt.databases.push_back(name);
         } else if (std::strcmp(a, "-o") == 0 || is_option(a, "--output")) {
             const char* name =
-                a[1] == 'o' ? (i + 1 < argc ? argv[++i] : nullptr) : option_value(argc, argv, i, "--output");
+                a[1] == 'o' ? argv[++i] : option_value(argv, i, "--output");
             if (!name) return usage_error("option needs a file:", a);
             opt.output = name;
         } else {
@@ -253,7 +254,7 @@ int parse(int argc, char** argv, Run& run) {
         std::fprintf(stderr, "lexscore: no score file named\nTry 'lexscore --help' for more information.\n");
         return 1;
     }
-    return -1;
+    return std::nullopt;
 }
 
 // Per database its heading, rows, summary and item analysis; or, for
@@ -289,7 +290,7 @@ void report(Run& run, DBFINDER& finder) {
 
 int LexscoreMain(int argc, char** argv) {
     Run run;
-    if (int status = parse(argc, argv, run); status >= 0) return status;
+    if (std::optional<int> status = parse(argc, argv, run)) return *status;
     run.readable.assign(run.opt.files.size(), true);
     DBFINDER finder;
     bool databases_read = true;

@@ -32,23 +32,18 @@ void Put(OUTPUT& out, std::string_view s) {
     if (out.text.size() >= kPiece) write_out(out);
 }
 
+// Measured first, then printed: the formats are few and the lines short,
+// but a title can make one as long as it likes.
 void PutF(OUTPUT& out, const char* fmt, ...) {
-    char line[256];
-    va_list ap;
+    va_list ap, again;
     va_start(ap, fmt);
-    int n = std::vsnprintf(line, sizeof line, fmt, ap);
+    va_copy(again, ap);
+    std::string line(size_t(std::vsnprintf(nullptr, 0, fmt, ap)) + 1, '\0');   // and the NUL it ends with
     va_end(ap);
-    if (n < 0) return;
-    if (size_t(n) < sizeof line) {
-        Put(out, std::string_view(line, size_t(n)));
-        return;
-    }
-    std::string long_line(size_t(n) + 1, '\0');
-    va_start(ap, fmt);
-    std::vsnprintf(long_line.data(), long_line.size(), fmt, ap);
-    va_end(ap);
-    long_line.pop_back();
-    Put(out, long_line);
+    std::vsnprintf(line.data(), line.size(), fmt, again);
+    va_end(again);
+    line.pop_back();
+    Put(out, line);
 }
 
 bool OutClose(OUTPUT& out) {

@@ -2,6 +2,7 @@
 // item analysis of each database, in UTF-8.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -12,7 +13,8 @@ namespace {
 constexpr int kNameWidth = 40;    // the quiz's name field
 constexpr int kBarCells = 40;     // the longest histogram bar
 constexpr int kTextIndent = 10;   // a question's text under its row of figures
-const char* const kEighths[8] = {"", "\u258F", "\u258E", "\u258D", "\u258C", "\u258B", "\u258A", "\u2589"};
+const char* const kEighths[] = {"", "\u258F", "\u258E", "\u258D", "\u258C", "\u258B", "\u258A", "\u2589"};
+static_assert(std::size(kEighths) == 8);
 const char* const kBlock = "\u2588";
 const char* const kCut = "\u2026";   // the end of a text cut to the table's width
 
@@ -20,13 +22,14 @@ const char* const kCut = "\u2026";   // the end of a text cut to the table's wid
 // each byte is one glyph, so the padding is counted in bytes.
 std::string padded(const std::string& cp437, size_t width) {
     std::string s = cp437;
-    if (s.size() < width) s.resize(width, ' ');
+    s.resize(std::max(s.size(), width), ' ');
     return Utf8(s);
 }
 
-// A bar of count against the largest bucket, in eighths of a block.
+// A bar of count against the largest bucket (count at most largest), in
+// eighths of a block.
 std::string bar(uint32_t count, uint32_t largest) {
-    if (count == 0 || largest == 0) return "";
+    if (count == 0) return "";
     uint64_t eighths = (uint64_t(count) * kBarCells * 8 + largest / 2) / largest;
     if (eighths == 0) eighths = 1;
     std::string s;
@@ -36,16 +39,12 @@ std::string bar(uint32_t count, uint32_t largest) {
 
 // Text with blanks before it to width characters.
 std::string right(const std::string& text, size_t width) {
-    return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+    return std::string(width - std::min(width, text.size()), ' ') + text;
 }
 
 const std::string& table_heading() {
-    static const std::string heading = [] {
-        char line[160];
-        std::snprintf(line, sizeof line, "%-*s    Score  %-11s  %-19s  %-8s  Points", kNameWidth, "Student",
-                      "Termination", "Started", "Elapsed");
-        return std::string(line);
-    }();
+    static const std::string heading = padded("Student", kNameWidth) + "    Score  " + padded("Termination", 11) +
+                                       "  " + padded("Started", 19) + "  " + padded("Elapsed", 8) + "  Points";
     return heading;
 }
 
@@ -82,9 +81,7 @@ public:
     // for each of its many reports.
     void Row(const DBSTATS& db, const CLASSROW& r) override {
         std::string line = padded(r.student, kNameWidth);
-        std::string score = Hundredths(r.score);
-        line.append(2 + 6 - std::min<size_t>(6, score.size()), ' ');
-        line += score;
+        line += right(Hundredths(r.score), 8);
         line += "%  ";
         std::string end = END_WORDS[r.end];
         end.resize(11, ' ');
@@ -93,7 +90,7 @@ public:
         line += IsoDate(r.started);
         line += "  ";
         std::string elapsed = ElapsedText(r.elapsed);
-        if (elapsed.size() < 8) elapsed.resize(8, ' ');
+        elapsed.resize(std::max<size_t>(elapsed.size(), 8), ' ');
         line += elapsed;
         line += "  ";
         line += std::to_string(r.awarded);
@@ -113,7 +110,7 @@ public:
              Hundredths(StatsMean(db)).c_str(), Hundredths(StatsMedian(db)).c_str(),
              Hundredths(StatsLowest(db)).c_str(), Hundredths(StatsHighest(db)).c_str());
         const uint32_t largest = *std::max_element(std::begin(db.tenths), std::end(db.tenths));
-        for (int t = 0; t < 10; t++) {
+        for (int t = 0; t < TENTHS; t++) {
             std::string b = bar(db.tenths[t], largest);
             Put(out_, "  " + right(TenthRange(t), 9) + "  " + right(std::to_string(db.tenths[t]), 5) +
                           (b.empty() ? "" : " ") + b + "\n");
@@ -135,7 +132,7 @@ public:
             Put(out_, IndexNote(db) + "\n");
         PutF(out_, "\nQuestion  Answered  Right  Facility  Points%s\n", index ? "  Discrimination" : "");
         for (size_t q = 0; q < db.questions; q++) {
-            QUESTIONSTATS item = q < db.items.size() ? db.items[q] : QUESTIONSTATS{};
+            const QUESTIONSTATS& item = db.items[q];
             std::string facility = "-", points = "-";
             uint32_t share;
             if (StatsFacility(item, &share)) facility = Hundredths(share) + "%";
@@ -184,11 +181,8 @@ std::string Hundredths(uint32_t v) {
 }
 
 std::string Discrimination(double r) {
-    double shown = std::round(r * 100) / 100;
-    if (shown == 0) shown = 0;   // no "-0.00"
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", shown);
-    return text;
+    const long shown = std::lround(r * 100);   // hundredths; a sign only below 0, so never "-0.00"
+    return (shown < 0 ? "-" : "") + Hundredths(uint32_t(std::labs(shown)));
 }
 
 std::string ReportCounts(const DBSTATS& db) {

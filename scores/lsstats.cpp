@@ -10,14 +10,7 @@ std::string DatabaseKey(const SCOREREPORT& r) {
 }
 
 CLASSROW ClassRow(const SCOREREPORT& r) {
-    CLASSROW row;
-    row.student = r.student;
-    row.started = r.started;
-    row.elapsed = r.elapsed;
-    row.awarded = r.awarded;
-    row.score = r.score;
-    row.end = r.end;
-    return row;
+    return {r.student, r.started, r.elapsed, r.awarded, r.score, r.end};
 }
 
 bool StatsFacility(const QUESTIONSTATS& item, uint32_t* hundredths) {
@@ -29,7 +22,7 @@ bool StatsFacility(const QUESTIONSTATS& item, uint32_t* hundredths) {
 void StatsAdd(DBSTATS& db, const SCOREREPORT& r) {
     db.reports++;
     db.ends[r.end]++;
-    if (db.items.size() < r.cells.size()) db.items.resize(r.cells.size());
+    db.items.resize(std::max(db.items.size(), r.cells.size()));
     double total = 0;
     for (size_t q = 0; q < r.cells.size(); q++) {
         QUESTIONSTATS& item = db.items[q];
@@ -46,11 +39,11 @@ void StatsAdd(DBSTATS& db, const SCOREREPORT& r) {
     db.completed++;
     db.scores[r.score]++;
     db.score_sum += r.score;
-    db.tenths[std::min<uint32_t>(r.score / 1000, 9)]++;
+    db.tenths[std::min(r.score / 1000, TENTHS - 1)]++;
     db.ss += total;
     db.sss += total * total;
     for (size_t q = 0; q < r.cells.size(); q++) {
-        double x = r.cells[q] > 0 ? r.cells[q] : 0;
+        double x = std::max(r.cells[q], 0);   // a wrong or unanswered question's points: none
         QUESTIONSTATS& item = db.items[q];
         item.sx += x;
         item.sxx += x * x;
@@ -58,13 +51,12 @@ void StatsAdd(DBSTATS& db, const SCOREREPORT& r) {
     }
 }
 
-// The score of the completed report at rank i (from 0, lowest first).
+// The score of the completed report at rank i (from 0, lowest first; below
+// the completed count).
 static uint32_t score_at(const DBSTATS& db, uint64_t i) {
-    for (const auto& [score, count] : db.scores) {
-        if (i < count) return score;
-        i -= count;
-    }
-    return 0;
+    auto at = db.scores.begin();
+    for (; i >= at->second; ++at) i -= at->second;
+    return at->first;
 }
 
 uint32_t StatsMedian(const DBSTATS& db) {
@@ -87,7 +79,6 @@ uint32_t StatsHighest(const DBSTATS& db) {
 
 // Pearson's correlation of x with y = s - x, the rest of the point total.
 bool StatsDiscrimination(const DBSTATS& db, size_t q, double* r) {
-    if (q >= db.items.size() || db.completed < 2) return false;
     const QUESTIONSTATS& item = db.items[q];
     const double n = db.completed;
     const double sy = db.ss - item.sx;
@@ -107,6 +98,6 @@ std::vector<size_t> StatsMostMissed(const DBSTATS& db, size_t count) {
         if (db.items[q].answered > db.items[q].right) missed.push_back(q);
     auto wrong = [&](size_t q) { return db.items[q].answered - db.items[q].right; };
     std::stable_sort(missed.begin(), missed.end(), [&](size_t a, size_t b) { return wrong(a) > wrong(b); });
-    if (missed.size() > count) missed.resize(count);
+    missed.resize(std::min(missed.size(), count));
     return missed;
 }

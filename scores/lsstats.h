@@ -23,12 +23,14 @@ struct QUESTIONSTATS {
 struct CLASSROW {
     std::string student;   // code page 437
     SCOREDATE started;
-    uint32_t elapsed = 0;
-    uint32_t awarded = 0;
-    uint16_t score = 0;
-    int16_t end = END_COMPLETED;
+    uint32_t elapsed;
+    uint32_t awarded;
+    uint16_t score;
+    int16_t end;
 };
 CLASSROW ClassRow(const SCOREREPORT& r);
+
+constexpr int TENTHS = 10;   // the histogram's bars, of 10 % each
 
 struct DBSTATS {
     std::string title, dbfile;   // code page 437
@@ -39,7 +41,7 @@ struct DBSTATS {
     uint32_t completed = 0;                  // reports that ended "Completed"
     std::map<uint16_t, uint32_t> scores;     // completed: score -> reports
     uint64_t score_sum = 0;
-    uint32_t tenths[10] = {};                // completed: 0-9.99 % ... 90-100 %
+    uint32_t tenths[TENTHS] = {};            // completed: 0-9.99 % ... 90-100 %
     double ss = 0, sss = 0;                  // completed: sum of point totals, and of their squares
     std::vector<QUESTIONSTATS> items;
     size_t first_file = 0;         // the score file of its first report

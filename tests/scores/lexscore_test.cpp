@@ -4,6 +4,7 @@
 // today.
 
 #include "tests/scores/score_fixture.h"
+#include "tests/support/quizdb.h"
 
 namespace {
 
@@ -134,6 +135,10 @@ TEST_F(Lexscore, EmptyFileHasNoReports) {
     EXPECT_EQ(ran.out.substr(ran.out.size() - 17), ",Points Awarded\r\n") << ran.out;
     ran = RunLexscore({"--html", "EMPTY.TXT"});
     EXPECT_NE(ran.out.find("<p class=\"none\">No reports found.</p>\n"), std::string::npos) << ran.out;
+    scratch.Write("ONE.TXT", "x");   // one byte, read all the same
+    ran = RunLexscore({"ONE.TXT"});
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.err, "ONE.TXT: line 1: not part of a report, skipped\n");
 }
 
 // A heading as long as a printf piece, or longer, comes whole: a block
@@ -191,6 +196,48 @@ TEST_F(Lexscore, HelpVersionAndUsageErrors) {
         EXPECT_EQ(ran.err, std::string(c.err) + "Try 'lexscore --help' for more information.\n");
         EXPECT_EQ(ran.out, "");
     }
+}
+
+// One question and one point are named in the singular, two in the plural.
+TEST_F(Lexscore, CountsOfOneAreNamedInTheSingular) {
+    for (int n : {1, 2}) {
+        scratch.Write("SMALL.TXT", Report("Ann", n));
+        const std::string counts = n == 1 ? "1 question, 1 point" : "2 questions, 2 points";
+        Ran ran = RunLexscore({"SMALL.TXT"});
+        EXPECT_NE(ran.out.find("Database: Small (SMALL.LXD, " + counts + ")\n"), std::string::npos) << ran.out;
+        EXPECT_NE(ran.out.find("Summary: 1 report: 1 Completed\n"), std::string::npos) << ran.out;
+        EXPECT_NE(ran.out.find("Discrimination needs 10 completed reports; there is 1.\n"), std::string::npos);
+        ran = RunLexscore({"--html", "SMALL.TXT"});
+        EXPECT_NE(ran.out.find("<p class=\"identity\">SMALL.LXD, " + counts + "</p>"), std::string::npos) << ran.out;
+    }
+}
+
+// The output is written a piece of 64 KB at a time, so a large class's
+// table never waits whole in memory.
+TEST_F(Lexscore, OutputIsWrittenInPiecesAsItComes) {
+    OUTPUT out;
+    ASSERT_TRUE(OutOpen(out, "OUT.TXT"));
+    const std::string most((1 << 16) - 1, 'x');
+    Put(out, most);
+    EXPECT_EQ(out.text.size(), most.size());
+    Put(out, "y");
+    EXPECT_TRUE(out.text.empty());
+    PutF(out, "%s%u", "z", 7u);
+    EXPECT_TRUE(OutClose(out));
+    EXPECT_EQ(scratch.Read("OUT.TXT"), most + "yz7");
+}
+
+// The database beside the reports names each question by its lines joined
+// with one blank, without the blanks around them or its empty lines.
+TEST_F(Lexscore, QuestionsAreNamedByTheirLinesWithoutTheirBlanks) {
+    TestQuiz quiz;
+    quiz.title = "Small";
+    quiz.questions = {{{"  What is  ", "", "   ", " 2 + 3? "}, {" 5  ", "five"}, 1}, {{"Why?"}, {"because"}, 1}};
+    scratch.Write("SMALL.LXD", DatabaseBytes(quiz));
+    scratch.Write("SMALL.TXT", Report("Ann"));
+    Ran ran = RunLexscore({"--items", "SMALL.TXT"});
+    EXPECT_EQ(ran.err, "");
+    EXPECT_NE(ran.out.find("\r\nSmall,SMALL.LXD,1,What is 2 + 3?,5,1,1,100.00,\r\n"), std::string::npos) << ran.out;
 }
 
 // The discrimination index needs 10 completed reports.

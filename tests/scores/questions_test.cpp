@@ -76,6 +76,10 @@ TEST_F(ClassDatabase, DatabaseIsUsedOnlyWhenItIsTheReportsOne) {
          "lexscore: old/OTHER.LXD: no database of the reports has its title, questions and points; not used\n"},
         {"beside, cut short", "class/CLASS.LXD", Fixture("CLASS.LXD").substr(0, 200), {}, false, 0,
          "lexscore: class/CLASS.LXD: database unreadable (index cut short); questions not named\n"},
+        {"beside, its last answer cut short", "class/CLASS.LXD",
+         Fixture("CLASS.LXD").substr(0, Fixture("CLASS.LXD").size() - std::strlen("bold\n")), {}, false, 0,
+         "lexscore: class/CLASS.LXD: database unreadable (text cut short by the end of the file); questions not "
+         "named\n"},
         {"given, missing", "old/CLASS.LXD", "", {"--db", "old/NONE.LXD"}, false, 1,
          "lexscore: old/NONE.LXD: cannot be read\n"},
         {"given, no database", "old/CLASS.LXD", "", {"--db", "class/SCORES.TXT"}, false, 1,
@@ -113,6 +117,7 @@ TEST(QuestionText, LongTextIsCutToTheTableWidth) {
         {std::string(200, 'x'), std::string(200, 'y'),
          std::string(room - room / 2 - 1, 'x') + "\u2026  Answer: " + std::string(room / 2 - 1, 'y') + "\u2026"},
         {"short", std::string(200, 'y'), "short  Answer: " + std::string(room - 5 - 1, 'y') + "\u2026"},
+        {std::string(room - 3, 'x'), "abc", std::string(room - 3, 'x') + "  Answer: abc"},   // just fits
     };
     for (const Case& c : cases) {
         DBSTATS db;

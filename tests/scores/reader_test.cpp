@@ -61,8 +61,9 @@ TEST(ScoreReport, ReadsBackToTheFiguresItWasWrittenFrom) {
     const std::string text = scoreformat::ReportText(Sample());
     EXPECT_NE(text.find("0011-0020    ???  8.33\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Started:              Wednesday, September 20, 1989, 2:05:09 pm\n"), std::string::npos);
-    // CR LF or LF, whole or a byte at a time, a Ctrl-Z and what follows it.
-    for (const std::string& bytes : {text, Dos(text), Dos(text + text) + "\x1a" + "junk\r\n"}) {
+    // CR LF or LF, whole or a byte at a time, a Ctrl-Z and what follows it,
+    // an empty line first.
+    for (const std::string& bytes : {text, Dos(text), Dos(text + text) + "\x1a" + "junk\r\n", "\n" + text}) {
         for (size_t piece : {size_t(0), size_t(1), size_t(7)}) {
             ReadBack back = ReadReports(bytes, piece);
             ASSERT_GE(back.reports.size(), 1u);
@@ -99,6 +100,7 @@ TEST(ScoreReport, ReadsEveryFieldAtTheEndsOfItsRange) {
         {"no time at all", [](auto& r) { r.elapsed = 0; }},
         {"six digits of hours", [](auto& r) { r.elapsed = 999999u * 3600 + 3599; }},
         {"no score", [](auto& r) { r.score = 0; }},
+        {"no student name", [](auto& r) { r.student.clear(); }},
         {"full score and full cells",
          [](auto& r) {
              r.score = uint16_t(SCORE_MAX);
@@ -133,6 +135,14 @@ TEST(ScoreReport, ReadsEveryFieldAtTheEndsOfItsRange) {
         ExpectSameReport(r, back.reports[0]);
         EXPECT_EQ(back.reports[0].started.weekday, r.started.weekday);
         EXPECT_EQ(back.reports[0].completed.weekday, r.completed.weekday);
+    }
+}
+
+TEST(ScoreReport, WritesAnEndWithoutAWordAsCompleted) {
+    for (int16_t end : {END_CODES, int16_t(-1)}) {
+        SCOREREPORT r = Sample();
+        r.end = end;
+        EXPECT_NE(scoreformat::ReportText(r).find("\nTermination:          Completed\n"), std::string::npos) << end;
     }
 }
 
@@ -197,6 +207,12 @@ INSTANTIATE_TEST_SUITE_P(
                "6: Started unreadable, report skipped\n"},
         Damage{"two weekdays", [](auto& l) { Set(l, 5, "Sunday, Monday, September 20, 1989, 2:05:09 pm"); },
                "6: Started unreadable, report skipped\n"},
+        Damage{"two months", [](auto& l) { Set(l, 5, "Wednesday, January September 20, 1989, 2:05:09 pm"); },
+               "6: Started unreadable, report skipped\n"},
+        Damage{"three-digit day", [](auto& l) { Set(l, 5, "Wednesday, September 020, 1989, 2:05:09 pm"); },
+               "6: Started unreadable, report skipped\n"},
+        Damage{"three-digit hour", [](auto& l) { Set(l, 6, "Wednesday, September 20, 1989, 003:07:14 pm"); },
+               "7: Completed unreadable, report skipped\n"},
         Damage{"five-digit year", [](auto& l) { Set(l, 5, "Wednesday, September 20, 19890, 2:05:09 pm"); },
                "6: Started unreadable, report skipped\n"},
         Damage{"hour", [](auto& l) { Set(l, 6, "Wednesday, September 20, 1989, 13:07:14 pm"); },
@@ -229,6 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
                "11: Total Questions out of range, report skipped\n"},
         Damage{"past 32 bits", [](auto& l) { Set(l, 10, "4294967296"); },
                "11: Total Questions unreadable, report skipped\n"},
+        Damage{"eleven digits", [](auto& l) { Set(l, 10, "00000000012"); },
+               "11: Total Questions unreadable, report skipped\n"},
         Damage{"huge number", [](auto& l) { Set(l, 10, "99999999999"); },
                "11: Total Questions unreadable, report skipped\n"},
         Damage{"fewer points than questions", [](auto& l) { Set(l, 11, "11"); },
@@ -245,6 +263,10 @@ INSTANTIATE_TEST_SUITE_P(
                "17: matrix row with 9 cells, 10 expected, report skipped\n"},
         Damage{"row long", [](auto& l) { l[17] += "   ---"; },
                "18: matrix row with 3 cells, 2 expected, report skipped\n"},
+        Damage{"row of one cell", [](auto& l) { l[17].resize(16); },
+               "18: matrix row with 1 cell, 2 expected, report skipped\n"},
+        Damage{"row of its label alone", [](auto& l) { l[17].resize(10); },
+               "18: matrix row with 0 cells, 2 expected, report skipped\n"},
         Damage{"row cut in a cell", [](auto& l) { l[17].pop_back(); },
                "18: matrix row unreadable, report skipped\n"},
         Damage{"row numbered wrong", [](auto& l) { l[17].replace(0, 9, "0021-0030"); },
@@ -264,6 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
                "5: line out of place, report skipped\n"},
         Damage{"line too long", [](auto& l) { l[1] += std::string(300, 'x'); },
                "2: line too long, report skipped\n"},
+        Damage{"first line of its label alone", [](auto& l) { l[0] = "Student Name:"; },
+               "1: no Student Name line, report skipped\n"},
         Damage{"first line too long", [](auto& l) { l[0] += std::string(300, 'x'); },
                "1: line too long, report skipped\n"},
         Damage{"a note between reports", [](auto& l) { l = {"called in sick", "", "x"}; },
@@ -288,6 +312,39 @@ TEST(ScoreReport, LastLineWithoutItsEndLeavesTheReportIncomplete) {
     back = ReadReports(text.substr(0, text.size() - 1));
     EXPECT_EQ(back.reports.size(), 1u);
     EXPECT_TRUE(back.skipped.empty());
+    // After the last report, such a line is read all the same.
+    back = ReadReports(text + "called in sick");
+    EXPECT_EQ(back.reports.size(), 1u);
+    EXPECT_EQ(back.skipped, (std::vector<std::string>{"22: not part of a report, skipped"}));
+}
+
+// A line of LINE_LIMIT characters is read, one longer is damage, however
+// the bytes come in pieces.
+TEST(ScoreReport, LinesUpToTheLimitAreRead) {
+    for (size_t piece : {size_t(0), size_t(7)}) {
+        SCOPED_TRACE(piece);
+        SCOREREPORT r = Sample();
+        r.student.assign(scoreformat::Reader::LINE_LIMIT - SCORE_LABEL_WIDTH, 'x');
+        ReadBack back = ReadReports(scoreformat::ReportText(r), piece);
+        ASSERT_EQ(back.reports.size(), 1u);
+        EXPECT_EQ(back.reports[0].student, r.student);
+        r.student += 'x';
+        back = ReadReports(scoreformat::ReportText(r), piece);
+        EXPECT_TRUE(back.reports.empty());
+        EXPECT_EQ(back.skipped, (std::vector<std::string>{"1: line too long, report skipped"}));
+    }
+}
+
+// A date nobody set is the epoch, a Thursday. The longest date fills the
+// field; a year of five digits would run past it, and is cut.
+TEST(ScoreReport, DateTextKeepsToItsField) {
+    DATETEXT text;
+    scoreformat::DateText(SCOREDATE{}, text);
+    EXPECT_STREQ(text, "Thursday, January 1, 1970, 12:00:00 am");
+    scoreformat::DateText({9999, 9, 29, 23, 59, 59, 3}, text);
+    EXPECT_STREQ(text, "Wednesday, September 29, 9999, 11:59:59 pm");
+    scoreformat::DateText({10000, 9, 29, 23, 59, 59, 3}, text);
+    EXPECT_STREQ(text, "Wednesday, September 29, 10000, 11:59:59 p");
 }
 
 // A finished reader starts the next file afresh: its lines count from 1 and
