@@ -61,8 +61,6 @@ bool IllegalName(char* name) {
 // same process.
 void FreeAll(COMPILE& c) {
     WnFree(c.Questions);
-    c.Questions = nullptr;
-    c.QuestionCount = 0;
     MacroFreeAll(c);
 }
 
@@ -145,8 +143,10 @@ int LexcompMain(int argc, char** argv) {
         PassOneClose(*run);
         FreeAll(*run);
     }
-    // A report that did not reach its reader is a failed run too.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    // A report that did not reach its reader is a failed run too; a failed
+    // flush leaves its error on the stream.
+    std::fflush(stdout);
+    if (std::ferror(stdout)) {
         std::clearerr(stdout);
         Message("Cannot write the report to standard output\n");
         code = 1;

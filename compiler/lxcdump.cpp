@@ -103,7 +103,7 @@ bool FieldValues(const uint8_t* field, size_t size, std::vector<std::string>& va
 
 // Seconds as the T= argument: s, m:ss or h:mm:ss.
 std::string TimeText(int16_t t) {
-    char text[16];
+    char text[sizeof "9:06:07"];   // the longest, INT16_MAX seconds
     if (t < 60)
         std::snprintf(text, sizeof text, "%d", int(t));
     else if (t < 3600)
@@ -204,7 +204,7 @@ bool ReadQuestions(WRITER& w, const DBFILE& db, const std::vector<INDEXENTRY>& i
         const INDEXENTRY& e = index[i];
         DBTEXT& t = texts[i];
         std::string question = "question " + std::to_string(i + 1) + ": ";
-        if (DbFault fault = dbformat::ReadText(db, e, t, OUTLINE_CHARS + 1); fault != DbFault::NONE) {
+        if (DbFault fault = dbformat::ReadText(db, e, t); fault != DbFault::NONE) {
             damaged = true;
             return w.Fail(question + dbformat::FaultText(fault));
         }
@@ -359,7 +359,8 @@ int DumpCommand(int argc, char** argv) {
     }
     std::clearerr(stdout);
     std::fwrite(d.text.data(), 1, d.text.size(), stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fflush(stdout);
+    if (std::ferror(stdout)) {
         std::clearerr(stdout);
         Message("Cannot write the definition to standard output\n");
         return 1;

@@ -4,7 +4,7 @@
 // never leaves a damaged database in place of a good one.
 #include "compiler/lxcpass2.h"
 
-#include <cstring>
+#include <algorithm>
 #include <memory>
 
 #include "platform/dos.h"
@@ -15,17 +15,9 @@ bool Put(DOSFILE* fp, const uint8_t* bytes, size_t n) {
     return dos_fwrite(bytes, 1, n, fp) == n;
 }
 
-// Scrambles n bytes in place, eight at a time.
+// Scrambles n bytes in place; the compiler turns the loop into wide words.
 void Scramble(uint8_t* bytes, size_t n) {
-    constexpr uint64_t kMask8 = 0x0101010101010101u * SCRAMBLE_MASK;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        word ^= kMask8;
-        std::memcpy(bytes + i, &word, 8);
-    }
-    for (; i < n; i++) bytes[i] ^= SCRAMBLE_MASK;
+    for (size_t i = 0; i < n; i++) bytes[i] ^= SCRAMBLE_MASK;
 }
 
 // Copies the temporary file's TempSize bytes, each scrambled, in pieces
@@ -37,7 +29,7 @@ bool CopyText(const COMPILE& c, DOSFILE* from, DOSFILE* to, bool* read_ok) {
     int32_t left = c.TempSize;
     bool ok = true;
     while (left > 0) {
-        size_t want = size_t(left < kPiece ? left : kPiece);
+        size_t want = size_t(std::min(left, kPiece));
         size_t got = dos_fread(block.get(), 1, want, from);
         Scramble(block.get(), got);
         ok = Put(to, block.get(), got) && ok;
