@@ -117,6 +117,13 @@ TEST_F(Compile, ADumpWritesTheDefinitionLineForLine) {
         ASSERT_TRUE(DumpDatabase("QUIZ.LXD", false, d)) << d.why;
         EXPECT_EQ(d.text, k.text);
     }
+    // A title given twice stands as both values, the longer first; one
+    // macro is the first of the numbers.
+    ASSERT_EQ(Run("N=\nGeography of Europe\nN=\nGeography\nM=\nTWO\nx  y\n\nQ=\nq\nA=\nTWO\n").code, 0);
+    DUMPED d;
+    ASSERT_TRUE(DumpDatabase("QUIZ.LXD", false, d)) << d.why;
+    EXPECT_EQ(d.text, kHeading + kMacroHeading + "\nN=\nGeography of Europe\nN=\nGeography\n" +
+                          "\nM=\nANSWER1\nx  y\n\nQ=\nq\nA=\nANSWER1\n");
 }
 
 // Standard output is fully buffered into a file, standard error is not: each
