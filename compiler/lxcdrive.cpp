@@ -77,14 +77,14 @@ std::string DosName(const char* arg) {
 
 // Options, and arguments that are none; -1 when the run goes on to compile.
 int CommandLine(int argc, char** argv) {
-    if (argc == 2 && argv[1]) {
+    if (argc == 2) {
         if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
             std::printf("%s", kHelp);
             return 0;
         }
         if (std::strcmp(argv[1], "--version") == 0) return 0;
     }
-    if (argc != 2 || !argv[1] || argv[1][0] == '-') {
+    if (argc != 2 || argv[1][0] == '-') {
         Message(kUsage);
         return 1;
     }

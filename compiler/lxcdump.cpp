@@ -329,7 +329,7 @@ bool DumpDatabase(const char* name, bool cp437, DUMPED& out) {
 int DumpCommand(int argc, char** argv) {
     bool dump = false, cp437 = false, bad = false;
     const char* name = nullptr;
-    for (int i = 1; i < argc && argv[i]; i++) {
+    for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--dump") == 0)
             dump = true;
         else if (std::strcmp(argv[i], "--cp437") == 0)

@@ -84,6 +84,7 @@ TEST_F(Compile, TheArgumentBecomesTheUpperCaseDefinitionName) {
         {"Quiz.$$$", 1, "Illegal definition filename: QUIZ.$$$\n"},
         {"quiz.lx$", 1, "Illegal definition filename: QUIZ.LX$\n"},
         {"sub/quiz.Lxd", 1, "Illegal definition filename: SUB/QUIZ.LXD\n"},
+        {"sub/.quiz", 1, "Cannot find database definition file SUB/.QUIZ\n"},
     };
     for (auto& k : cases) {
         RunResult r = Lexcomp(k.arg);

@@ -141,6 +141,18 @@ void Put16(std::string& b, size_t at, uint16_t v) {
     le_put16(reinterpret_cast<uint8_t*>(&b[at]), v);
 }
 
+// Two bytes more before the answers of the first question, every offset
+// past them moved along.
+void Gap(std::string& b) {
+    const size_t first = 152, second = 152 + 14;
+    uint32_t at = le_get32(reinterpret_cast<const uint8_t*>(&b[first + 8]));
+    b.insert(at, Scrambled("xx"));
+    for (size_t field : {first + 8, second + 2, second + 8}) {
+        auto* p = reinterpret_cast<uint8_t*>(&b[field]);
+        le_put32(p, le_get32(p) + 2);
+    }
+}
+
 class Refused : public Compile, public ::testing::WithParamInterface<Refusal> {};
 void PrintTo(const Refusal& r, std::ostream* os) {
     *os << r.name;
@@ -231,6 +243,8 @@ INSTANTIATE_TEST_SUITE_P(
                     else b[2 + TITLE_MAX] = 'x';
                 },
                 "the title holds bytes that no value gives", false},
+        Refusal{"BytesBetweenTextAndAnswers", Raw(Gap),
+                "question 1: its text does not follow the text before it", false},
         Refusal{"TextOutOfOrder", Raw([](std::string& b) { Put16(b, 152 + 14 + 2, uint16_t(b.size() - 4)); }),
                 "question 2: its text does not follow the text before it", false},
         Refusal{"TooManyQuestionLines", Raw([](std::string& b) { Put16(b, 152 + 14, 17); }),
@@ -280,6 +294,8 @@ TEST_F(Dump, CommandLineWritesTheDefinitionOrTheRefusal) {
     r = LexcompWith({"--dump", "--cp437", "NOSUCH.LXD"});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "Cannot read database NOSUCH.LXD: the file cannot be opened\n");
+    r = LexcompWith({"--dump", "\xC3\xA9t\xC3\xA9"});
+    EXPECT_EQ(r.err, "Cannot read database \xC3\xA9t\xC3\xA9.LXD: the file cannot be opened\n");
     for (auto args : {std::vector<std::string>{"--dump"}, {"--cp437", "QUIZ.LXD"}, {"--dump", "a", "b"},
                       {"--dump", "-x", "QUIZ.LXD"}}) {
         r = LexcompWith(args);
