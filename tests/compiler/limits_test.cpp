@@ -73,3 +73,13 @@ TEST_F(Compile, TheTextFillsItsBudgetExactly) {
     r = Run(def + questions + "Q=\nA=\nx\n");
     EXPECT_EQ(r.err, "File QUIZ.DEF : Line 521 : Macros expand beyond 64 MB of text\n");
 }
+
+// A macro's line is kept whole up to the most one copy may take, 64 KB with
+// its NUL; a line longer still is refused as memory the run cannot have.
+TEST_F(Compile, AMacroLineOfTheLongestCopy) {
+    for (size_t length : {size_t(0xFFFE), size_t(0xFFFF)}) {
+        SCOPED_TRACE(length);
+        RunResult r = Run("M=\nLONG\n" + std::string(length, 'x') + "\n\nQ=\nq\nA=\na\n");
+        EXPECT_EQ(r.err, length < 0xFFFF ? "" : "File QUIZ.DEF : Line 3 : Insufficient memory\n");
+    }
+}
