@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -73,12 +74,11 @@ const char* ArgumentFault(const std::string& s) {
 // to the last of them ended one value. Characters that a later value
 // overwrote are unknown: they are taken from the field where it has them,
 // else a blank (a '_' where it would end a value). Empty when the field was
-// never set; false when no values can give the field.
-bool FieldValues(const uint8_t* field, size_t size, std::vector<std::string>& values) {
-    values.clear();
+// never set; none when no values can give the field.
+std::optional<std::vector<std::string>> FieldValues(const uint8_t* field, size_t size) {
     size_t end = 0;
     while (end < size && field[end]) end++;
-    if (end == size) return false;
+    if (end == size) return std::nullopt;
     size_t last = size;
     for (size_t i = size; i-- > end;)
         if (field[i]) {
@@ -88,17 +88,18 @@ bool FieldValues(const uint8_t* field, size_t size, std::vector<std::string>& va
     std::vector<size_t> ends{end};
     if (last != size) {
         // No value is empty, and none fills the field's last byte.
-        if (end == 0 || last + 1 >= size) return false;
+        if (end == 0 || last + 1 >= size) return std::nullopt;
         for (size_t i = end + 1; i <= last + 1; i++)
             if (!field[i]) ends.push_back(i);
     }
+    std::vector<std::string> values;
     for (size_t j = ends.size(); j-- > 0;) {
         std::string value;
         for (size_t i = 0; i < ends[j]; i++)
             value += field[i] ? char(field[i]) : i + 1 == ends[j] ? '_' : ' ';
         if (!value.empty()) values.push_back(value);
     }
-    return true;
+    return values;
 }
 
 // Seconds as the T= argument: s, m:ss or h:mm:ss.
@@ -137,10 +138,9 @@ const char kNoBreak[] =
 // than the field is cut with a warning, so one that ends in white space is
 // written with a character more, which the cut takes off again.
 bool Field(WRITER& w, const char* keyword, const char* what, const uint8_t* field, size_t size, bool cut) {
-    std::vector<std::string> values;
-    if (!FieldValues(field, size, values))
-        return w.Fail(std::string(what) + " holds bytes that no value gives");
-    for (const std::string& v : values) {
+    std::optional<std::vector<std::string>> values = FieldValues(field, size);
+    if (!values) return w.Fail(std::string(what) + " holds bytes that no value gives");
+    for (const std::string& v : *values) {
         bool longer = cut && v.size() == size - 1 && IsWhite(v.back());
         std::string line = longer ? v + "." : v;
         if (const char* why = ArgumentFault(line)) return w.Fail(std::string(what) + " " + why);
