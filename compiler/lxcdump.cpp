@@ -4,6 +4,7 @@
 // is refused with the question and the reason rather than dumped wrong.
 #include "compiler/lxcdump.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -230,11 +231,10 @@ bool ReadQuestions(WRITER& w, const DBFILE& db, const std::vector<INDEXENTRY>& i
 std::set<std::string> Words(const std::vector<DBTEXT>& texts) {
     std::set<std::string> words;
     auto add = [&](const std::string& line) {
-        for (size_t i = 0; i < line.size();) {
-            while (i < line.size() && IsWhite(line[i])) i++;
-            size_t start = i;
-            while (i < line.size() && !IsWhite(line[i])) i++;
-            std::string word = line.substr(start, i - start);
+        for (auto p = line.begin(); p != line.end();) {
+            auto start = std::find_if_not(p, line.end(), IsWhite);
+            p = std::find_if(start, line.end(), IsWhite);
+            std::string word(start, p);
             ascii_strupr(word.data());
             if (!word.empty()) words.insert(word);
         }

@@ -97,7 +97,7 @@ TEST_F(Compile, ADumpWritesTheDefinitionLineForLine) {
     full.score_file = "S.TXT";
     full.mode_lock = MODE_RANDOM;
     full.no_clear = full.no_answer_display = 1;
-    full.questions = {{{"Is answer1 a word?"}, {"x  y"}, 1}, {{"Next"}, {"b", " c"}, 1}};
+    full.questions = {{{"answer1 is a word?"}, {"x  y"}, 1}, {{"Next"}, {"b", " c"}, 1}};
     struct {
         const char* what;
         TestQuiz quiz;
@@ -108,7 +108,7 @@ TEST_F(Compile, ADumpWritesTheDefinitionLineForLine) {
         {"every setting and two macros", full,
          kHeading + kMacroHeading + "\nN=\nCapitals\nT=\n1:30\nF=\nS.TXT\nR=\nC=\nD=\n" +
              "\nM=\nANSWER2\nx  y\n\nM=\nANSWER3\n c\n" +
-             "\nQ=\nIs answer1 a word?\nA=\nANSWER2\n\nQ=\nNext\nA=\nb\nANSWER3\n"},
+             "\nQ=\nanswer1 is a word?\nA=\nANSWER2\n\nQ=\nNext\nA=\nb\nANSWER3\n"},
     };
     for (auto& k : cases) {
         SCOPED_TRACE(k.what);

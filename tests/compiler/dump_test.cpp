@@ -44,6 +44,7 @@ std::vector<Definition> Definitions() {
         {"a title cut after a blank", "N=\n" + std::string(69, 't') + " \r tail\nQ=\nq\nA=\na\n"},
         {"every setting", "N=\n  Settings  \nT=\n9:06:07\nR=\nC=\nD=\nC=\nF=\n x.txt\nQ=\nq\nA=\na\n"},
         {"short time limits", "T=\n45\nT=\n1::30\nQ=\nq\nA=\na\n"},
+        {"a second", "T=\n1\n"},
         {"a minute", "T=\n1:00\n"},
         {"minutes and seconds", "T=\n2:05\n"},
         {"an hour", "T=\n1:00:00\n"},
