@@ -326,7 +326,7 @@ bool DumpDatabase(const char* name, bool cp437, DUMPED& out) {
     return true;
 }
 
-int DumpCommand(int argc, char** argv) {
+std::optional<int> DumpCommand(int argc, char** argv) {
     bool dump = false, cp437 = false, bad = false;
     const char* name = nullptr;
     for (int i = 1; i < argc; i++) {
@@ -339,7 +339,7 @@ int DumpCommand(int argc, char** argv) {
         else
             name = argv[i];
     }
-    if (!dump && !cp437) return -1;
+    if (!dump && !cp437) return std::nullopt;
     if (!dump || bad || !name) {
         Message(kDumpUsage);
         return 1;

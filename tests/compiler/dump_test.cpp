@@ -298,7 +298,7 @@ TEST_F(Dump, CommandLineWritesTheDefinitionOrTheRefusal) {
     r = LexcompWith({"--dump", "\xC3\xA9t\xC3\xA9"});
     EXPECT_EQ(r.err, "Cannot read database \xC3\xA9t\xC3\xA9.LXD: the file cannot be opened\n");
     for (auto args : {std::vector<std::string>{"--dump"}, {"--cp437", "QUIZ.LXD"}, {"--dump", "a", "b"},
-                      {"--dump", "-x", "QUIZ.LXD"}}) {
+                      {"--dump", "-x", "QUIZ.LXD"}, {"--dump", "-x"}}) {
         r = LexcompWith(args);
         EXPECT_EQ(r.code, 1);
         EXPECT_EQ(r.out, "");
