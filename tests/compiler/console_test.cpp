@@ -169,6 +169,22 @@ TEST_F(Compile, TheProgramEndsWithCodeOneWhereAWriteIsRefused) {
                       }),
               1);
     EXPECT_EQ(Bytes("out.txt"), kBanner + "Cannot write temporary file QUIZ.$$$\n");
+    // 292 000 bytes of text after 56 152 of header and index: the limit
+    // falls in the last piece of the text, written past the stream's buffer,
+    // so the flush before the rename has nothing left to fail on.
+    std::string def;
+    for (int i = 0; i < 4000; i++) def += "Q=\n" + std::string(70, 'q') + "\nA=\na\n";
+    Write("QUIZ.DEF", def);
+    const std::string earlier = Bytes("QUIZ.LXD");
+    EXPECT_EQ(Program("quiz",
+                      [] {
+                          rlimit r{330000, 330000};
+                          setrlimit(RLIMIT_FSIZE, &r);
+                      }),
+              1);
+    EXPECT_EQ(Bytes("out.txt"), kBanner + "Cannot write database output file QUIZ.LXD\n");
+    EXPECT_EQ(Bytes("QUIZ.LXD"), earlier);
+    EXPECT_EQ(Files(), (std::set<std::string>{"QUIZ.DEF", "QUIZ.LXD", "out.txt"}));
 }
 
 // A failed write of an earlier writer on standard output does not fail a
