@@ -202,3 +202,13 @@ TEST_F(Compile, StandardOutputsErrorStateIsTheRunsOwn) {
     EXPECT_EQ(StaleStream({"--dump", "QUIZ.LXD"}, true), 1);
     EXPECT_EQ(Bytes("out.txt"), "Cannot write the definition to standard output\n");
 }
+
+// A name of one character is a name: shown quoted, not as none.
+TEST_F(Compile, TheReportQuotesANameOfOneCharacter) {
+    RunResult r = Run("N=\nX\nF=\nY\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("   Name ............... \"X\"\n   Total weight ....... 0\n"
+                         "   Score filename ..... \"Y\"\n"),
+              std::string::npos)
+        << r.out;
+}
