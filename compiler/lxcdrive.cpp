@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "compiler/lxcdump.h"
 #include "compiler/lxcmacro.h"
@@ -61,8 +62,6 @@ bool IllegalName(char* name) {
 // same process.
 void FreeAll(COMPILE& c) {
     WnFree(c.Questions);
-    c.Questions = nullptr;
-    c.QuestionCount = 0;
     MacroFreeAll(c);
 }
 
@@ -77,16 +76,17 @@ std::string DosName(const char* arg) {
     return name;
 }
 
-// Options, and arguments that are none; -1 when the run goes on to compile.
-int CommandLine(int argc, char** argv) {
-    if (argc == 2 && argv[1]) {
+// Options, and arguments that are none: the exit code, or none when the run
+// goes on to compile.
+std::optional<int> CommandLine(int argc, char** argv) {
+    if (argc == 2) {
         if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
             std::printf("%s", kHelp);
             return 0;
         }
         if (std::strcmp(argv[1], "--version") == 0) return 0;
     }
-    if (argc != 2 || !argv[1] || argv[1][0] == '-') {
+    if (argc != 2 || argv[1][0] == '-') {
         Message(kUsage);
         return 1;
     }
@@ -94,7 +94,7 @@ int CommandLine(int argc, char** argv) {
         Message("Illegal definition filename: %s\n", Shown(DosName(argv[1]).c_str()).c_str());
         return 1;
     }
-    return -1;
+    return std::nullopt;
 }
 
 // The run from the names to the report; true when the database was written.
@@ -134,22 +134,24 @@ char* SetExt(char* name, const char* ext) {
 
 int LexcompMain(int argc, char** argv) {
     // A dump's standard output is the definition alone: no banner.
-    if (int code = DumpCommand(argc, argv); code >= 0) return code;
+    if (std::optional<int> code = DumpCommand(argc, argv)) return *code;
     std::clearerr(stdout);
     std::printf("\nLexora Database Compiler V%u.%u\n\n", LEXCOMP_VERSION / 10, LEXCOMP_VERSION % 10);
-    int code = CommandLine(argc, argv);
-    if (code < 0) {
+    std::optional<int> code = CommandLine(argc, argv);
+    if (!code) {
         auto run = std::make_unique<COMPILE>();
         std::strcpy(run->DefName, DosName(argv[1]).c_str());
         code = Compile(*run) ? 0 : 1;
         PassOneClose(*run);
         FreeAll(*run);
     }
-    // A report that did not reach its reader is a failed run too.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    // A report that did not reach its reader is a failed run too; a failed
+    // flush leaves its error on the stream.
+    std::fflush(stdout);
+    if (std::ferror(stdout)) {
         std::clearerr(stdout);
         Message("Cannot write the report to standard output\n");
         code = 1;
     }
-    return code;
+    return *code;
 }

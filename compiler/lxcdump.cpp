@@ -4,8 +4,10 @@
 // is refused with the question and the reason rather than dumped wrong.
 #include "compiler/lxcdump.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -73,12 +75,11 @@ const char* ArgumentFault(const std::string& s) {
 // to the last of them ended one value. Characters that a later value
 // overwrote are unknown: they are taken from the field where it has them,
 // else a blank (a '_' where it would end a value). Empty when the field was
-// never set; false when no values can give the field.
-bool FieldValues(const uint8_t* field, size_t size, std::vector<std::string>& values) {
-    values.clear();
+// never set; none when no values can give the field.
+std::optional<std::vector<std::string>> FieldValues(const uint8_t* field, size_t size) {
     size_t end = 0;
     while (end < size && field[end]) end++;
-    if (end == size) return false;
+    if (end == size) return std::nullopt;
     size_t last = size;
     for (size_t i = size; i-- > end;)
         if (field[i]) {
@@ -88,22 +89,23 @@ bool FieldValues(const uint8_t* field, size_t size, std::vector<std::string>& va
     std::vector<size_t> ends{end};
     if (last != size) {
         // No value is empty, and none fills the field's last byte.
-        if (end == 0 || last + 1 >= size) return false;
+        if (end == 0 || last + 1 >= size) return std::nullopt;
         for (size_t i = end + 1; i <= last + 1; i++)
             if (!field[i]) ends.push_back(i);
     }
+    std::vector<std::string> values;
     for (size_t j = ends.size(); j-- > 0;) {
         std::string value;
         for (size_t i = 0; i < ends[j]; i++)
             value += field[i] ? char(field[i]) : i + 1 == ends[j] ? '_' : ' ';
         if (!value.empty()) values.push_back(value);
     }
-    return true;
+    return values;
 }
 
 // Seconds as the T= argument: s, m:ss or h:mm:ss.
 std::string TimeText(int16_t t) {
-    char text[16];
+    char text[sizeof "9:06:07"];   // the longest, INT16_MAX seconds
     if (t < 60)
         std::snprintf(text, sizeof text, "%d", int(t));
     else if (t < 3600)
@@ -137,10 +139,9 @@ const char kNoBreak[] =
 // than the field is cut with a warning, so one that ends in white space is
 // written with a character more, which the cut takes off again.
 bool Field(WRITER& w, const char* keyword, const char* what, const uint8_t* field, size_t size, bool cut) {
-    std::vector<std::string> values;
-    if (!FieldValues(field, size, values))
-        return w.Fail(std::string(what) + " holds bytes that no value gives");
-    for (const std::string& v : values) {
+    std::optional<std::vector<std::string>> values = FieldValues(field, size);
+    if (!values) return w.Fail(std::string(what) + " holds bytes that no value gives");
+    for (const std::string& v : *values) {
         bool longer = cut && v.size() == size - 1 && IsWhite(v.back());
         std::string line = longer ? v + "." : v;
         if (const char* why = ArgumentFault(line)) return w.Fail(std::string(what) + " " + why);
@@ -204,7 +205,7 @@ bool ReadQuestions(WRITER& w, const DBFILE& db, const std::vector<INDEXENTRY>& i
         const INDEXENTRY& e = index[i];
         DBTEXT& t = texts[i];
         std::string question = "question " + std::to_string(i + 1) + ": ";
-        if (DbFault fault = dbformat::ReadText(db, e, t, OUTLINE_CHARS + 1); fault != DbFault::NONE) {
+        if (DbFault fault = dbformat::ReadText(db, e, t); fault != DbFault::NONE) {
             damaged = true;
             return w.Fail(question + dbformat::FaultText(fault));
         }
@@ -230,11 +231,10 @@ bool ReadQuestions(WRITER& w, const DBFILE& db, const std::vector<INDEXENTRY>& i
 std::set<std::string> Words(const std::vector<DBTEXT>& texts) {
     std::set<std::string> words;
     auto add = [&](const std::string& line) {
-        for (size_t i = 0; i < line.size();) {
-            while (i < line.size() && IsWhite(line[i])) i++;
-            size_t start = i;
-            while (i < line.size() && !IsWhite(line[i])) i++;
-            std::string word = line.substr(start, i - start);
+        for (auto p = line.begin(); p != line.end();) {
+            auto start = std::find_if_not(p, line.end(), IsWhite);
+            p = std::find_if(start, line.end(), IsWhite);
+            std::string word(start, p);
             ascii_strupr(word.data());
             if (!word.empty()) words.insert(word);
         }
@@ -326,10 +326,10 @@ bool DumpDatabase(const char* name, bool cp437, DUMPED& out) {
     return true;
 }
 
-int DumpCommand(int argc, char** argv) {
+std::optional<int> DumpCommand(int argc, char** argv) {
     bool dump = false, cp437 = false, bad = false;
     const char* name = nullptr;
-    for (int i = 1; i < argc && argv[i]; i++) {
+    for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--dump") == 0)
             dump = true;
         else if (std::strcmp(argv[i], "--cp437") == 0)
@@ -339,7 +339,7 @@ int DumpCommand(int argc, char** argv) {
         else
             name = argv[i];
     }
-    if (!dump && !cp437) return -1;
+    if (!dump && !cp437) return std::nullopt;
     if (!dump || bad || !name) {
         Message(kDumpUsage);
         return 1;
@@ -359,7 +359,8 @@ int DumpCommand(int argc, char** argv) {
     }
     std::clearerr(stdout);
     std::fwrite(d.text.data(), 1, d.text.size(), stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fflush(stdout);
+    if (std::ferror(stdout)) {
         std::clearerr(stdout);
         Message("Cannot write the definition to standard output\n");
         return 1;

@@ -2,6 +2,7 @@
 // compiles to the same database byte for byte.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // What a dump gives: the definition, or why there is none.
@@ -19,5 +20,5 @@ bool DumpDatabase(const char* name, bool cp437, DUMPED& out);
 
 // A command line that asks for a dump (--dump, --cp437) is run here: the
 // definition goes to standard output, each refusal to standard error. The
-// exit code; -1 when the command line asks for no dump.
-int DumpCommand(int argc, char** argv);
+// exit code; none when the command line asks for no dump.
+std::optional<int> DumpCommand(int argc, char** argv);

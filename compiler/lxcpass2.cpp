@@ -4,48 +4,40 @@
 // never leaves a damaged database in place of a good one.
 #include "compiler/lxcpass2.h"
 
-#include <cstring>
+#include <algorithm>
 #include <memory>
 
 #include "platform/dos.h"
 
 namespace {
 
-bool Put(DOSFILE* fp, const uint8_t* bytes, size_t n) {
-    return dos_fwrite(bytes, 1, n, fp) == n;
+// A failed write leaves its error on the stream, so the writes are checked
+// once, when the file is on the disk.
+void Put(DOSFILE* fp, const uint8_t* bytes, size_t n) {
+    dos_fwrite(bytes, 1, n, fp);
 }
 
-// Scrambles n bytes in place, eight at a time.
+// Scrambles n bytes in place; the compiler turns the loop into wide words.
 void Scramble(uint8_t* bytes, size_t n) {
-    constexpr uint64_t kMask8 = 0x0101010101010101u * SCRAMBLE_MASK;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        word ^= kMask8;
-        std::memcpy(bytes + i, &word, 8);
-    }
-    for (; i < n; i++) bytes[i] ^= SCRAMBLE_MASK;
+    for (size_t i = 0; i < n; i++) bytes[i] ^= SCRAMBLE_MASK;
 }
 
 // Copies the temporary file's TempSize bytes, each scrambled, in pieces
-// large enough to pass the streams' buffers; false when a write failed, and
-// read_ok false when not all of them could be read.
-bool CopyText(const COMPILE& c, DOSFILE* from, DOSFILE* to, bool* read_ok) {
+// large enough to pass the streams' buffers; false when not all of them
+// could be read.
+bool CopyText(const COMPILE& c, DOSFILE* from, DOSFILE* to) {
     constexpr int32_t kPiece = 1 << 18;
     std::unique_ptr<uint8_t[]> block(new uint8_t[kPiece]);
     int32_t left = c.TempSize;
-    bool ok = true;
     while (left > 0) {
-        size_t want = size_t(left < kPiece ? left : kPiece);
+        size_t want = size_t(std::min(left, kPiece));
         size_t got = dos_fread(block.get(), 1, want, from);
         Scramble(block.get(), got);
-        ok = Put(to, block.get(), got) && ok;
+        Put(to, block.get(), got);
         left -= int32_t(got);
         if (got < want) break;
     }
-    *read_ok = left == 0 && !dos_ferror(from);
-    return ok;
+    return left == 0 && !dos_ferror(from);
 }
 
 // Whether an existing database may be replaced: the rename below would
@@ -89,26 +81,27 @@ Written WriteDatabase(COMPILE& c) {
 
     c.DbHeader.QuestionCount = int16_t(c.QuestionCount);
     uint16_t header_size = uint16_t(c.IndexBytes + DBHEADER_BYTES);
-    uint8_t word[2];
+    uint8_t word[HEADER_WORD_BYTES];
     le_put16(word, header_size);
     uint8_t header[DBHEADER_BYTES];
     dbformat::EncodeHeader(c.DbHeader, header);
-    bool ok = Put(db, word, sizeof word) && Put(db, header, sizeof header);
+    Put(db, word, sizeof word);
+    Put(db, header, sizeof header);
 
-    int32_t text_start = int32_t(header_size) + 2;
+    int32_t text_start = int32_t(header_size) + HEADER_WORD_BYTES;
     for (int i = 0; i < c.QuestionCount; i++) {
         INDEXENTRY& e = c.Questions[i];
         e.QuestionOffset += text_start;
         e.AnswerOffset += text_start;
         uint8_t entry[INDEXENTRY_BYTES];
         dbformat::EncodeEntry(e, entry);
-        ok = Put(db, entry, sizeof entry) && ok;
+        Put(db, entry, sizeof entry);
     }
 
-    if (read_ok) ok = CopyText(c, c.TempFile, db, &read_ok) && ok;
+    if (read_ok) read_ok = CopyText(c, c.TempFile, db);
     // On the disk before the rename, so a power cut leaves the old database
     // or the new one, never an empty file in its place.
-    ok = dos_fsync(db) == 0 && !dos_ferror(db) && ok;
+    bool ok = dos_fsync(db) == 0 && !dos_ferror(db);
     Written result = !read_ok ? TEMP_UNREAD : !ok ? NOT_WRITTEN : PutInPlace(c, db) ? WRITTEN : NOT_CREATED;
     if (result == WRITTEN) {
         // Written and on the disk already: nothing is left for the close to fail.

@@ -131,6 +131,8 @@ TEST_F(Compile, QuestionAndAnswerText) {
          {"a"}},
         {"a macro without lines adds none", "M=\nNONE\n\nQ=\nline\nNONE\nA=\na NONE\n", {"line"},
          {"a"}},
+        {"a blank before a macro without lines is no line", "M=\nNONE\n\nQ=\nq\n NONE\nA=\na\n", {"q"},
+         {"a"}},
         {"macro lines in answers stand as written",
          "M=\nANS\nParis\nParis,   France\n\nQ=\nq\nA=\nANS\n", {"q"}, {"Paris", "Paris,   France"}},
         {"a name with a blank never matches", "M=\ntwo words\nbody\n\nQ=\ntwo words\nA=\na\n",

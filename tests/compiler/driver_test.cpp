@@ -84,6 +84,7 @@ TEST_F(Compile, TheArgumentBecomesTheUpperCaseDefinitionName) {
         {"Quiz.$$$", 1, "Illegal definition filename: QUIZ.$$$\n"},
         {"quiz.lx$", 1, "Illegal definition filename: QUIZ.LX$\n"},
         {"sub/quiz.Lxd", 1, "Illegal definition filename: SUB/QUIZ.LXD\n"},
+        {"sub/.quiz", 1, "Cannot find database definition file SUB/.QUIZ\n"},
     };
     for (auto& k : cases) {
         RunResult r = Lexcomp(k.arg);
@@ -94,6 +95,13 @@ TEST_F(Compile, TheArgumentBecomesTheUpperCaseDefinitionName) {
     }
     std::string huge(5000, 'q');
     EXPECT_EQ(Lexcomp(huge.c_str()).code, 1);
+    // The longest name taken is looked for; one character more is refused.
+    std::string longest(size_t(NAME_CHARS), 'q');
+    EXPECT_EQ(Lexcomp(longest.c_str()).err,
+              "Cannot find database definition file " + std::string(size_t(NAME_CHARS), 'Q') + ".DEF\n");
+    longest += 'q';
+    EXPECT_EQ(Lexcomp(longest.c_str()).err,
+              "Illegal definition filename: " + std::string(size_t(NAME_CHARS) + 1, 'Q') + "\n");
 }
 
 TEST_F(Compile, TheDatabaseGoesBesideTheDefinitionFile) {
@@ -171,7 +179,8 @@ TEST_F(Compile, TimeLimitsInTheReport) {
     struct {
         const char* limit;
         const char* shown;
-    } cases[] = {{"45", "00:00:45"}, {"1:30:00", "01:30:00"}, {"9:06:07", "09:06:07"}, {"", "(none)"}};
+    } cases[] = {{"45", "00:00:45"}, {"1:30:00", "01:30:00"}, {"9:06:07", "09:06:07"},
+                 {"1:00:00", "01:00:00"}, {"", "(none)"}};
     for (auto& k : cases) {
         RunResult r = Run(std::string("T=\n") + k.limit + "\n");
         EXPECT_NE(r.out.find(std::string("   Time limit ......... ") + k.shown + "\n"), std::string::npos)

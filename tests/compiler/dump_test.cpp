@@ -44,6 +44,13 @@ std::vector<Definition> Definitions() {
         {"a title cut after a blank", "N=\n" + std::string(69, 't') + " \r tail\nQ=\nq\nA=\na\n"},
         {"every setting", "N=\n  Settings  \nT=\n9:06:07\nR=\nC=\nD=\nC=\nF=\n x.txt\nQ=\nq\nA=\na\n"},
         {"short time limits", "T=\n45\nT=\n1::30\nQ=\nq\nA=\na\n"},
+        {"a second", "T=\n1\n"},
+        {"a minute", "T=\n1:00\n"},
+        {"minutes and seconds", "T=\n2:05\n"},
+        {"an hour", "T=\n1:00:00\n"},
+        {"a title of 70 then a shorter one", "N=\n" + std::string(70, 't') + "\nN=\nshort\n"},
+        {"titles each shorter by one after the first", "N=\nabcdef\nN=\nabc\nN=\nab\n"},
+        {"lines of 76 characters", "Q=\n" + std::string(76, 'q') + "\nA=\n" + std::string(76, 'a') + "\n"},
         {"weights", "W=\n3\nQ=\nq1\nW=\n5\nignored\nA=\na\nQ=\nq2\nA=\nb\nW=\n1\nQ=\nq3\nA=\nc\n"},
         {"empty lines kept and dropped",
          "Q=\n\n   indented\n\n\tafter a tab\n\n\nA=\n\n first   answer \n\nsecond\n\n\nQ=\n\nA=\nx\n\n"},
@@ -135,6 +142,18 @@ void Put16(std::string& b, size_t at, uint16_t v) {
     le_put16(reinterpret_cast<uint8_t*>(&b[at]), v);
 }
 
+// Two bytes more before the answers of the first question, every offset
+// past them moved along.
+void Gap(std::string& b) {
+    const size_t first = 152, second = 152 + 14;
+    uint32_t at = le_get32(reinterpret_cast<const uint8_t*>(&b[first + 8]));
+    b.insert(at, Scrambled("xx"));
+    for (size_t field : {first + 8, second + 2, second + 8}) {
+        auto* p = reinterpret_cast<uint8_t*>(&b[field]);
+        le_put32(p, le_get32(p) + 2);
+    }
+}
+
 class Refused : public Compile, public ::testing::WithParamInterface<Refusal> {};
 void PrintTo(const Refusal& r, std::ostream* os) {
     *os << r.name;
@@ -203,6 +222,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "the title begins with white space, which the compiler drops", false},
         Refusal{"SwitchOfTwo", Raw([](std::string& b) { Put16(b, 2 + 77, 2); }),
                 "a switch of the header is neither 0 nor 1", false},
+        Refusal{"AnswerDisplaySwitchOfTwo", Raw([](std::string& b) { Put16(b, 2 + 79, 2); }),
+                "a switch of the header is neither 0 nor 1", false},
+        Refusal{"TimeLimitBelowZero", Quiz([](TestQuiz& q) { q.time_limit = -1; }),
+                "the time limit is below 0", false},
         Refusal{"ModeLockOfThree", Raw([](std::string& b) { Put16(b, 2 + 75, 3); }),
                 "the mode lock is neither 0, 1 nor 2", false},
         Refusal{"TotalWeightWrong", Raw([](std::string& b) { Put16(b, 2 + 81, 9); }),
@@ -211,6 +234,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "the file holds bytes after the last answer", false},
         Refusal{"TitleBytesNoValuesGive", Raw([](std::string& b) { b[2 + 10] = 'x'; }),
                 "the title holds bytes that no value gives", false},
+        Refusal{"TitleWithoutItsNul", Raw([](std::string& b) { b.replace(2, TITLE_MAX + 1, TITLE_MAX + 1, 'x'); }),
+                "the title holds bytes that no value gives", false},
+        Refusal{"BytesAfterAnEmptyTitle", Raw([](std::string& b) { b[2 + 5] = 'x'; }),
+                "the title holds bytes that no value gives", false},
+        Refusal{"TitlesLastByteSet",
+                [](TestQuiz& q, std::string& b) {
+                    if (b.empty()) q.title = "ab";
+                    else b[2 + TITLE_MAX] = 'x';
+                },
+                "the title holds bytes that no value gives", false},
+        Refusal{"BytesBetweenTextAndAnswers", Raw(Gap),
+                "question 1: its text does not follow the text before it", false},
         Refusal{"TextOutOfOrder", Raw([](std::string& b) { Put16(b, 152 + 14 + 2, uint16_t(b.size() - 4)); }),
                 "question 2: its text does not follow the text before it", false},
         Refusal{"TooManyQuestionLines", Raw([](std::string& b) { Put16(b, 152 + 14, 17); }),
@@ -260,8 +295,10 @@ TEST_F(Dump, CommandLineWritesTheDefinitionOrTheRefusal) {
     r = LexcompWith({"--dump", "--cp437", "NOSUCH.LXD"});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "Cannot read database NOSUCH.LXD: the file cannot be opened\n");
+    r = LexcompWith({"--dump", "\xC3\xA9t\xC3\xA9"});
+    EXPECT_EQ(r.err, "Cannot read database \xC3\xA9t\xC3\xA9.LXD: the file cannot be opened\n");
     for (auto args : {std::vector<std::string>{"--dump"}, {"--cp437", "QUIZ.LXD"}, {"--dump", "a", "b"},
-                      {"--dump", "-x", "QUIZ.LXD"}}) {
+                      {"--dump", "-x", "QUIZ.LXD"}, {"--dump", "-x"}}) {
         r = LexcompWith(args);
         EXPECT_EQ(r.code, 1);
         EXPECT_EQ(r.out, "");
