@@ -31,13 +31,32 @@ uint32_t Hash(const char* word, size_t len) {
     return h;
 }
 
-// The end of the word that begins at p, its hash in *hash, found in one
-// pass over it.
+// The end of the word that begins at p.
+const char* WordEnd(const char* p) {
+    while (*p && !IsWhite(*p)) p++;
+    return p;
+}
+
+// The same, with the word's hash in *hash, found in one pass over it.
 const char* WordEnd(const char* p, uint32_t* hash) {
     uint32_t h = kHashStart;
     for (; *p && !IsWhite(*p); p++) h = HashStep(h, *p);
     *hash = h;
     return p;
+}
+
+// Where the first two letters of a name or a word stand in
+// EXPANSION::NameStarts; a letter that ends the word counts as 0.
+size_t StartPair(const char* word) {
+    size_t second = word[1] && !IsWhite(word[1]) ? uint8_t(Upper(word[1])) : 0;
+    return size_t(uint8_t(Upper(word[0]))) * 256 + second;
+}
+
+// Whether a macro's name begins as the word does: most words that begin
+// with a macro's first letter are told apart by their second, unhashed.
+bool MayName(const EXPANSION& x, const char* word) {
+    size_t pair = StartPair(word);
+    return (x.NameStarts[pair / 64] >> (pair % 64)) & 1;
 }
 
 bool SameName(const char* name, const char* word, size_t len) {
@@ -73,26 +92,29 @@ void Grow(COMPILE& c, size_t macros) {
     for (MACRO* m = c.Macros; m; m = m->next) Index(c.Expansion, m);
 }
 
+// Characters in the output line being built.
+size_t OutCol(const EXPANSION& x) {
+    return x.PendingLen - x.OutStart;
+}
+
 // Appends n characters; false when they do not fit the output line.
 bool AppendOut(EXPANSION& x, const char* text, size_t n) {
-    if (size_t(x.OutCol) + n > size_t(OUTLINE_CHARS)) return false;
-    std::memcpy(x.OutBuf + x.OutCol, text, n);
-    x.OutCol += int(n);
+    if (OutCol(x) + n > size_t(OUTLINE_CHARS)) return false;
+    std::memcpy(x.Pending.get() + x.PendingLen, text, n);
+    x.PendingLen += n;
     return true;
 }
 
-// Ends the output line and writes it; false when the text would pass its
-// budget.
+// Ends the output line; false when the text would pass its budget.
 bool PutLine(COMPILE& c) {
     EXPANSION& x = c.Expansion;
-    if (x.OutCol > x.Line.longest) x.Line.longest = x.OutCol;
-    if (x.Answer && std::memchr(x.OutBuf, '/', size_t(x.OutCol))) x.Line.slash = true;
-    x.OutBuf[x.OutCol++] = '\n';
-    if (int64_t(TempTell(c)) + x.OutCol > TEXT_BUDGET) return false;
-    if (x.Pending.capacity() < kTempRoom) x.Pending.reserve(kTempRoom);
-    x.Pending.append(x.OutBuf, size_t(x.OutCol));
-    if (x.Pending.size() >= kTempPiece) TempFlush(c);
-    x.OutCol = 0;
+    int col = int(OutCol(x));
+    if (col > x.Line.longest) x.Line.longest = col;
+    if (x.Answer && std::memchr(x.Pending.get() + x.OutStart, '/', size_t(col))) x.Line.slash = true;
+    if (int64_t(TempTell(c)) + 1 > TEXT_BUDGET) return false;
+    x.Pending[x.PendingLen++] = '\n';
+    x.OutStart = x.PendingLen;
+    if (x.PendingLen >= kTempPiece) TempFlush(c);
     return true;
 }
 
@@ -108,7 +130,7 @@ const char* NextCandidate(const EXPANSION& x, const char* text, const char* p) {
     return nullptr;
 }
 
-TempWriteStop Write(COMPILE& c, const char* text, int32_t* lines);
+TempWriteStop Write(COMPILE& c, const char* text, size_t len, int32_t* lines);
 
 // Writes the body lines of a macro met in a line, adding their count to
 // *lines; or why it stopped.
@@ -128,7 +150,7 @@ TempWriteStop Expand(COMPILE& c, MACRO* macro, int32_t* lines) {
     int32_t count = 0;
     for (const MACROLINE* line = macro->body; line && count <= x.LineRoom; line = line->next) {
         int32_t n = 0;
-        stop = Write(c, line->text, &n);
+        stop = Write(c, line->text, line->length, &n);
         if (stop != TW_DONE) break;
         count += n;
     }
@@ -170,27 +192,34 @@ T* KeepWithText(EXPANSION& x, const char* text, size_t len, char** copy) {
     return record;
 }
 
-// Appends text to OutBuf. A word that names a macro is replaced by the
-// macro's body lines, each ending an output line of its own; text after the
-// last expansion becomes one more line, without the blanks at its ends.
-TempWriteStop Write(COMPILE& c, const char* text, int32_t* lines) {
+// Appends the text of len bytes to the output line. A word that names a
+// macro is replaced by the macro's body lines, each ending an output line
+// of its own; text after the last expansion becomes one more line, without
+// the blanks at its ends.
+TempWriteStop Write(COMPILE& c, const char* text, size_t len, int32_t* lines) {
     EXPANSION& x = c.Expansion;
     int32_t count = 0;
     bool expanded = false;
     const char* p = text;
     for (;;) {
         const char* word = NextCandidate(x, text, p);
-        const char* upto = word ? word : p + std::strlen(p);
+        const char* upto = word ? word : text + len;
         // Text after an expansion starts its line at its first word.
-        if (expanded && x.OutCol == 0)
+        if (expanded && OutCol(x) == 0)
             while (IsWhite(*p)) p++;
         if (!AppendOut(x, p, size_t(upto - p))) return TW_TOO_LONG;
         if (!word) break;
-        uint32_t hash;
-        p = WordEnd(word, &hash);
-        MACRO* macro = Find(x, word, size_t(p - word), hash);
+        MACRO* macro = nullptr;
+        if (MayName(x, word)) {
+            uint32_t hash;
+            p = WordEnd(word, &hash);
+            macro = Find(x, word, size_t(p - word), hash);
+        } else {
+            p = WordEnd(word);
+        }
+        size_t n = size_t(p - word);
         if (!macro) {
-            if (!AppendOut(x, word, size_t(p - word))) return TW_TOO_LONG;
+            if (!AppendOut(x, word, n)) return TW_TOO_LONG;
             continue;
         }
         expanded = true;
@@ -202,8 +231,8 @@ TempWriteStop Write(COMPILE& c, const char* text, int32_t* lines) {
         }
     }
     if (expanded) {
-        while (x.OutCol > 0 && IsWhite(x.OutBuf[x.OutCol - 1])) x.OutCol--;
-        if (x.OutCol == 0) {
+        while (OutCol(x) > 0 && IsWhite(x.Pending[x.PendingLen - 1])) x.PendingLen--;
+        if (OutCol(x) == 0) {
             *lines = count;
             return TW_DONE;
         }
@@ -215,9 +244,8 @@ TempWriteStop Write(COMPILE& c, const char* text, int32_t* lines) {
 
 }  // namespace
 
-MACRO* MacroAdd(COMPILE& c, const char* name) {
+MACRO* MacroAdd(COMPILE& c, const char* name, size_t len) {
     EXPANSION& x = c.Expansion;
-    size_t len = std::strlen(name);
     char* copy;
     auto* macro = KeepWithText<MACRO>(x, name, len, &copy);
     if (!macro) return nullptr;
@@ -227,11 +255,12 @@ MACRO* MacroAdd(COMPILE& c, const char* name) {
     x.LastMacro = macro;
     x.MacroCount++;
     auto first = uint8_t(Upper(name[0]));
-    if (!x.MacroStarts[first]) {
-        x.MacroStarts[first] = true;
+    if (x.StartBytes.find(char(first)) == std::string::npos) {
         x.StartBytes += char(first);
         if (ascii_tolower(first) != first) x.StartBytes += char(ascii_tolower(first));
     }
+    size_t pair = StartPair(name);
+    x.NameStarts[pair / 64] |= uint64_t(1) << (pair % 64);
     if (x.MacroCount > x.Buckets.size())
         Grow(c, x.MacroCount);
     else
@@ -239,11 +268,11 @@ MACRO* MacroAdd(COMPILE& c, const char* name) {
     return macro;
 }
 
-bool MacroAddLine(COMPILE& c, MACRO* macro, const char* line) {
+bool MacroAddLine(COMPILE& c, MACRO* macro, const char* line, size_t len) {
     char* copy;
-    auto* kept = KeepWithText<MACROLINE>(c.Expansion, line, std::strlen(line), &copy);
+    auto* kept = KeepWithText<MACROLINE>(c.Expansion, line, len, &copy);
     if (!kept) return false;
-    *kept = MACROLINE{.next = nullptr, .text = copy};
+    *kept = MACROLINE{.next = nullptr, .text = copy, .length = len};
     (macro->body ? macro->last->next : macro->body) = kept;
     macro->last = kept;
     return true;
@@ -258,18 +287,18 @@ void MacroFreeAll(COMPILE& c) {
     x.BlockFree = nullptr;
     x.BlockLeft = 0;
     std::vector<MACRO*>().swap(x.Buckets);
-    std::memset(x.MacroStarts, 0, sizeof x.MacroStarts);
+    std::memset(x.NameStarts, 0, sizeof x.NameStarts);
     x.StartBytes.clear();
 }
 
 int32_t TempTell(const COMPILE& c) {
-    return c.Expansion.Flushed + int32_t(c.Expansion.Pending.size());
+    return c.Expansion.Flushed + int32_t(c.Expansion.PendingLen);
 }
 
 void TempSeek(COMPILE& c, int32_t position) {
     EXPANSION& x = c.Expansion;
     if (position >= x.Flushed) {
-        x.Pending.resize(size_t(position - x.Flushed));
+        x.PendingLen = x.OutStart = size_t(position - x.Flushed);
         return;
     }
     TempFlush(c);
@@ -279,22 +308,27 @@ void TempSeek(COMPILE& c, int32_t position) {
 
 bool TempFlush(COMPILE& c) {
     EXPANSION& x = c.Expansion;
-    size_t n = x.Pending.size();
-    bool ok = n == 0 || dos_fwrite(x.Pending.data(), 1, n, c.TempFile) == n;
+    size_t n = x.PendingLen;
+    bool ok = n == 0 || dos_fwrite(x.Pending.get(), 1, n, c.TempFile) == n;
     x.Flushed += int32_t(n);
-    x.Pending.clear();
+    x.PendingLen = 0;
+    x.OutStart = 0;
     return ok;
 }
 
 void ExpandStart(COMPILE& c, int32_t room, bool answer) {
+    if (!c.Expansion.Pending) c.Expansion.Pending.reset(new char[kTempRoom]);
+    c.Expansion.OutStart = c.Expansion.PendingLen;
     c.Expansion.Answer = answer;
-    c.Expansion.OutCol = 0;
     c.Expansion.LineRoom = room;
     c.Expansion.Expansions = 0;
     c.Expansion.Line = EXPANDED{};
 }
 
-TempWriteStop TempWrite(COMPILE& c, const char* text, int32_t* lines) {
+// A line cut short by a stop is not kept.
+TempWriteStop TempWrite(COMPILE& c, const char* text, size_t len, int32_t* lines) {
     *lines = 0;
-    return Write(c, text, lines);
+    TempWriteStop stop = Write(c, text, len, lines);
+    if (stop != TW_DONE) c.Expansion.PendingLen = c.Expansion.OutStart;
+    return stop;
 }

@@ -16,6 +16,7 @@ constexpr int32_t TEXT_BUDGET = 64 << 20;
 struct MACROLINE {
     MACROLINE* next;
     char* text;
+    size_t length;
 };
 
 // A macro: its name and its body lines, all kept in the run's blocks.
@@ -41,10 +42,12 @@ enum TempWriteStop : int {
     TW_TOO_BIG = -5,     // the text would pass TEXT_BUDGET
 };
 
-// Appends a new macro of that name to c.Macros and to the index; null
-// when memory is short.
-MACRO* MacroAdd(COMPILE& c, const char* name);
-bool MacroAddLine(COMPILE& c, MACRO* macro, const char* line); // a copy appended to the body; false when memory is short
+// Appends a new macro of that name, of len bytes, to c.Macros and to the
+// index; null when memory is short.
+MACRO* MacroAdd(COMPILE& c, const char* name, size_t len);
+// A copy of the line of len bytes appended to the body; false when memory
+// is short.
+bool MacroAddLine(COMPILE& c, MACRO* macro, const char* line, size_t len);
 void MacroFreeAll(COMPILE& c);                     // every macro, the list and the index given back
 // The temporary file's text, written in large pieces: the position of its
 // end, a return to an earlier position (what came after it is written over
@@ -55,6 +58,6 @@ bool TempFlush(COMPILE& c);
 // Starts a source line that may write that many lines to c.TempFile before
 // it stops early; only an answer's lines are looked at for '/'.
 void ExpandStart(COMPILE& c, int32_t room, bool answer);
-// Writes the text; TW_DONE with the count of the lines written (more than
-// the room when it stopped early) in *lines.
-TempWriteStop TempWrite(COMPILE& c, const char* text, int32_t* lines);
+// Writes the text of len bytes; TW_DONE with the count of the lines written
+// (more than the room when it stopped early) in *lines.
+TempWriteStop TempWrite(COMPILE& c, const char* text, size_t len, int32_t* lines);

@@ -126,6 +126,7 @@ char* GetLine(COMPILE& c) {
         while (n > 0 && IsWhite(start[n - 1])) n--;
         start[n] = 0;
         c.LineBuf = start;
+        c.LineLen = n;
         return c.LineBuf;
     }
     Line.assign(start, size_t(p - start));
@@ -144,6 +145,7 @@ char* GetLine(COMPILE& c) {
     while (n > 0 && IsWhite(Line[n - 1])) n--;
     Line.resize(n);
     c.LineBuf = Line.data();
+    c.LineLen = n;
     return c.LineBuf;
 }
 
@@ -162,7 +164,7 @@ bool StripLead(char* text) {
     return text[0] == 0;
 }
 
-void FormatAnswer(char* text) {
+size_t FormatAnswer(char* text) {
     char* out = text;
     for (const char* p = text; *p;) {
         while (IsWhite(*p)) p++;
@@ -171,6 +173,7 @@ void FormatAnswer(char* text) {
         while (*p && !IsWhite(*p)) *out++ = *p++;
     }
     *out = 0;
+    return size_t(out - text);
 }
 
 // Blanks and tabs, an optional sign, digits up to the first other
