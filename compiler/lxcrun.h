@@ -25,9 +25,11 @@ struct EXPANDED {
 
 // The definition file's text, handed out line by line (lxcsource).
 struct SOURCE {
-    std::string Text;    // the whole file, code page 437
-    size_t Pos = 0;      // where the next line starts
-    std::string Line;    // the last line that held tabs, expanded
+    std::unique_ptr<char[]> Text;   // the whole file, code page 437, and a byte more
+    size_t Size = 0;                // its bytes
+    bool HasNul = false;            // a NUL byte stands in it, which ends a line for its readers
+    size_t Pos = 0;                 // where the next line starts
+    std::string Line;               // room for the last line that held tabs, expanded
 };
 
 // Macro expansion into the temporary file (lxcmacro).
@@ -95,7 +97,7 @@ struct COMPILE {
     int QuestionCount = 0;            // entries of Questions read so far
     MACRO* Macros = nullptr;          // the first macro, the others after it in the order of definition
     char* LineBuf = nullptr;          // the line GetLine gave last
-    size_t LineLen = 0;               // its length
+    size_t LineLen = 0;               // its length, up to its first NUL byte
     uint16_t IndexBytes = 0;          // the index's size: 14 per question
     int32_t TempSize = 0;             // bytes of text in the temporary file
     // The temporary file, open from pass one to the end of the run, and with

@@ -12,8 +12,9 @@
 // character that code page 437 cannot hold.
 bool SourceLoad(COMPILE& c, DOSFILE* fp);
 void SourceFree(COMPILE& c);                     // gives the text back
-// The next line into c.LineBuf and its length into c.LineLen, tabs
-// expanded, counted in c.LineNo; null at the end.
+// The next line into c.LineBuf and its length as a string (up to a NUL
+// byte in it) into c.LineLen, tabs expanded, counted in c.LineNo; null at
+// the end.
 char* GetLine(COMPILE& c);
 
 inline bool IsWhite(char c) { return ascii_isspace(uint8_t(c)); }  // blank or 9 to 13

@@ -136,6 +136,9 @@ TEST_F(Compile, QuestionAndAnswerText) {
         {"a name with a blank never matches", "M=\ntwo words\nbody\n\nQ=\ntwo words\nA=\na\n",
          {"two words"}, {"a"}},
         {"macro words match whole words only", "M=\nX\nbody\n\nQ=\nX, Xy\nA=\na\n", {"X, Xy"}, {"a"}},
+        {"a NUL byte ends a line for every reader: names, text, keywords and answers",
+         std::string("M=\nMAC\0junk\nbo\0dy\n\nQ=  \0zz\nab\0cd\nMAC\nA=\nx\0y\n", 44), {"ab", "bo"},
+         {"x"}},
         {"DOS text: CR LF and Ctrl-Z", "Q=\r\nq\r\nA=\r\na\r\n\x1A" "Q=\r\nlost\r\n", {"q"}, {"a"}},
     };
     for (auto& k : cases) {

@@ -89,7 +89,10 @@ TEST(Names, TheExtensionStartsAtTheFirstDotOfTheLastComponent) {
 // widened to the next stop of 8, each counted.
 TEST(Lines, ARunHandsOutItsDefinitionLineByLine) {
     COMPILE c;
-    c.Source.Text = "Q=  \r\n\tone\tx\n\nlast";
+    const char text[] = "Q=  \r\n\tone\tx\n\nlast";
+    c.Source.Size = sizeof text - 1;
+    c.Source.Text.reset(new char[sizeof text]);
+    std::memcpy(c.Source.Text.get(), text, sizeof text);
     std::vector<std::string> lines;
     while (char* line = GetLine(c)) lines.push_back(line);
     EXPECT_EQ(lines, (std::vector<std::string>{"Q=", "        one     x", "", "last"}));
