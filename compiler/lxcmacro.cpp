@@ -105,17 +105,24 @@ bool AppendOut(EXPANSION& x, const char* text, size_t n) {
     return true;
 }
 
-// Ends the output line; false when the text would pass its budget.
-bool PutLine(COMPILE& c) {
+// Ends the output line, which holds '/' when slash says so; false when the
+// text would pass its budget.
+bool EndLine(COMPILE& c, bool slash) {
     EXPANSION& x = c.Expansion;
     int col = int(OutCol(x));
     if (col > x.Line.longest) x.Line.longest = col;
-    if (x.Answer && std::memchr(x.Pending.get() + x.OutStart, '/', size_t(col))) x.Line.slash = true;
+    if (x.Answer && slash) x.Line.slash = true;
     if (int64_t(TempTell(c)) + 1 > TEXT_BUDGET) return false;
     x.Pending[x.PendingLen++] = '\n';
     x.OutStart = x.PendingLen;
     if (x.PendingLen >= kTempPiece) TempFlush(c);
     return true;
+}
+
+// Ends the output line, looked at for '/' in an answer.
+bool PutLine(COMPILE& c) {
+    EXPANSION& x = c.Expansion;
+    return EndLine(c, x.Answer && std::memchr(x.Pending.get() + x.OutStart, '/', OutCol(x)));
 }
 
 // The next word of text, at p or after it, that begins with the first
@@ -131,6 +138,23 @@ const char* NextCandidate(const EXPANSION& x, const char* text, const char* p) {
 }
 
 TempWriteStop Write(COMPILE& c, const char* text, size_t len, int32_t* lines);
+
+// A body line of a macro as Write writes it. A line found to name no macro
+// is written whole from then on, until a macro is added.
+TempWriteStop WriteBodyLine(COMPILE& c, MACROLINE* line, int32_t* lines) {
+    EXPANSION& x = c.Expansion;
+    if (line->plain_for == x.MacroCount) {
+        bool alone = OutCol(x) == 0;   // the output line is the body line
+        if (!AppendOut(x, line->text, line->length)) return TW_TOO_LONG;
+        if (!(alone ? EndLine(c, line->slash) : PutLine(c))) return TW_TOO_BIG;
+        *lines = 1;
+        return TW_DONE;
+    }
+    int32_t expansions = x.Expansions;
+    TempWriteStop stop = Write(c, line->text, line->length, lines);
+    if (stop == TW_DONE && x.Expansions == expansions) line->plain_for = x.MacroCount;
+    return stop;
+}
 
 // Writes the body lines of a macro met in a line, adding their count to
 // *lines; or why it stopped.
@@ -148,9 +172,9 @@ TempWriteStop Expand(COMPILE& c, MACRO* macro, int32_t* lines) {
     macro->active = true;
     TempWriteStop stop = TW_DONE;
     int32_t count = 0;
-    for (const MACROLINE* line = macro->body; line && count <= x.LineRoom; line = line->next) {
+    for (MACROLINE* line = macro->body; line && count <= x.LineRoom; line = line->next) {
         int32_t n = 0;
-        stop = Write(c, line->text, line->length, &n);
+        stop = WriteBodyLine(c, line, &n);
         if (stop != TW_DONE) break;
         count += n;
     }
@@ -272,7 +296,7 @@ bool MacroAddLine(COMPILE& c, MACRO* macro, const char* line, size_t len) {
     char* copy;
     auto* kept = KeepWithText<MACROLINE>(c.Expansion, line, len, &copy);
     if (!kept) return false;
-    *kept = MACROLINE{.next = nullptr, .text = copy, .length = len};
+    *kept = MACROLINE{.next = nullptr, .text = copy, .length = len, .slash = std::memchr(line, '/', len) != nullptr};
     (macro->body ? macro->last->next : macro->body) = kept;
     macro->last = kept;
     return true;

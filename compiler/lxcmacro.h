@@ -17,6 +17,8 @@ struct MACROLINE {
     MACROLINE* next;
     char* text;
     size_t length;
+    size_t plain_for;   // the count of macros when the line was found to name none of them, or 0
+    bool slash;         // the line holds '/'
 };
 
 // A macro: its name and its body lines, all kept in the run's blocks.

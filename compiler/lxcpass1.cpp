@@ -26,14 +26,15 @@ void Warn(COMPILE& c, int32_t line, const char* fmt, ...) {
     c.PassOne.warnings.push_back("File " + Shown(c.DefName) + head + text + "\n");
 }
 
-// Whether the line has the shape of a keyword line, one character and '='
-// alone; only such lines need the keyword tests.
-bool KeywordShaped(const char* line) {
-    while (IsWhite(*line)) line++;
-    if (!line[0] || line[1] != '=') return false;
-    line += 2;
-    while (IsWhite(*line)) line++;
-    return *line == 0;
+// Whether the line of len bytes has the shape of a keyword line, one
+// character and '=' alone; only such lines need the keyword tests. Read
+// from its end, most lines are told at their last character.
+bool KeywordShaped(const char* line, size_t len) {
+    while (len > 0 && IsWhite(line[len - 1])) len--;   // blanks before a NUL byte
+    if (len < 2 || line[len - 1] != '=' || IsWhite(line[len - 2])) return false;
+    for (size_t i = 0; i + 2 < len; i++)
+        if (!IsWhite(line[i])) return false;
+    return true;
 }
 
 // A keyword written in lower case reads as a comment or an answer, which
@@ -277,7 +278,7 @@ bool Text(COMPILE& c, bool shaped) {
 bool ReadDefinition(COMPILE& c) {
     while (char* line = GetLine(c)) {
         bool ok;
-        bool shaped = KeywordShaped(line);
+        bool shaped = KeywordShaped(line, c.LineLen);
         if (!shaped)
             ok = Text(c, false);
         else if (IsKeyword(line, "Q="))

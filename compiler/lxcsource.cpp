@@ -5,6 +5,7 @@
 #include "compiler/lxcsource.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -57,24 +58,57 @@ bool FromUtf8(COMPILE& c, char* in, size_t n) {
     return true;
 }
 
-// What the n bytes hold, eight at a time: whether one has its top bit set,
-// and whether one is NUL. Each is added to what *high and *nul say.
+// Sixteen bytes at once, for the scans over the text: one SSE2 or NEON
+// register, through the vectors GCC and Clang share.
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+
+Bytes16 Load16(const char* p) {
+    Bytes16 v;
+    std::memcpy(&v, p, 16);
+    return v;
+}
+
+// Where in the sixteen bytes the first set byte of the mask stands, or 16.
+int FirstSet(Bytes16 mask) {
+    uint64_t half[2];
+    std::memcpy(half, &mask, 16);
+    for (int i = 0; i < 2; i++) {
+        if (!half[i]) continue;
+        int bit = std::endian::native == std::endian::little ? std::countr_zero(half[i]) : std::countl_zero(half[i]);
+        return 8 * i + bit / 8;
+    }
+    return 16;
+}
+
+// What the n bytes hold: whether one has its top bit set, and whether one
+// is NUL. Each is added to what *high and *nul say.
 void Survey(const char* s, size_t n, bool* high, bool* nul) {
-    constexpr uint64_t kOnes = 0x0101010101010101u, kTops = 0x8080808080808080u;
-    uint64_t any = 0, zero = 0;
+    Bytes16 any{}, zero{};
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, s + i, 8);
-        any |= word;
-        zero |= (word - kOnes) & ~word;   // a top bit set where a byte is 0, if any is
+    for (; i + 16 <= n; i += 16) {
+        Bytes16 v = Load16(s + i);
+        any |= v;
+        zero |= Bytes16(v == 0);
     }
+    bool top = FirstSet(any & 0x80) < 16, none = FirstSet(zero) < 16;
     for (; i < n; i++) {
-        any |= uint8_t(s[i]);
-        if (!s[i]) zero = kTops;
+        top = top || uint8_t(s[i]) >= 0x80;
+        none = none || !s[i];
     }
-    *high = *high || (any & kTops);
-    *nul = *nul || (zero & kTops);
+    *high = *high || top;
+    *nul = *nul || none;
+}
+
+// The first line feed or tab between p and end, or end: sixteen bytes a
+// step, so that most lines take a step or three and no call.
+const char* LineStop(const char* p, const char* end) {
+    for (; end - p >= 16; p += 16) {
+        Bytes16 v = Load16(p);
+        int at = FirstSet(Bytes16(v == '\n') | Bytes16(v == '\t'));
+        if (at < 16) return p + at;
+    }
+    while (p < end && *p != '\n' && *p != '\t') p++;
+    return p;
 }
 
 // The first c between p and end, or end.
@@ -140,36 +174,34 @@ void SourceFree(COMPILE& c) {
 // and with each tab widened to the next 8-column stop. A line without tabs
 // is ended in place in the text, which each line is read from once.
 char* GetLine(COMPILE& c) {
-    char* Text = c.Source.Text.get();
-    std::string& Line = c.Source.Line;
-    size_t& Pos = c.Source.Pos;
-    if (Pos >= c.Source.Size) return nullptr;
-    char* start = Text + Pos;
-    const char* end = Text + c.Source.Size;
+    SOURCE& s = c.Source;
+    if (s.Pos >= s.Size) return nullptr;
+    char* start = s.Text.get() + s.Pos;
+    const char* end = s.Text.get() + s.Size;
     c.LineNo++;
-    const char* line_end = Find(start, end, '\n');
-    const char* p = Find(start, line_end, '\t');
-    if (p == line_end) {   // the common case: the line stands in the text
+    const char* p = LineStop(start, end);
+    if (p == end || *p == '\n') {   // the common case: the line stands in the text
         size_t n = size_t(p - start);
-        Pos += p < end ? n + 1 : n;
+        s.Pos += p < end ? n + 1 : n;
         while (n > 0 && IsWhite(start[n - 1])) n--;
         return HandOut(c, start, n);
     }
+    const char* line_end = Find(p, end, '\n');
+    s.Pos = size_t(line_end - s.Text.get()) + (line_end < end ? 1 : 0);
     // Line is room that only grows: each run before a tab and the tab's
-    // blanks are put in place.
+    // blanks are put in place, eight blanks written and those up to the
+    // stop kept.
+    std::string& Line = s.Line;
     size_t n = 0;
-    for (const char* run = start;; run = p + 1) {
-        p = Find(run, line_end, '\t');
+    for (const char* run = start;; run = p + 1, p = Find(run, line_end, '\t')) {
         size_t len = size_t(p - run);
         if (Line.size() < n + len + 8) Line.resize(2 * (n + len + 8));
         std::memcpy(Line.data() + n, run, len);
         n += len;
         if (p == line_end) break;
-        size_t blanks = 8 - n % 8;
-        std::memset(Line.data() + n, ' ', blanks);
-        n += blanks;
+        std::memcpy(Line.data() + n, "        ", 8);
+        n += 8 - n % 8;
     }
-    Pos = size_t(p - Text) + (p < end ? 1 : 0);
     while (n > 0 && IsWhite(Line[n - 1])) n--;
     return HandOut(c, Line.data(), n);
 }

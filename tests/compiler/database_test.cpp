@@ -153,6 +153,18 @@ TEST_F(Compile, QuestionAndAnswerText) {
     }
 }
 
+// A macro's line is written as it was the last time only while no macro
+// has been added since.
+TEST_F(Compile, AMacroLineNamesTheMacrosDefinedWhenItIsUsed) {
+    RunResult r = Run("M=\nOUTER\nINNER here\n\nQ=\nOUTER\nOUTER\nA=\na\n"
+                      "M=\nINNER\ndeep\n\nQ=\nOUTER\nA=\nb\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    Database db = Load("QUIZ.LXD");
+    ASSERT_EQ(db.questions.size(), 2u);
+    EXPECT_EQ(db.questions[0].text, (Lines{"INNER here", "INNER here"}));
+    EXPECT_EQ(db.questions[1].text, (Lines{"deep", "here"}));
+}
+
 TEST_F(Compile, ALongCommentIsOneLine) {
     // Split into pieces, the comment's "Q=" would start a question without
     // answers; whole, it is a comment, and the lines are counted as an
