@@ -70,7 +70,7 @@ MACRO* Find(const EXPANSION& x, const char* word, size_t len, uint32_t hash) {
     const std::vector<MACRO*>& Buckets = x.Buckets;
     if (Buckets.empty()) return nullptr;
     for (MACRO* m = Buckets[hash & (Buckets.size() - 1)]; m; m = m->same_hash)
-        if (SameName(m->name, word, len)) return m;
+        if (m->hash == hash && SameName(m->name, word, len)) return m;
     return nullptr;
 }
 

@@ -111,10 +111,9 @@ bool NewAnswers(COMPILE& c) {
 // The argument line of a keyword: the next line, with its leading white
 // space gone when strip is set; false after the message when there is none.
 bool Argument(COMPILE& c, bool strip, const char* missing) {
-    if (GetLine(c) && !(strip && StripLead(c.LineBuf))) {
-        c.LineLen = std::strlen(c.LineBuf);
-        return true;
-    }
+    bool got = GetLine(c) != nullptr;
+    if (got && strip) c.LineLen = StripLead(c.LineBuf, c.LineLen);
+    if (got && (!strip || c.LineLen > 0)) return true;
     Complain(c, c.LineNo, "%s", missing);
     return false;
 }

@@ -214,11 +214,11 @@ bool IsKeyword(const char* line, const char* keyword) {
     return *line == 0;
 }
 
-bool StripLead(char* text) {
+size_t StripLead(char* text, size_t len) {
     size_t skip = 0;
     while (IsWhite(text[skip])) skip++;
-    std::memmove(text, text + skip, std::strlen(text + skip) + 1);
-    return text[0] == 0;
+    std::memmove(text, text + skip, len - skip + 1);
+    return len - skip;
 }
 
 size_t FormatAnswer(char* text) {

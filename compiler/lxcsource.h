@@ -19,7 +19,7 @@ char* GetLine(COMPILE& c);
 
 inline bool IsWhite(char c) { return ascii_isspace(uint8_t(c)); }  // blank or 9 to 13
 bool IsKeyword(const char* line, const char* keyword); // line holds the keyword alone
-bool StripLead(char* text);                      // leading white space gone; true if empty
+size_t StripLead(char* text, size_t len);        // leading white space gone; the new length
 size_t FormatAnswer(char* text);                 // words joined by single blanks; the new length
 int32_t Number(const char* p, const char* end);  // a decimal number as atoi reads it
 int16_t TimeConvert(const char* text);           // seconds, or -1 when invalid

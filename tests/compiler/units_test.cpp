@@ -55,12 +55,12 @@ TEST(Keywords, AKeywordStandsAloneOnItsLine) {
     for (auto& k : cases) EXPECT_EQ(IsKeyword(k.line, "Q="), k.is) << '"' << k.line << '"';
 }
 
-TEST(Keywords, StripLeadTellsWhetherAnythingIsLeft) {
+TEST(Keywords, StripLeadTellsWhatIsLeft) {
     char text[] = " \t name ";
-    EXPECT_FALSE(StripLead(text));
+    EXPECT_EQ(StripLead(text, 8), 5u);
     EXPECT_STREQ(text, "name ");
     char blank[] = " \t ";
-    EXPECT_TRUE(StripLead(blank));
+    EXPECT_EQ(StripLead(blank, 3), 0u);
     EXPECT_STREQ(blank, "");
 }
 
