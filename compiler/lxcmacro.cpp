@@ -59,10 +59,14 @@ bool MayName(const EXPANSION& x, const char* word) {
     return (x.NameStarts[pair / 64] >> (pair % 64)) & 1;
 }
 
-bool SameName(const char* name, const char* word, size_t len) {
+// Whether the word of len bytes is the macro's name in either case; most
+// words are written as the name is.
+bool SameName(const MACRO& m, const char* word, size_t len) {
+    if (m.length != len) return false;
+    if (std::memcmp(m.name, word, len) == 0) return true;
     for (size_t i = 0; i < len; i++)
-        if (Upper(name[i]) != Upper(word[i]) || !name[i]) return false;
-    return name[len] == 0;
+        if (Upper(m.name[i]) != Upper(word[i])) return false;
+    return true;
 }
 
 // The first macro of the name of len bytes at word, whose hash is given.
@@ -70,7 +74,7 @@ MACRO* Find(const EXPANSION& x, const char* word, size_t len, uint32_t hash) {
     const std::vector<MACRO*>& Buckets = x.Buckets;
     if (Buckets.empty()) return nullptr;
     for (MACRO* m = Buckets[hash & (Buckets.size() - 1)]; m; m = m->same_hash)
-        if (m->hash == hash && SameName(m->name, word, len)) return m;
+        if (m->hash == hash && SameName(*m, word, len)) return m;
     return nullptr;
 }
 
@@ -130,7 +134,7 @@ bool PutLine(COMPILE& c) {
 // of bytes finds the candidates, so text without them costs no more than a
 // pass of its string functions.
 const char* NextCandidate(const EXPANSION& x, const char* text, const char* p) {
-    if (x.Buckets.empty()) return nullptr;
+    if (x.Buckets.empty() || !*p) return nullptr;
     const char* starts = x.StartBytes.c_str();
     for (p = std::strpbrk(p, starts); p; p = std::strpbrk(p + 1, starts))
         if (p == text || IsWhite(p[-1])) return p;
@@ -143,7 +147,7 @@ TempWriteStop Write(COMPILE& c, const char* text, size_t len, int32_t* lines);
 // is written whole from then on, until a macro is added.
 TempWriteStop WriteBodyLine(COMPILE& c, MACROLINE* line, int32_t* lines) {
     EXPANSION& x = c.Expansion;
-    if (line->plain_for == x.MacroCount) {
+    if (line->plain_for == uint32_t(x.MacroCount)) {
         bool alone = OutCol(x) == 0;   // the output line is the body line
         if (!AppendOut(x, line->text, line->length)) return TW_TOO_LONG;
         if (!(alone ? EndLine(c, line->slash) : PutLine(c))) return TW_TOO_BIG;
@@ -152,7 +156,7 @@ TempWriteStop WriteBodyLine(COMPILE& c, MACROLINE* line, int32_t* lines) {
     }
     int32_t expansions = x.Expansions;
     TempWriteStop stop = Write(c, line->text, line->length, lines);
-    if (stop == TW_DONE && x.Expansions == expansions) line->plain_for = x.MacroCount;
+    if (stop == TW_DONE && x.Expansions == expansions) line->plain_for = uint32_t(x.MacroCount);
     return stop;
 }
 
@@ -274,7 +278,7 @@ MACRO* MacroAdd(COMPILE& c, const char* name, size_t len) {
     auto* macro = KeepWithText<MACRO>(x, name, len, &copy);
     if (!macro) return nullptr;
     uint32_t hash = Hash(name, len);
-    *macro = MACRO{.name = copy, .hash = hash, .shadowed = Find(x, name, len, hash) != nullptr};
+    *macro = MACRO{.name = copy, .hash = hash, .length = uint16_t(len), .shadowed = Find(x, name, len, hash) != nullptr};
     (c.Macros ? x.LastMacro->next : c.Macros) = macro;
     x.LastMacro = macro;
     x.MacroCount++;
@@ -296,7 +300,10 @@ bool MacroAddLine(COMPILE& c, MACRO* macro, const char* line, size_t len) {
     char* copy;
     auto* kept = KeepWithText<MACROLINE>(c.Expansion, line, len, &copy);
     if (!kept) return false;
-    *kept = MACROLINE{.next = nullptr, .text = copy, .length = len, .slash = std::memchr(line, '/', len) != nullptr};
+    *kept = MACROLINE{.next = nullptr,
+                      .text = copy,
+                      .length = uint16_t(len),
+                      .slash = std::memchr(line, '/', len) != nullptr};
     (macro->body ? macro->last->next : macro->body) = kept;
     macro->last = kept;
     return true;

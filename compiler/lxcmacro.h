@@ -16,9 +16,9 @@ constexpr int32_t TEXT_BUDGET = 64 << 20;
 struct MACROLINE {
     MACROLINE* next;
     char* text;
-    size_t length;
-    size_t plain_for;   // the count of macros when the line was found to name none of them, or 0
-    bool slash;         // the line holds '/'
+    uint16_t length;      // of the text, which is less than 64 KB
+    bool slash;           // the text holds '/'
+    uint32_t plain_for;   // the count of macros when the line was found to name none of them, or 0
 };
 
 // A macro: its name and its body lines, all kept in the run's blocks.
@@ -29,6 +29,7 @@ struct MACRO {
     MACRO* next;        // the next in the order of definition
     MACRO* same_hash;   // the next macro of the index bucket
     uint32_t hash;      // of the upper-cased name
+    uint16_t length;    // of the name, which is less than 64 KB
     bool shadowed;      // an earlier macro has the name, so this one is never expanded
     bool active;        // being expanded, so met again it uses itself
 };
