@@ -111,12 +111,6 @@ const char* LineStop(const char* p, const char* end) {
     return p;
 }
 
-// The first c between p and end, or end.
-const char* Find(const char* p, const char* end, char c) {
-    const void* at = std::memchr(p, c, size_t(end - p));
-    return at ? static_cast<const char*>(at) : end;
-}
-
 // The line of n bytes at line, ended there, as the next one handed out.
 // Its length is the readers' length: up to its first NUL byte, if any.
 char* HandOut(COMPILE& c, char* line, size_t n) {
@@ -186,22 +180,21 @@ char* GetLine(COMPILE& c) {
         while (n > 0 && IsWhite(start[n - 1])) n--;
         return HandOut(c, start, n);
     }
-    const char* line_end = Find(p, end, '\n');
-    s.Pos = size_t(line_end - s.Text.get()) + (line_end < end ? 1 : 0);
-    // Line is room that only grows: each run before a tab and the tab's
+    // Line is room that only grows: each run up to a tab and the tab's
     // blanks are put in place, eight blanks written and those up to the
-    // stop kept.
+    // stop kept, until the run that ends the line.
     std::string& Line = s.Line;
     size_t n = 0;
-    for (const char* run = start;; run = p + 1, p = Find(run, line_end, '\t')) {
+    for (const char* run = start;; run = p + 1, p = LineStop(run, end)) {
         size_t len = size_t(p - run);
         if (Line.size() < n + len + 8) Line.resize(2 * (n + len + 8));
         std::memcpy(Line.data() + n, run, len);
         n += len;
-        if (p == line_end) break;
+        if (p == end || *p == '\n') break;
         std::memcpy(Line.data() + n, "        ", 8);
         n += 8 - n % 8;
     }
+    s.Pos = size_t(p - s.Text.get()) + (p < end ? 1 : 0);
     while (n > 0 && IsWhite(Line[n - 1])) n--;
     return HandOut(c, Line.data(), n);
 }
