@@ -31,8 +31,13 @@ uint32_t Hash(const char* word, size_t len) {
     return h;
 }
 
-// The end of the word that begins at p, its hash in *hash, found in one
-// pass over it.
+// The end of the word that begins at p.
+const char* WordEnd(const char* p) {
+    while (*p && !IsWhite(*p)) p++;
+    return p;
+}
+
+// The same, with the word's hash in *hash, found in one pass over it.
 const char* WordEnd(const char* p, uint32_t* hash) {
     uint32_t h = kHashStart;
     for (; *p && !IsWhite(*p); p++) h = HashStep(h, *p);
@@ -40,10 +45,28 @@ const char* WordEnd(const char* p, uint32_t* hash) {
     return p;
 }
 
-bool SameName(const char* name, const char* word, size_t len) {
+// Where the first two letters of a name or a word stand in
+// EXPANSION::NameStarts; a letter that ends the word counts as 0.
+size_t StartPair(const char* word) {
+    size_t second = word[1] && !IsWhite(word[1]) ? uint8_t(Upper(word[1])) : 0;
+    return size_t(uint8_t(Upper(word[0]))) * 256 + second;
+}
+
+// Whether a macro's name begins as the word does: most words that begin
+// with a macro's first letter are told apart by their second, unhashed.
+bool MayName(const EXPANSION& x, const char* word) {
+    size_t pair = StartPair(word);
+    return (x.NameStarts[pair / 64] >> (pair % 64)) & 1;
+}
+
+// Whether the word of len bytes is the macro's name in either case; most
+// words are written as the name is.
+bool SameName(const MACRO& m, const char* word, size_t len) {
+    if (m.length != len) return false;
+    if (std::memcmp(m.name, word, len) == 0) return true;
     for (size_t i = 0; i < len; i++)
-        if (Upper(name[i]) != Upper(word[i]) || !name[i]) return false;
-    return name[len] == 0;
+        if (Upper(m.name[i]) != Upper(word[i])) return false;
+    return true;
 }
 
 // The first macro of the name of len bytes at word, whose hash is given.
@@ -51,7 +74,7 @@ MACRO* Find(const EXPANSION& x, const char* word, size_t len, uint32_t hash) {
     const std::vector<MACRO*>& Buckets = x.Buckets;
     if (Buckets.empty()) return nullptr;
     for (MACRO* m = Buckets[hash & (Buckets.size() - 1)]; m; m = m->same_hash)
-        if (SameName(m->name, word, len)) return m;
+        if (m->hash == hash && SameName(*m, word, len)) return m;
     return nullptr;
 }
 
@@ -73,27 +96,37 @@ void Grow(COMPILE& c, size_t macros) {
     for (MACRO* m = c.Macros; m; m = m->next) Index(c.Expansion, m);
 }
 
+// Characters in the output line being built.
+size_t OutCol(const EXPANSION& x) {
+    return x.PendingLen - x.OutStart;
+}
+
 // Appends n characters; false when they do not fit the output line.
 bool AppendOut(EXPANSION& x, const char* text, size_t n) {
-    if (size_t(x.OutCol) + n > size_t(OUTLINE_CHARS)) return false;
-    std::memcpy(x.OutBuf + x.OutCol, text, n);
-    x.OutCol += int(n);
+    if (OutCol(x) + n > size_t(OUTLINE_CHARS)) return false;
+    std::memcpy(x.Pending.get() + x.PendingLen, text, n);
+    x.PendingLen += n;
     return true;
 }
 
-// Ends the output line and writes it; false when the text would pass its
-// budget.
+// Ends the output line, which holds '/' when slash says so; false when the
+// text would pass its budget.
+bool EndLine(COMPILE& c, bool slash) {
+    EXPANSION& x = c.Expansion;
+    int col = int(OutCol(x));
+    if (col > x.Line.longest) x.Line.longest = col;
+    if (x.Answer && slash) x.Line.slash = true;
+    if (int64_t(TempTell(c)) + 1 > TEXT_BUDGET) return false;
+    x.Pending[x.PendingLen++] = '\n';
+    x.OutStart = x.PendingLen;
+    if (x.PendingLen >= kTempPiece) TempFlush(c);
+    return true;
+}
+
+// Ends the output line, looked at for '/' in an answer.
 bool PutLine(COMPILE& c) {
     EXPANSION& x = c.Expansion;
-    if (x.OutCol > x.Line.longest) x.Line.longest = x.OutCol;
-    if (x.Answer && std::memchr(x.OutBuf, '/', size_t(x.OutCol))) x.Line.slash = true;
-    x.OutBuf[x.OutCol++] = '\n';
-    if (int64_t(TempTell(c)) + x.OutCol > TEXT_BUDGET) return false;
-    if (x.Pending.capacity() < kTempRoom) x.Pending.reserve(kTempRoom);
-    x.Pending.append(x.OutBuf, size_t(x.OutCol));
-    if (x.Pending.size() >= kTempPiece) TempFlush(c);
-    x.OutCol = 0;
-    return true;
+    return EndLine(c, x.Answer && std::memchr(x.Pending.get() + x.OutStart, '/', OutCol(x)));
 }
 
 // The next word of text, at p or after it, that begins with the first
@@ -101,14 +134,31 @@ bool PutLine(COMPILE& c) {
 // of bytes finds the candidates, so text without them costs no more than a
 // pass of its string functions.
 const char* NextCandidate(const EXPANSION& x, const char* text, const char* p) {
-    if (x.Buckets.empty()) return nullptr;
+    if (x.Buckets.empty() || !*p) return nullptr;
     const char* starts = x.StartBytes.c_str();
     for (p = std::strpbrk(p, starts); p; p = std::strpbrk(p + 1, starts))
         if (p == text || IsWhite(p[-1])) return p;
     return nullptr;
 }
 
-TempWriteStop Write(COMPILE& c, const char* text, int32_t* lines);
+TempWriteStop Write(COMPILE& c, const char* text, size_t len, int32_t* lines);
+
+// A body line of a macro as Write writes it. A line found to name no macro
+// is written whole from then on, until a macro is added.
+TempWriteStop WriteBodyLine(COMPILE& c, MACROLINE* line, int32_t* lines) {
+    EXPANSION& x = c.Expansion;
+    if (line->plain_for == uint32_t(x.MacroCount)) {
+        bool alone = OutCol(x) == 0;   // the output line is the body line
+        if (!AppendOut(x, line->text, line->length)) return TW_TOO_LONG;
+        if (!(alone ? EndLine(c, line->slash) : PutLine(c))) return TW_TOO_BIG;
+        *lines = 1;
+        return TW_DONE;
+    }
+    int32_t expansions = x.Expansions;
+    TempWriteStop stop = Write(c, line->text, line->length, lines);
+    if (stop == TW_DONE && x.Expansions == expansions) line->plain_for = uint32_t(x.MacroCount);
+    return stop;
+}
 
 // Writes the body lines of a macro met in a line, adding their count to
 // *lines; or why it stopped.
@@ -126,9 +176,9 @@ TempWriteStop Expand(COMPILE& c, MACRO* macro, int32_t* lines) {
     macro->active = true;
     TempWriteStop stop = TW_DONE;
     int32_t count = 0;
-    for (const MACROLINE* line = macro->body; line && count <= x.LineRoom; line = line->next) {
+    for (MACROLINE* line = macro->body; line && count <= x.LineRoom; line = line->next) {
         int32_t n = 0;
-        stop = Write(c, line->text, &n);
+        stop = WriteBodyLine(c, line, &n);
         if (stop != TW_DONE) break;
         count += n;
     }
@@ -170,27 +220,34 @@ T* KeepWithText(EXPANSION& x, const char* text, size_t len, char** copy) {
     return record;
 }
 
-// Appends text to OutBuf. A word that names a macro is replaced by the
-// macro's body lines, each ending an output line of its own; text after the
-// last expansion becomes one more line, without the blanks at its ends.
-TempWriteStop Write(COMPILE& c, const char* text, int32_t* lines) {
+// Appends the text of len bytes to the output line. A word that names a
+// macro is replaced by the macro's body lines, each ending an output line
+// of its own; text after the last expansion becomes one more line, without
+// the blanks at its ends.
+TempWriteStop Write(COMPILE& c, const char* text, size_t len, int32_t* lines) {
     EXPANSION& x = c.Expansion;
     int32_t count = 0;
     bool expanded = false;
     const char* p = text;
     for (;;) {
         const char* word = NextCandidate(x, text, p);
-        const char* upto = word ? word : p + std::strlen(p);
+        const char* upto = word ? word : text + len;
         // Text after an expansion starts its line at its first word.
-        if (expanded && x.OutCol == 0)
+        if (expanded && OutCol(x) == 0)
             while (IsWhite(*p)) p++;
         if (!AppendOut(x, p, size_t(upto - p))) return TW_TOO_LONG;
         if (!word) break;
-        uint32_t hash;
-        p = WordEnd(word, &hash);
-        MACRO* macro = Find(x, word, size_t(p - word), hash);
+        MACRO* macro = nullptr;
+        if (MayName(x, word)) {
+            uint32_t hash;
+            p = WordEnd(word, &hash);
+            macro = Find(x, word, size_t(p - word), hash);
+        } else {
+            p = WordEnd(word);
+        }
+        size_t n = size_t(p - word);
         if (!macro) {
-            if (!AppendOut(x, word, size_t(p - word))) return TW_TOO_LONG;
+            if (!AppendOut(x, word, n)) return TW_TOO_LONG;
             continue;
         }
         expanded = true;
@@ -202,8 +259,8 @@ TempWriteStop Write(COMPILE& c, const char* text, int32_t* lines) {
         }
     }
     if (expanded) {
-        while (x.OutCol > 0 && IsWhite(x.OutBuf[x.OutCol - 1])) x.OutCol--;
-        if (x.OutCol == 0) {
+        while (OutCol(x) > 0 && IsWhite(x.Pending[x.PendingLen - 1])) x.PendingLen--;
+        if (OutCol(x) == 0) {
             *lines = count;
             return TW_DONE;
         }
@@ -215,23 +272,23 @@ TempWriteStop Write(COMPILE& c, const char* text, int32_t* lines) {
 
 }  // namespace
 
-MACRO* MacroAdd(COMPILE& c, const char* name) {
+MACRO* MacroAdd(COMPILE& c, const char* name, size_t len) {
     EXPANSION& x = c.Expansion;
-    size_t len = std::strlen(name);
     char* copy;
     auto* macro = KeepWithText<MACRO>(x, name, len, &copy);
     if (!macro) return nullptr;
     uint32_t hash = Hash(name, len);
-    *macro = MACRO{.name = copy, .hash = hash, .shadowed = Find(x, name, len, hash) != nullptr};
+    *macro = MACRO{.name = copy, .hash = hash, .length = uint16_t(len), .shadowed = Find(x, name, len, hash) != nullptr};
     (c.Macros ? x.LastMacro->next : c.Macros) = macro;
     x.LastMacro = macro;
     x.MacroCount++;
     auto first = uint8_t(Upper(name[0]));
-    if (!x.MacroStarts[first]) {
-        x.MacroStarts[first] = true;
+    if (x.StartBytes.find(char(first)) == std::string::npos) {
         x.StartBytes += char(first);
         if (ascii_tolower(first) != first) x.StartBytes += char(ascii_tolower(first));
     }
+    size_t pair = StartPair(name);
+    x.NameStarts[pair / 64] |= uint64_t(1) << (pair % 64);
     if (x.MacroCount > x.Buckets.size())
         Grow(c, x.MacroCount);
     else
@@ -239,11 +296,14 @@ MACRO* MacroAdd(COMPILE& c, const char* name) {
     return macro;
 }
 
-bool MacroAddLine(COMPILE& c, MACRO* macro, const char* line) {
+bool MacroAddLine(COMPILE& c, MACRO* macro, const char* line, size_t len) {
     char* copy;
-    auto* kept = KeepWithText<MACROLINE>(c.Expansion, line, std::strlen(line), &copy);
+    auto* kept = KeepWithText<MACROLINE>(c.Expansion, line, len, &copy);
     if (!kept) return false;
-    *kept = MACROLINE{.next = nullptr, .text = copy};
+    *kept = MACROLINE{.next = nullptr,
+                      .text = copy,
+                      .length = uint16_t(len),
+                      .slash = std::memchr(line, '/', len) != nullptr};
     (macro->body ? macro->last->next : macro->body) = kept;
     macro->last = kept;
     return true;
@@ -258,18 +318,18 @@ void MacroFreeAll(COMPILE& c) {
     x.BlockFree = nullptr;
     x.BlockLeft = 0;
     std::vector<MACRO*>().swap(x.Buckets);
-    std::memset(x.MacroStarts, 0, sizeof x.MacroStarts);
+    std::memset(x.NameStarts, 0, sizeof x.NameStarts);
     x.StartBytes.clear();
 }
 
 int32_t TempTell(const COMPILE& c) {
-    return c.Expansion.Flushed + int32_t(c.Expansion.Pending.size());
+    return c.Expansion.Flushed + int32_t(c.Expansion.PendingLen);
 }
 
 void TempSeek(COMPILE& c, int32_t position) {
     EXPANSION& x = c.Expansion;
     if (position >= x.Flushed) {
-        x.Pending.resize(size_t(position - x.Flushed));
+        x.PendingLen = x.OutStart = size_t(position - x.Flushed);
         return;
     }
     TempFlush(c);
@@ -279,22 +339,27 @@ void TempSeek(COMPILE& c, int32_t position) {
 
 bool TempFlush(COMPILE& c) {
     EXPANSION& x = c.Expansion;
-    size_t n = x.Pending.size();
-    bool ok = n == 0 || dos_fwrite(x.Pending.data(), 1, n, c.TempFile) == n;
+    size_t n = x.PendingLen;
+    bool ok = n == 0 || dos_fwrite(x.Pending.get(), 1, n, c.TempFile) == n;
     x.Flushed += int32_t(n);
-    x.Pending.clear();
+    x.PendingLen = 0;
+    x.OutStart = 0;
     return ok;
 }
 
 void ExpandStart(COMPILE& c, int32_t room, bool answer) {
+    if (!c.Expansion.Pending) c.Expansion.Pending.reset(new char[kTempRoom]);
+    c.Expansion.OutStart = c.Expansion.PendingLen;
     c.Expansion.Answer = answer;
-    c.Expansion.OutCol = 0;
     c.Expansion.LineRoom = room;
     c.Expansion.Expansions = 0;
     c.Expansion.Line = EXPANDED{};
 }
 
-TempWriteStop TempWrite(COMPILE& c, const char* text, int32_t* lines) {
+// A line cut short by a stop is not kept.
+TempWriteStop TempWrite(COMPILE& c, const char* text, size_t len, int32_t* lines) {
     *lines = 0;
-    return Write(c, text, lines);
+    TempWriteStop stop = Write(c, text, len, lines);
+    if (stop != TW_DONE) c.Expansion.PendingLen = c.Expansion.OutStart;
+    return stop;
 }

@@ -16,6 +16,9 @@ constexpr int32_t TEXT_BUDGET = 64 << 20;
 struct MACROLINE {
     MACROLINE* next;
     char* text;
+    uint16_t length;      // of the text, which is less than 64 KB
+    bool slash;           // the text holds '/'
+    uint32_t plain_for;   // the count of macros when the line was found to name none of them, or 0
 };
 
 // A macro: its name and its body lines, all kept in the run's blocks.
@@ -26,6 +29,7 @@ struct MACRO {
     MACRO* next;        // the next in the order of definition
     MACRO* same_hash;   // the next macro of the index bucket
     uint32_t hash;      // of the upper-cased name
+    uint16_t length;    // of the name, which is less than 64 KB
     bool shadowed;      // an earlier macro has the name, so this one is never expanded
     bool active;        // being expanded, so met again it uses itself
 };
@@ -41,10 +45,12 @@ enum TempWriteStop : int {
     TW_TOO_BIG = -5,     // the text would pass TEXT_BUDGET
 };
 
-// Appends a new macro of that name to c.Macros and to the index; null
-// when memory is short.
-MACRO* MacroAdd(COMPILE& c, const char* name);
-bool MacroAddLine(COMPILE& c, MACRO* macro, const char* line); // a copy appended to the body; false when memory is short
+// Appends a new macro of that name, of len bytes, to c.Macros and to the
+// index; null when memory is short.
+MACRO* MacroAdd(COMPILE& c, const char* name, size_t len);
+// A copy of the line of len bytes appended to the body; false when memory
+// is short.
+bool MacroAddLine(COMPILE& c, MACRO* macro, const char* line, size_t len);
 void MacroFreeAll(COMPILE& c);                     // every macro, the list and the index given back
 // The temporary file's text, written in large pieces: the position of its
 // end, a return to an earlier position (what came after it is written over
@@ -55,6 +61,6 @@ bool TempFlush(COMPILE& c);
 // Starts a source line that may write that many lines to c.TempFile before
 // it stops early; only an answer's lines are looked at for '/'.
 void ExpandStart(COMPILE& c, int32_t room, bool answer);
-// Writes the text; TW_DONE with the count of the lines written (more than
-// the room when it stopped early) in *lines.
-TempWriteStop TempWrite(COMPILE& c, const char* text, int32_t* lines);
+// Writes the text of len bytes; TW_DONE with the count of the lines written
+// (more than the room when it stopped early) in *lines.
+TempWriteStop TempWrite(COMPILE& c, const char* text, size_t len, int32_t* lines);

@@ -26,14 +26,15 @@ void Warn(COMPILE& c, int32_t line, const char* fmt, ...) {
     c.PassOne.warnings.push_back("File " + Shown(c.DefName) + head + text + "\n");
 }
 
-// Whether the line has the shape of a keyword line, one character and '='
-// alone; only such lines need the keyword tests.
-bool KeywordShaped(const char* line) {
-    while (IsWhite(*line)) line++;
-    if (!line[0] || line[1] != '=') return false;
-    line += 2;
-    while (IsWhite(*line)) line++;
-    return *line == 0;
+// Whether the line of len bytes has the shape of a keyword line, one
+// character and '=' alone; only such lines need the keyword tests. Read
+// from its end, most lines are told at their last character.
+bool KeywordShaped(const char* line, size_t len) {
+    while (len > 0 && IsWhite(line[len - 1])) len--;   // blanks before a NUL byte
+    if (len < 2 || line[len - 1] != '=' || IsWhite(line[len - 2])) return false;
+    for (size_t i = 0; i + 2 < len; i++)
+        if (!IsWhite(line[i])) return false;
+    return true;
 }
 
 // A keyword written in lower case reads as a comment or an answer, which
@@ -110,14 +111,16 @@ bool NewAnswers(COMPILE& c) {
 // The argument line of a keyword: the next line, with its leading white
 // space gone when strip is set; false after the message when there is none.
 bool Argument(COMPILE& c, bool strip, const char* missing) {
-    if (GetLine(c) && !(strip && StripLead(c.LineBuf))) return true;
+    bool got = GetLine(c) != nullptr;
+    if (got && strip) c.LineLen = StripLead(c.LineBuf, c.LineLen);
+    if (got && (!strip || c.LineLen > 0)) return true;
     Complain(c, c.LineNo, "%s", missing);
     return false;
 }
 
 bool NewMacro(COMPILE& c) {
     if (!Argument(c, true, "Macro name missing\n")) return false;
-    c.PassOne.macro = MacroAdd(c, c.LineBuf);
+    c.PassOne.macro = MacroAdd(c, c.LineBuf, c.LineLen);
     if (!c.PassOne.macro) {
         NoMemory(c);
         return false;
@@ -128,7 +131,7 @@ bool NewMacro(COMPILE& c) {
 
 bool SetWeight(COMPILE& c) {
     if (!Argument(c, false, "Weight definition missing\n")) return false;
-    int32_t weight = Number(c.LineBuf, c.LineBuf + std::strlen(c.LineBuf));
+    int32_t weight = Number(c.LineBuf, c.LineBuf + c.LineLen);
     if (weight < 1 || weight > QUESTION_WEIGHT_MAX) {
         Complain(c, c.LineNo, "Invalid weight\n");
         return false;
@@ -140,10 +143,11 @@ bool SetWeight(COMPILE& c) {
 
 bool SetTitle(COMPILE& c) {
     if (!Argument(c, true, "Title missing\n")) return false;
-    if (std::strlen(c.LineBuf) > size_t(TITLE_MAX)) {
+    if (c.LineLen > size_t(TITLE_MAX)) {
         Complain(c, c.LineNo, "Title too long - truncated\n");
         c.PassOne.title_warnings++;
         c.LineBuf[TITLE_MAX] = 0;
+        c.LineLen = TITLE_MAX;
     }
     std::strcpy(c.DbHeader.Title, c.LineBuf);
     c.PassOne.state = OUTSIDE;
@@ -180,7 +184,7 @@ bool SetFlag(COMPILE& c, uint16_t* flag) {
 
 bool SetScoreFile(COMPILE& c) {
     if (!Argument(c, true, "Filename missing\n")) return false;
-    if (std::strlen(c.LineBuf) > size_t(SCOREFILE_MAX)) {
+    if (c.LineLen > size_t(SCOREFILE_MAX)) {
         Complain(c, c.LineNo, "Illegal filename\n");
         return false;
     }
@@ -194,7 +198,7 @@ bool SetScoreFile(COMPILE& c) {
 // many), false after the message of what stopped it.
 bool WriteText(COMPILE& c, int32_t room, const char* too_long, int32_t* lines) {
     ExpandStart(c, room, c.PassOne.state == ANSWER);
-    switch (TempWrite(c, c.LineBuf, lines)) {
+    switch (TempWrite(c, c.LineBuf, c.LineLen, lines)) {
         case TW_DONE: return true;
         case TW_TOO_LONG: Complain(c, c.LineNo, too_long, OUTLINE_CHARS); break;
         case TW_TOO_DEEP: Complain(c, c.LineNo, "Macros nested more than %d deep\n", MACRO_DEPTH); break;
@@ -231,7 +235,7 @@ bool QuestionText(COMPILE& c) {
 bool AnswerText(COMPILE& c) {
     INDEXENTRY* q = c.PassOne.current;
     SetMark(c, &c.PassOne.answer_mark, q->AnswerLines);
-    FormatAnswer(c.LineBuf);
+    c.LineLen = FormatAnswer(c.LineBuf);
     int32_t n;
     if (!WriteText(c, INT16_MAX - q->AnswerLines, "Answer line exceeds %d characters\n", &n)) return false;
     if (q->AnswerLines + n > INT16_MAX) {
@@ -252,7 +256,7 @@ bool MacroLine(COMPILE& c) {
         c.PassOne.state = OUTSIDE;
         return true;
     }
-    if (MacroAddLine(c, c.PassOne.macro, c.LineBuf)) return true;
+    if (MacroAddLine(c, c.PassOne.macro, c.LineBuf, c.LineLen)) return true;
     NoMemory(c);
     return false;
 }
@@ -273,7 +277,7 @@ bool Text(COMPILE& c, bool shaped) {
 bool ReadDefinition(COMPILE& c) {
     while (char* line = GetLine(c)) {
         bool ok;
-        bool shaped = KeywordShaped(line);
+        bool shaped = KeywordShaped(line, c.LineLen);
         if (!shaped)
             ok = Text(c, false);
         else if (IsKeyword(line, "Q="))

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,26 +25,31 @@ struct EXPANDED {
 
 // The definition file's text, handed out line by line (lxcsource).
 struct SOURCE {
-    std::string Text;    // the whole file, code page 437
-    size_t Pos = 0;      // where the next line starts
-    std::string Line;    // the last line that held tabs, expanded
+    std::unique_ptr<char[]> Text;   // the whole file, code page 437, and a byte more
+    size_t Size = 0;                // its bytes
+    bool HasNul = false;            // a NUL byte stands in it, which ends a line for its readers
+    size_t Pos = 0;                 // where the next line starts
+    std::string Line;               // room for the last line that held tabs, expanded
 };
 
 // Macro expansion into the temporary file (lxcmacro).
 struct EXPANSION {
     std::vector<MACRO*> Buckets;       // the index by name: a power of two of them, or none
-    bool MacroStarts[256] = {};        // first letters of the macro names, upper case
     std::string StartBytes;            // the bytes that begin a macro's name in either case
-    char OutBuf[OUTLINE_CHARS + 2] = {};
-    int OutCol = 0;
+    // The first two letters of the names, upper case, the second 0 for a
+    // name of one letter: a word that begins otherwise names no macro.
+    uint64_t NameStarts[256 * 256 / 64] = {};
     int Depth = 0;                     // macros being expanded inside one another
     int32_t LineRoom = 0;              // TempWrite stops once it has written more lines
     int32_t Expansions = 0;            // macro names expanded for the line being written
     bool Answer = false;               // the line is an answer's, whose '/' is warned of
     EXPANDED Line{};
     // The temporary file's text not yet written out: it goes in large
-    // pieces, after the Flushed bytes the file already holds.
-    std::string Pending;
+    // pieces, after the Flushed bytes the file already holds. The output
+    // line being built is its tail, from OutStart.
+    std::unique_ptr<char[]> Pending;   // room for a piece and a line, taken at the first line
+    size_t PendingLen = 0;
+    size_t OutStart = 0;
     int32_t Flushed = 0;
     // The macros, their names and body lines, kept in large blocks given
     // back together at the end of the run.
@@ -91,6 +97,7 @@ struct COMPILE {
     int QuestionCount = 0;            // entries of Questions read so far
     MACRO* Macros = nullptr;          // the first macro, the others after it in the order of definition
     char* LineBuf = nullptr;          // the line GetLine gave last
+    size_t LineLen = 0;               // its length, up to its first NUL byte
     uint16_t IndexBytes = 0;          // the index's size: 14 per question
     int32_t TempSize = 0;             // bytes of text in the temporary file
     // The temporary file, open from pass one to the end of the run, and with

@@ -4,6 +4,8 @@
 // page 437 bytes, as the PC wrote them.
 #include "compiler/lxcsource.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -25,84 +27,139 @@ char Plain(char32_t c) {
     }
 }
 
-// UTF-8 text into code page 437, without a byte order mark; false after
-// the message naming the first character it cannot hold.
-bool FromUtf8(COMPILE& c, const std::string& in) {
-    std::string& Text = c.Source.Text;
-    size_t i = in.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    int32_t line = 1;
-    Text.clear();
-    Text.reserve(in.size());
-    while (i < in.size()) {
+// The UTF-8 text of n bytes at in, valid, into code page 437 in place of
+// the source's text, without a byte order mark; false after the message
+// naming the first character it cannot hold. Runs of ASCII are copied
+// whole, and each character takes one byte, so the text fits in place.
+bool FromUtf8(COMPILE& c, char* in, size_t n) {
+    const char* end = in + n;
+    const char* p = in;
+    if (n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
+    char* out = in;
+    while (p < end) {
+        const char* run = p;
+        while (p < end && uint8_t(*p) < 0x80) p++;
+        std::memmove(out, run, size_t(p - run));
+        out += p - run;
+        if (p == end) break;
         char32_t ch;
-        size_t len = utf8_decode(in.data() + i, in.size() - i, &ch);   // valid: checked before
+        size_t len = utf8_decode(p, size_t(end - p), &ch);
         int b = Plain(ch);
         if (!b) b = cp437_from_char(ch);
         if (b < 0) {
+            int32_t line = 1 + int32_t(std::count(in, out, '\n'));   // no byte from 0x80 up is one
             Complain(c, line, "Character U+%04X has no form in the quiz's character set\n", unsigned(ch));
             return false;
         }
-        if (ch == '\n') line++;
-        Text += char(b);
-        i += len;
+        *out++ = char(b);
+        p += len;
     }
+    c.Source.Size = size_t(out - in);
     return true;
 }
 
-// Whether any of the n bytes has its top bit set, eight at a time.
-bool AnyHigh(const char* s, size_t n) {
-    uint64_t any = 0;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, s + i, 8);
-        any |= word;
-    }
-    for (; i < n; i++) any |= uint8_t(s[i]);
-    return (any & 0x8080808080808080u) != 0;
+// Sixteen bytes at once, for the scans over the text: one SSE2 or NEON
+// register, through the vectors GCC and Clang share.
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+
+Bytes16 Load16(const char* p) {
+    Bytes16 v;
+    std::memcpy(&v, p, 16);
+    return v;
 }
 
-// The first c between p and end, or end.
-const char* Find(const char* p, const char* end, char c) {
-    const void* at = std::memchr(p, c, size_t(end - p));
-    return at ? static_cast<const char*>(at) : end;
+// Where in the sixteen bytes the first set byte of the mask stands, or 16.
+int FirstSet(Bytes16 mask) {
+    uint64_t half[2];
+    std::memcpy(half, &mask, 16);
+    for (int i = 0; i < 2; i++) {
+        if (!half[i]) continue;
+        int bit = std::endian::native == std::endian::little ? std::countr_zero(half[i]) : std::countl_zero(half[i]);
+        return 8 * i + bit / 8;
+    }
+    return 16;
+}
+
+// What the n bytes hold: whether one has its top bit set, and whether one
+// is NUL. Each is added to what *high and *nul say.
+void Survey(const char* s, size_t n, bool* high, bool* nul) {
+    Bytes16 any{}, zero{};
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        Bytes16 v = Load16(s + i);
+        any |= v;
+        zero |= Bytes16(v == 0);
+    }
+    bool top = FirstSet(any & 0x80) < 16, none = FirstSet(zero) < 16;
+    for (; i < n; i++) {
+        top = top || uint8_t(s[i]) >= 0x80;
+        none = none || !s[i];
+    }
+    *high = *high || top;
+    *nul = *nul || none;
+}
+
+// The first line feed or tab between p and end, or end: sixteen bytes a
+// step, so that most lines take a step or three and no call.
+const char* LineStop(const char* p, const char* end) {
+    for (; end - p >= 16; p += 16) {
+        Bytes16 v = Load16(p);
+        int at = FirstSet(Bytes16(v == '\n') | Bytes16(v == '\t'));
+        if (at < 16) return p + at;
+    }
+    while (p < end && *p != '\n' && *p != '\t') p++;
+    return p;
+}
+
+// The line of n bytes at line, ended there, as the next one handed out.
+// Its length is the readers' length: up to its first NUL byte, if any.
+char* HandOut(COMPILE& c, char* line, size_t n) {
+    line[n] = 0;
+    c.LineBuf = line;
+    c.LineLen = c.Source.HasNul ? std::strlen(line) : n;
+    return line;
 }
 
 }  // namespace
 
 // The file is read straight into the text, each piece looked at for bytes
-// beyond ASCII while it is at hand; only a file that has some is checked
-// and converted as UTF-8.
+// beyond ASCII and for NUL bytes while it is at hand; only a file that has
+// bytes beyond ASCII is checked and converted as UTF-8. The text's room is
+// not cleared first: every byte of it that counts is read into, and a byte
+// of room is left past the end, where the last line is ended.
 bool SourceLoad(COMPILE& c, DOSFILE* fp) {
     constexpr size_t kPiece = 65536;
-    std::string raw;
+    SOURCE& s = c.Source;
     int64_t size = dos_filelength(fp);
-    raw.resize(size_t(size > 0 ? size : 0) + kPiece);
-    size_t have = 0;
+    size_t room = size_t(size > 0 ? size : 0) + kPiece;
+    s.Text.reset(new char[room]);
+    s.Size = s.Pos = 0;
+    c.LineBuf = nullptr;
     bool high = false;
+    s.HasNul = false;
     for (;;) {
-        if (raw.size() - have < kPiece) raw.resize(raw.size() * 2);
-        size_t got = dos_fread(raw.data() + have, 1, kPiece, fp);
-        high = high || AnyHigh(raw.data() + have, got);
-        have += got;
+        if (room - s.Size < kPiece) {   // the file grew while it was read
+            room *= 2;
+            std::unique_ptr<char[]> more(new char[room]);
+            std::memcpy(more.get(), s.Text.get(), s.Size);
+            s.Text = std::move(more);
+        }
+        size_t got = dos_fread(s.Text.get() + s.Size, 1, kPiece, fp);
+        Survey(s.Text.get() + s.Size, got, &high, &s.HasNul);
+        s.Size += got;
         if (got < kPiece) break;
     }
-    raw.resize(have);
-    c.Source.Pos = 0;
-    c.LineBuf = nullptr;
     if (dos_ferror(fp)) {
         Message("Cannot read database definition file %s\n", Shown(c.DefName).c_str());
         return false;
     }
-    if (!high || !utf8_has_multibyte(raw.data(), raw.size())) {
-        c.Source.Text = std::move(raw);
-        return true;
-    }
-    return FromUtf8(c, raw);
+    if (!high || !utf8_has_multibyte(s.Text.get(), s.Size)) return true;
+    return FromUtf8(c, s.Text.get(), s.Size);
 }
 
 void SourceFree(COMPILE& c) {
-    std::string().swap(c.Source.Text);
+    c.Source.Text.reset();
+    c.Source.Size = 0;
     std::string().swap(c.Source.Line);
     c.LineBuf = nullptr;
 }
@@ -111,40 +168,35 @@ void SourceFree(COMPILE& c) {
 // and with each tab widened to the next 8-column stop. A line without tabs
 // is ended in place in the text, which each line is read from once.
 char* GetLine(COMPILE& c) {
-    std::string& Text = c.Source.Text;
-    std::string& Line = c.Source.Line;
-    size_t& Pos = c.Source.Pos;
-    if (Pos >= Text.size()) return nullptr;
-    char* start = Text.data() + Pos;
-    const char* end = Text.data() + Text.size();
+    SOURCE& s = c.Source;
+    if (s.Pos >= s.Size) return nullptr;
+    char* start = s.Text.get() + s.Pos;
+    const char* end = s.Text.get() + s.Size;
     c.LineNo++;
-    const char* line_end = Find(start, end, '\n');
-    const char* p = Find(start, line_end, '\t');
-    if (p == line_end) {   // the common case: the line stands in the text
+    const char* p = LineStop(start, end);
+    if (p == end || *p == '\n') {   // the common case: the line stands in the text
         size_t n = size_t(p - start);
-        Pos += p < end ? n + 1 : n;
+        s.Pos += p < end ? n + 1 : n;
         while (n > 0 && IsWhite(start[n - 1])) n--;
-        start[n] = 0;
-        c.LineBuf = start;
-        return c.LineBuf;
+        return HandOut(c, start, n);
     }
-    Line.assign(start, size_t(p - start));
-    while (p < line_end) {
-        if (*p == '\t') {
-            Line.append(8 - Line.size() % 8, ' ');
-            p++;
-            continue;
-        }
-        const char* run = p;
-        p = Find(p, line_end, '\t');
-        Line.append(run, size_t(p - run));
+    // Line is room that only grows: each run up to a tab and the tab's
+    // blanks are put in place, eight blanks written and those up to the
+    // stop kept, until the run that ends the line.
+    std::string& Line = s.Line;
+    size_t n = 0;
+    for (const char* run = start;; run = p + 1, p = LineStop(run, end)) {
+        size_t len = size_t(p - run);
+        if (Line.size() < n + len + 8) Line.resize(2 * (n + len + 8));
+        std::memcpy(Line.data() + n, run, len);
+        n += len;
+        if (p == end || *p == '\n') break;
+        std::memcpy(Line.data() + n, "        ", 8);
+        n += 8 - n % 8;
     }
-    Pos = size_t(p - Text.data()) + (p < end ? 1 : 0);
-    size_t n = Line.size();
+    s.Pos = size_t(p - s.Text.get()) + (p < end ? 1 : 0);
     while (n > 0 && IsWhite(Line[n - 1])) n--;
-    Line.resize(n);
-    c.LineBuf = Line.data();
-    return c.LineBuf;
+    return HandOut(c, Line.data(), n);
 }
 
 bool IsKeyword(const char* line, const char* keyword) {
@@ -155,14 +207,14 @@ bool IsKeyword(const char* line, const char* keyword) {
     return *line == 0;
 }
 
-bool StripLead(char* text) {
+size_t StripLead(char* text, size_t len) {
     size_t skip = 0;
     while (IsWhite(text[skip])) skip++;
-    std::memmove(text, text + skip, std::strlen(text + skip) + 1);
-    return text[0] == 0;
+    std::memmove(text, text + skip, len - skip + 1);
+    return len - skip;
 }
 
-void FormatAnswer(char* text) {
+size_t FormatAnswer(char* text) {
     char* out = text;
     for (const char* p = text; *p;) {
         while (IsWhite(*p)) p++;
@@ -171,6 +223,7 @@ void FormatAnswer(char* text) {
         while (*p && !IsWhite(*p)) *out++ = *p++;
     }
     *out = 0;
+    return size_t(out - text);
 }
 
 // Blanks and tabs, an optional sign, digits up to the first other

@@ -12,13 +12,14 @@
 // character that code page 437 cannot hold.
 bool SourceLoad(COMPILE& c, DOSFILE* fp);
 void SourceFree(COMPILE& c);                     // gives the text back
-// The next line into c.LineBuf, tabs expanded, counted in c.LineNo; null at
+// The next line into c.LineBuf and its length as a string (up to a NUL
+// byte in it) into c.LineLen, tabs expanded, counted in c.LineNo; null at
 // the end.
 char* GetLine(COMPILE& c);
 
 inline bool IsWhite(char c) { return ascii_isspace(uint8_t(c)); }  // blank or 9 to 13
 bool IsKeyword(const char* line, const char* keyword); // line holds the keyword alone
-bool StripLead(char* text);                      // leading white space gone; true if empty
-void FormatAnswer(char* text);                   // words joined by single blanks
+size_t StripLead(char* text, size_t len);        // leading white space gone; the new length
+size_t FormatAnswer(char* text);                 // words joined by single blanks; the new length
 int32_t Number(const char* p, const char* end);  // a decimal number as atoi reads it
 int16_t TimeConvert(const char* text);           // seconds, or -1 when invalid

@@ -46,6 +46,31 @@ TEST_F(Compile, UnicodeTextBecomesTheQuizsCharacterSet) {
     }
 }
 
+// Bytes beyond ASCII and NUL bytes are seen wherever they stand: at any
+// place of the text's last bytes, and in a later piece of a long file.
+TEST_F(Compile, EveryByteOfTheFileIsLookedAt) {
+    std::string far;
+    for (int i = 0; i < 1400; i++) far += std::string(50, 'c') + "\n";
+    for (size_t n = 0; n < 40; n++) {
+        SCOPED_TRACE(n);
+        std::string a(n, 'a');
+        struct {
+            std::string def, answer;
+        } cases[] = {
+            {"Q=\nq\nA=\n" + a + "\xC3\xA9", a + "\x82"},
+            {"Q=\nq\nA=\n" + a + std::string("b\0c", 3), a + "b"},
+            {far + "Q=\nq\nA=\n" + a + "\xC3\xA9", a + "\x82"},
+        };
+        for (auto& k : cases) {
+            RunResult r = Run(k.def);
+            ASSERT_EQ(r.code, 0) << r.err;
+            Database db = Load("QUIZ.LXD");
+            ASSERT_EQ(db.questions.size(), 1u);
+            EXPECT_EQ(db.questions[0].answers, Lines{k.answer});
+        }
+    }
+}
+
 TEST_F(Compile, ACharacterWithoutACodePage437FormIsRefused) {
     struct {
         std::string def, err;

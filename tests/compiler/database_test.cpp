@@ -138,6 +138,9 @@ TEST_F(Compile, QuestionAndAnswerText) {
         {"a name with a blank never matches", "M=\ntwo words\nbody\n\nQ=\ntwo words\nA=\na\n",
          {"two words"}, {"a"}},
         {"macro words match whole words only", "M=\nX\nbody\n\nQ=\nX, Xy\nA=\na\n", {"X, Xy"}, {"a"}},
+        {"a NUL byte ends a line for every reader: names, text, keywords and answers",
+         std::string("M=\nMAC\0junk\nbo\0dy\n\nQ=  \0zz\nab\0cd\nMAC\nA=\nx\0y\n", 44), {"ab", "bo"},
+         {"x"}},
         {"DOS text: CR LF and Ctrl-Z", "Q=\r\nq\r\nA=\r\na\r\n\x1A" "Q=\r\nlost\r\n", {"q"}, {"a"}},
     };
     for (auto& k : cases) {
@@ -150,6 +153,18 @@ TEST_F(Compile, QuestionAndAnswerText) {
         EXPECT_EQ(db.questions[0].text, k.text);
         EXPECT_EQ(db.questions[0].answers, k.answers);
     }
+}
+
+// A macro's line is written as it was the last time only while no macro
+// has been added since.
+TEST_F(Compile, AMacroLineNamesTheMacrosDefinedWhenItIsUsed) {
+    RunResult r = Run("M=\nOUTER\nINNER here\n\nQ=\nOUTER\nOUTER\nA=\na\n"
+                      "M=\nINNER\ndeep\n\nQ=\nOUTER\nA=\nb\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    Database db = Load("QUIZ.LXD");
+    ASSERT_EQ(db.questions.size(), 2u);
+    EXPECT_EQ(db.questions[0].text, (Lines{"INNER here", "INNER here"}));
+    EXPECT_EQ(db.questions[1].text, (Lines{"deep", "here"}));
 }
 
 TEST_F(Compile, ALongCommentIsOneLine) {

@@ -47,6 +47,8 @@ TEST_F(Compile, EachErrorNamesTheFileAndTheLine) {
         {"Q=\n" + std::string(72, 'x') + "\tx\n", p + "2 : Question line exceeds 76 characters\n"},
         {"M=\nX\n" + std::string(74, 'm') + "\n\nQ=\nabc X\n",
          p + "6 : Question line exceeds 76 characters\n"},
+        {"M=\nX\n" + std::string(74, 'm') + "\n\nQ=\nX\nabc X\n",
+         p + "7 : Question line exceeds 76 characters\n"},
         {"\nQ=\n" + Lines(17, "q"), p + "2 : Question exceeds 16 lines\n"},
         {"Q=\n" + Lines(16, "q") + "\nA=\na\n", p + "1 : Question exceeds 16 lines\n"},
         {"M=\nM8\n" + Lines(8, "m") + "\nQ=\nq\nM8\nM8\n", p + "12 : Question exceeds 16 lines\n"},
@@ -128,6 +130,11 @@ TEST_F(Compile, WarningsForWhatNoStudentCanSeeOrAnswer) {
          p + "9 : Warning: Answer of 51 characters: the answer field takes 50\n"},
         {"Q=\nand/or?\nA=\nand/or\n",
          p + "4 : Warning: Answer holds '/', the menu key, which the answer field cannot take\n"},
+        {"M=\nOR\nand/or\n\nM=\nLONG\n" + a51 + "\n\nQ=\nOR\nA=\nOR\nLONG\nQ=\nq\nA=\nx OR\nLONG\n",
+         p + "12 : Warning: Answer holds '/', the menu key, which the answer field cannot take\n" + p +
+             "13 : Warning: Answer of 51 characters: the answer field takes 50\n" + p +
+             "17 : Warning: Answer holds '/', the menu key, which the answer field cannot take\n" + p +
+             "18 : Warning: Answer of 51 characters: the answer field takes 50\n"},
         {"", p + "0 : Warning: No questions: the quiz cannot load the database\n"},
         {"N=\nEmpty\n", p + "2 : Warning: No questions: the quiz cannot load the database\n"},
         {"Comment\nq=\nQ=\nq\nA=\na\n  a=\n",

@@ -55,12 +55,12 @@ TEST(Keywords, AKeywordStandsAloneOnItsLine) {
     for (auto& k : cases) EXPECT_EQ(IsKeyword(k.line, "Q="), k.is) << '"' << k.line << '"';
 }
 
-TEST(Keywords, StripLeadTellsWhetherAnythingIsLeft) {
+TEST(Keywords, StripLeadTellsWhatIsLeft) {
     char text[] = " \t name ";
-    EXPECT_FALSE(StripLead(text));
+    EXPECT_EQ(StripLead(text, 8), 5u);
     EXPECT_STREQ(text, "name ");
     char blank[] = " \t ";
-    EXPECT_TRUE(StripLead(blank));
+    EXPECT_EQ(StripLead(blank, 3), 0u);
     EXPECT_STREQ(blank, "");
 }
 
@@ -85,14 +85,39 @@ TEST(Names, TheExtensionStartsAtTheFirstDotOfTheLastComponent) {
     }
 }
 
+namespace {
+
+// Every line the run hands out of the text, its definition.
+std::vector<std::string> LinesOf(COMPILE& c, const std::string& text) {
+    c.Source.Size = text.size();
+    c.Source.Text.reset(new char[text.size() + 1]);
+    std::memcpy(c.Source.Text.get(), text.data(), text.size());
+    std::vector<std::string> lines;
+    while (char* line = GetLine(c)) lines.push_back(std::string(line, c.LineLen));
+    return lines;
+}
+
+}  // namespace
+
 // Lines come out of a run's record whole, blanks at their ends dropped, tabs
 // widened to the next stop of 8, each counted.
 TEST(Lines, ARunHandsOutItsDefinitionLineByLine) {
     COMPILE c;
-    c.Source.Text = "Q=  \r\n\tone\tx\n\nlast";
-    std::vector<std::string> lines;
-    while (char* line = GetLine(c)) lines.push_back(line);
-    EXPECT_EQ(lines, (std::vector<std::string>{"Q=", "        one     x", "", "last"}));
+    EXPECT_EQ(LinesOf(c, "Q=  \r\n\tone\tx\n\nlast"),
+              (std::vector<std::string>{"Q=", "        one     x", "", "last"}));
     EXPECT_EQ(c.LineNo, 4);
     EXPECT_EQ(GetLine(c), nullptr);
+}
+
+// The text is looked at many bytes a step: a line end or a tab is found
+// at any place in a step, and the text may end at any place too.
+TEST(Lines, LineEndsAndTabsAreFoundWhereverTheyStand) {
+    for (size_t k = 0; k < 40; k++) {
+        SCOPED_TRACE(k);
+        std::string x(k, 'x');
+        COMPILE c;
+        std::vector<std::string> lines = LinesOf(c, x + "\ty\n" + x + "\n" + x + "\t\t" + x + "z");
+        std::string stop(8 - k % 8, ' ');
+        EXPECT_EQ(lines, (std::vector<std::string>{x + stop + "y", x, x + stop + "        " + x + "z"}));
+    }
 }
