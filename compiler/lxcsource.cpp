@@ -27,37 +27,6 @@ char Plain(char32_t c) {
     }
 }
 
-// The UTF-8 text of n bytes at in, valid, into code page 437 in place of
-// the source's text, without a byte order mark; false after the message
-// naming the first character it cannot hold. Runs of ASCII are copied
-// whole, and each character takes one byte, so the text fits in place.
-bool FromUtf8(COMPILE& c, char* in, size_t n) {
-    const char* end = in + n;
-    const char* p = in;
-    if (n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
-    char* out = in;
-    while (p < end) {
-        const char* run = p;
-        while (p < end && uint8_t(*p) < 0x80) p++;
-        std::memmove(out, run, size_t(p - run));
-        out += p - run;
-        if (p == end) break;
-        char32_t ch;
-        size_t len = utf8_decode(p, size_t(end - p), &ch);
-        int b = Plain(ch);
-        if (!b) b = cp437_from_char(ch);
-        if (b < 0) {
-            int32_t line = 1 + int32_t(std::count(in, out, '\n'));   // no byte from 0x80 up is one
-            Complain(c, line, "Character U+%04X has no form in the quiz's character set\n", unsigned(ch));
-            return false;
-        }
-        *out++ = char(b);
-        p += len;
-    }
-    c.Source.Size = size_t(out - in);
-    return true;
-}
-
 // Sixteen bytes at once, for the scans over the text: one SSE2 or NEON
 // register, through the vectors GCC and Clang share.
 using Bytes16 = uint8_t __attribute__((vector_size(16)));
@@ -78,6 +47,65 @@ int FirstSet(Bytes16 mask) {
         return 8 * i + bit / 8;
     }
     return 16;
+}
+
+// The first byte from 0x80 up between p and end, or end.
+const char* HighByte(const char* p, const char* end) {
+    for (; end - p >= 16; p += 16) {
+        int at = FirstSet(Load16(p) & 0x80);
+        if (at < 16) return p + at;
+    }
+    while (p < end && uint8_t(*p) < 0x80) p++;
+    return p;
+}
+
+// Whether the n bytes, some of them beyond ASCII, are valid UTF-8: only
+// what stands between the runs of ASCII is decoded.
+bool IsUtf8(const char* p, size_t n) {
+    const char* end = p + n;
+    while ((p = HighByte(p, end)) < end) {
+        char32_t ch;
+        size_t len = utf8_decode(p, size_t(end - p), &ch);
+        if (len == 0) return false;
+        p += len;
+    }
+    return true;
+}
+
+// The UTF-8 text of n bytes at in, valid, into code page 437 in place of
+// the source's text, without a byte order mark; false after the message
+// naming the first character it cannot hold. Runs of ASCII are copied
+// whole, and each character takes one byte, so the text fits in place. A
+// text repeats its accents: the last character's byte is kept at hand.
+bool FromUtf8(COMPILE& c, char* in, size_t n) {
+    const char* end = in + n;
+    const char* p = in;
+    if (n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
+    char* out = in;
+    char32_t last = 0;
+    int last_byte = 0;
+    while (p < end) {
+        const char* run = p;
+        p = HighByte(p, end);
+        std::memmove(out, run, size_t(p - run));
+        out += p - run;
+        if (p == end) break;
+        char32_t ch;
+        size_t len = utf8_decode(p, size_t(end - p), &ch);
+        int b = ch == last ? last_byte : Plain(ch);
+        if (!b) b = cp437_from_char(ch);
+        if (b < 0) {
+            int32_t line = 1 + int32_t(std::count(in, out, '\n'));   // no byte from 0x80 up is one
+            Complain(c, line, "Character U+%04X has no form in the quiz's character set\n", unsigned(ch));
+            return false;
+        }
+        last = ch;
+        last_byte = b;
+        *out++ = char(b);
+        p += len;
+    }
+    c.Source.Size = size_t(out - in);
+    return true;
 }
 
 // What the n bytes hold: whether one has its top bit set, and whether one
@@ -153,7 +181,7 @@ bool SourceLoad(COMPILE& c, DOSFILE* fp) {
         Message("Cannot read database definition file %s\n", Shown(c.DefName).c_str());
         return false;
     }
-    if (!high || !utf8_has_multibyte(s.Text.get(), s.Size)) return true;
+    if (!high || !IsUtf8(s.Text.get(), s.Size)) return true;
     return FromUtf8(c, s.Text.get(), s.Size);
 }
 

@@ -47,7 +47,8 @@ TEST_F(Compile, UnicodeTextBecomesTheQuizsCharacterSet) {
 }
 
 // Bytes beyond ASCII and NUL bytes are seen wherever they stand: at any
-// place of the text's last bytes, and in a later piece of a long file.
+// place of the text's last bytes, and in a later piece of a long file; a
+// sequence cut short at the end makes the file code page 437.
 TEST_F(Compile, EveryByteOfTheFileIsLookedAt) {
     std::string far;
     for (int i = 0; i < 1400; i++) far += std::string(50, 'c') + "\n";
@@ -60,6 +61,7 @@ TEST_F(Compile, EveryByteOfTheFileIsLookedAt) {
             {"Q=\nq\nA=\n" + a + "\xC3\xA9", a + "\x82"},
             {"Q=\nq\nA=\n" + a + std::string("b\0c", 3), a + "b"},
             {far + "Q=\nq\nA=\n" + a + "\xC3\xA9", a + "\x82"},
+            {"Q=\nq\nA=\n\xC3\xA9 " + a + "\xC3", "\xC3\xA9 " + a + "\xC3"},
         };
         for (auto& k : cases) {
             RunResult r = Run(k.def);
