@@ -33,14 +33,14 @@ uint32_t Hash(const char* word, size_t len) {
 
 // The end of the word that begins at p.
 const char* WordEnd(const char* p) {
-    while (*p && !IsWhite(*p)) p++;
+    while (IsWordByte(*p)) p++;
     return p;
 }
 
 // The same, with the word's hash in *hash, found in one pass over it.
 const char* WordEnd(const char* p, uint32_t* hash) {
     uint32_t h = kHashStart;
-    for (; *p && !IsWhite(*p); p++) h = HashStep(h, *p);
+    for (; IsWordByte(*p); p++) h = HashStep(h, *p);
     *hash = h;
     return p;
 }
@@ -48,7 +48,7 @@ const char* WordEnd(const char* p, uint32_t* hash) {
 // Where the first two letters of a name or a word stand in
 // EXPANSION::NameStarts; a letter that ends the word counts as 0.
 size_t StartPair(const char* word) {
-    size_t second = word[1] && !IsWhite(word[1]) ? uint8_t(Upper(word[1])) : 0;
+    size_t second = IsWordByte(word[1]) ? uint8_t(Upper(word[1])) : 0;
     return size_t(uint8_t(Upper(word[0]))) * 256 + second;
 }
 

@@ -248,7 +248,7 @@ size_t FormatAnswer(char* text) {
         while (IsWhite(*p)) p++;
         if (!*p) break;
         if (out != text) *out++ = ' ';
-        while (*p && !IsWhite(*p)) *out++ = *p++;
+        while (IsWordByte(*p)) *out++ = *p++;
     }
     *out = 0;
     return size_t(out - text);

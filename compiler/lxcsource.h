@@ -1,6 +1,7 @@
 // The definition file as lines of code page 437 text, and the small readers
 // of its words: keywords, leading blanks, answers, numbers and time limits.
 #pragma once
+#include <array>
 #include <cstdint>
 
 #include "compiler/lxcrun.h"
@@ -18,6 +19,13 @@ void SourceFree(COMPILE& c);                     // gives the text back
 char* GetLine(COMPILE& c);
 
 inline bool IsWhite(char c) { return ascii_isspace(uint8_t(c)); }  // blank or 9 to 13
+// The bytes that make up words: any but NUL and white space, told by one look.
+inline constexpr auto kWordBytes = [] {
+    std::array<bool, 256> word{};
+    for (int b = 1; b < 256; b++) word[size_t(b)] = !ascii_isspace(b);
+    return word;
+}();
+inline bool IsWordByte(char c) { return kWordBytes[uint8_t(c)]; }
 bool IsKeyword(const char* line, const char* keyword); // line holds the keyword alone
 size_t StripLead(char* text, size_t len);        // leading white space gone; the new length
 size_t FormatAnswer(char* text);                 // words joined by single blanks; the new length
