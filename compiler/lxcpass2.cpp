@@ -17,9 +17,11 @@ void Put(DOSFILE* fp, const uint8_t* bytes, size_t n) {
     dos_fwrite(bytes, 1, n, fp);
 }
 
-// Scrambles n bytes in place; the compiler turns the loop into wide words.
-void Scramble(uint8_t* bytes, size_t n) {
-    for (size_t i = 0; i < n; i++) bytes[i] ^= SCRAMBLE_MASK;
+// Scrambles the words that hold the first n bytes, eight bytes at a time;
+// bytes after the n in the last word are scrambled too and never written.
+void Scramble(uint64_t* words, size_t n) {
+    constexpr uint64_t kMask = 0x0101010101010101u * SCRAMBLE_MASK;
+    for (size_t i = 0; i * sizeof *words < n; i++) words[i] ^= kMask;
 }
 
 // Copies the temporary file's TempSize bytes, each scrambled, in pieces
@@ -27,13 +29,14 @@ void Scramble(uint8_t* bytes, size_t n) {
 // could be read.
 bool CopyText(const COMPILE& c, DOSFILE* from, DOSFILE* to) {
     constexpr int32_t kPiece = 1 << 18;
-    std::unique_ptr<uint8_t[]> block(new uint8_t[kPiece]);
+    std::unique_ptr<uint64_t[]> block(new uint64_t[kPiece / sizeof(uint64_t)]);
+    auto* bytes = reinterpret_cast<uint8_t*>(block.get());
     int32_t left = c.TempSize;
     while (left > 0) {
         size_t want = size_t(std::min(left, kPiece));
-        size_t got = dos_fread(block.get(), 1, want, from);
+        size_t got = dos_fread(bytes, 1, want, from);
         Scramble(block.get(), got);
-        Put(to, block.get(), got);
+        Put(to, bytes, got);
         left -= int32_t(got);
         if (got < want) break;
     }
