@@ -373,21 +373,17 @@ size_t dos_fwrite(const void* buf, size_t size, size_t n, DOSFILE* fp) {
     if (size == 0 || n == 0) return 0;
     const auto* in = static_cast<const uint8_t*>(buf);
     size_t want = size * n;
-    // The common case, a binary write into the buffer being filled, costs one copy.
-    if (!fp->text && fp->state == BufState::writing && want <= kBufSize - fp->pos) {
-        std::memcpy(fp->buf + fp->pos, in, want);
-        fp->pos += want;
-        fp->len = std::max(fp->len, fp->pos);
-        return n;
-    }
     size_t room = fp->state == BufState::writing ? kBufSize - fp->pos : kBufSize;
-    size_t form_size = fp->text ? want + size_t(std::count(in, in + want, '\n')) : want;
+    if (!fp->text) {
+        // The common case, a binary write into the buffer, costs one copy.
+        if (want <= room) return RawPut(fp, in, want) ? n : 0;
+        return WriteDirect(fp, in, want) / size;
+    }
+    size_t form_size = want + size_t(std::count(in, in + want, '\n'));
     if (form_size > room) {
-        if (!fp->text) return WriteDirect(fp, in, want) / size;
         std::vector<uint8_t> form = TextForm(in, want, form_size);
         return TextBytesWritten(in, want, WriteDirect(fp, form.data(), form.size())) / size;
     }
-    if (!fp->text) return RawPut(fp, in, want) ? n : 0;
     static const uint8_t crlf[] = {'\r', '\n'};
     // Runs up to each LF, each LF as CR LF, until no LF is left.
     size_t done = 0;

@@ -38,6 +38,7 @@ TEST_F(Dos, TextReadDropsCrBeforeLfAndStopsAtCtrlZ) {
     dos_fclose(fp);
     fp = dos_fopen("t.txt", "rb");
     EXPECT_EQ(ReadAll(fp), "a\r\nb\rc\r\r\nd\x1A" "after");
+    EXPECT_EQ(dos_ferror(fp), 0);   // the end of the file is no error
     dos_fclose(fp);
 }
 
@@ -558,8 +559,11 @@ TEST_F(Dos, AppendingKeepsThePositionAtTheEnd) {
     ASSERT_NE(fp, nullptr);
     EXPECT_EQ(dos_ftell(fp), 5);
     const std::string big(20000, 'b');
+    int32_t end = 5;
     for (const std::string& more : {std::string("67"), std::string("8"), big}) {
         dos_fwrite(more.data(), 1, more.size(), fp);
+        end += int32_t(more.size());
+        EXPECT_EQ(dos_ftell(fp), end) << more.size();
         ASSERT_EQ(dos_fflush(fp), 0);
         EXPECT_EQ(dos_ftell(fp), dos_filelength(fp)) << more.size();
     }

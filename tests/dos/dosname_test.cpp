@@ -186,7 +186,8 @@ TEST_F(Dos, FindFirstMatchesNormalFilesWithoutRegardToCase) {
         EXPECT_EQ(dos_exterr(nullptr), 18) << k.pattern;
     }
     DOSFIND f;
-    ASSERT_EQ(dos_findfirst("a.lxd", &f), 0);
+    ASSERT_EQ(dos_findfirst("*.LXD", &f), 0);
+    ASSERT_EQ(dos_findfirst("a.lxd", &f), 0);   // a new search ends the one under way
     EXPECT_EQ(f.size, 5u);
     dos_findclose(&f);   // ending early frees the search
     dos_findclose(&f);
