@@ -515,6 +515,44 @@ TEST(TerminalFront, ScreenGoesOutAsGlyphsAndOnlyWhereChanged) {
     EXPECT_EQ(child.Finish(), 0);
 }
 
+// A cell changed beside the one drawn last goes out as its one byte, and
+// the terminal takes what comes after it.
+TEST(TerminalFront, OneChangedCellGoesOutAsOneByte) {
+    struct Step {
+        int row, col;
+        uint8_t ch;
+        const char* sent;
+    };
+    static const Step steps[] = {
+        {5, 11, 'B', "\033[6;12HB"}, {5, 12, 'C', "C"}, {20, 0, 'D', "\033[21;1HD"},
+    };
+    PtyChild child(80, 25, {}, [](PcFront* front, const Link& link) {
+        bios_set_cursor(0, 25, 80);
+        front->Show();
+        for (const Step& s : steps) {
+            Tell(link, 1);
+            AwaitGo(link);
+            const uint8_t cell[] = {s.ch, 7};
+            pc_vwrite(SEG_COLOUR, uint32_t(s.row * 80 + s.col) * 2, cell, sizeof cell);
+            front->Show();
+        }
+        Tell(link, 1);
+        front->ReadKey(-1);
+    });
+    int step;
+    ASSERT_TRUE(child.Report(&step));
+    for (const Step& s : steps) {
+        child.Drain(100);
+        child.output.clear();
+        child.Go();
+        ASSERT_TRUE(child.Report(&step));
+        child.Drain(100);
+        EXPECT_EQ(child.output, s.sent);
+    }
+    child.Send("x");
+    EXPECT_EQ(child.Finish(), 0);
+}
+
 // Terminals whose descriptions ask for padding (vt100: "$<5>") must get the
 // bare sequences: the padding text would show on the screen. (In the C
 // locale a line goes out in the terminal's line set.)
