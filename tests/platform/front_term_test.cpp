@@ -117,6 +117,18 @@ public:
         }
     }
 
+    // Lets the child go on from AwaitGo to its next report: what it sent the
+    // terminal meanwhile.
+    std::string Next() {
+        Drain(100);
+        output.clear();
+        Go();
+        int value;
+        EXPECT_TRUE(Report(&value)) << "no report";
+        Drain(100);
+        return output;
+    }
+
     void Signal(int sig) { kill(pid_, sig); }
 
     // The terminal goes away, as when its window is closed.
@@ -172,10 +184,17 @@ void EchoKeys(PcFront* front, const Link& report) {
     }
 }
 
+// Writes text in attribute 7 to the page's row and column.
+void WriteText(int row, int col, const std::string& text) {
+    for (size_t i = 0; i < text.size(); i++) {
+        const uint8_t cell[] = {uint8_t(text[i]), 7};
+        pc_vwrite(SEG_COLOUR, uint32_t(row * 80 + col + int(i)) * 2, cell, sizeof cell);
+    }
+}
+
 // Shows "Hello" at row 3, column 70, and reports the first key.
 void HelloThenAKey(PcFront* front, const Link& report) {
-    const uint8_t hello[] = {'H', 7, 'e', 7, 'l', 7, 'l', 7, 'o', 7};
-    pc_vwrite(SEG_COLOUR, (3 * 80 + 70) * 2, hello, sizeof hello);
+    WriteText(3, 70, "Hello");
     Tell(report, front->ReadKey(-1));
 }
 
@@ -496,21 +515,11 @@ TEST(TerminalFront, ScreenGoesOutAsGlyphsAndOnlyWhereChanged) {
     });
     int step;
     ASSERT_TRUE(child.Report(&step));
-    child.Drain(100);
-    child.output.clear();
-    child.Go();
-    ASSERT_TRUE(child.Report(&step));
-    child.Drain(100);
-    std::string changed = child.output;
-    child.output.clear();
-    child.Go();
-    ASSERT_TRUE(child.Report(&step));
-    child.Drain(100);
-
+    std::string changed = child.Next();
     EXPECT_NE(changed.find("\u2190\u2022\u2554"), std::string::npos) << changed;
     EXPECT_EQ(changed.find('\x07'), std::string::npos) << "a control byte reached the terminal";
     EXPECT_LT(changed.size(), 40u) << "more than the three changed cells were sent";
-    EXPECT_EQ(child.output, "") << "an unchanged screen was sent again";
+    EXPECT_EQ(child.Next(), "") << "an unchanged screen was sent again";
     child.Send("x");
     EXPECT_EQ(child.Finish(), 0);
 }
@@ -532,8 +541,7 @@ TEST(TerminalFront, OneChangedCellGoesOutAsOneByte) {
         for (const Step& s : steps) {
             Tell(link, 1);
             AwaitGo(link);
-            const uint8_t cell[] = {s.ch, 7};
-            pc_vwrite(SEG_COLOUR, uint32_t(s.row * 80 + s.col) * 2, cell, sizeof cell);
+            WriteText(s.row, s.col, std::string(1, char(s.ch)));
             front->Show();
         }
         Tell(link, 1);
@@ -541,14 +549,7 @@ TEST(TerminalFront, OneChangedCellGoesOutAsOneByte) {
     });
     int step;
     ASSERT_TRUE(child.Report(&step));
-    for (const Step& s : steps) {
-        child.Drain(100);
-        child.output.clear();
-        child.Go();
-        ASSERT_TRUE(child.Report(&step));
-        child.Drain(100);
-        EXPECT_EQ(child.output, s.sent);
-    }
+    for (const Step& s : steps) EXPECT_EQ(child.Next(), s.sent);
     child.Send("x");
     EXPECT_EQ(child.Finish(), 0);
 }
@@ -734,6 +735,31 @@ TEST(TerminalFront, TooSmallTerminalTakesOnlyCtrlC) {
         EXPECT_EQ(key, c.small ? 3 : 'x');
         EXPECT_EQ(child.Finish(), 0);
     }
+}
+
+// On 24 rows the screen leaves out a row of blanks and box lines; when text
+// comes into the bottom row, the top one is left out instead and the whole
+// screen is drawn again, a row higher.
+TEST(TerminalFront, ShortTerminalDrawsAllAgainWhenTheRowLeftOutChanges) {
+    PtyChild child(80, 24, {}, [](PcFront* front, const Link& link) {
+        for (int row : {3, 24}) {
+            if (row == 24) AwaitGo(link);
+            WriteText(row, row == 3 ? 70 : 0, "Hello");
+            front->Show();
+            Tell(link, row);
+        }
+        front->ReadKey(-1);
+    });
+    int step;
+    ASSERT_TRUE(child.Report(&step));
+    child.Drain(100);
+    EXPECT_NE(child.output.find("\033[4;1H" + std::string(70, ' ') + "Hello"), std::string::npos)
+        << child.output;
+    std::string again = child.Next();
+    EXPECT_NE(again.find("\033[3;1H" + std::string(70, ' ') + "Hello"), std::string::npos) << again;
+    EXPECT_NE(again.find("\033[24;1HHello"), std::string::npos) << again;
+    child.Send("x");
+    EXPECT_EQ(child.Finish(), 0);
 }
 
 // Larger terminals centre the screen; a resize draws all of it again at its
