@@ -351,13 +351,17 @@ TEST(TerminalFront, EscDelayAndSequencesInPieces) {
 TEST(TerminalFront, EscDelayOnlyTakesAPlainNumberInRange) {
     struct Case {
         const char* value;
-        int at_least;   // ms that Esc alone waits
+        int at_least, below;   // ms that Esc alone waits
     };
-    const Case cases[] = {{"250", 240}, {"a", 90}, {"-5", 90}, {"10001", 90}};
+    const Case cases[] = {
+        {"250", 240, 2000}, {"0", 0, 90}, {"a", 90, 2000}, {"-5", 90, 2000}, {"10001", 90, 2000},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         PtyChild child(80, 25, {{"ESCDELAY", c.value}}, EchoKeys);
-        EXPECT_GE(EscWait(&child), c.at_least);
+        long waited = EscWait(&child);
+        EXPECT_GE(waited, c.at_least);
+        EXPECT_LT(waited, c.below);
         child.Send("q");
         int got;
         ASSERT_TRUE(child.Report(&got));
