@@ -451,7 +451,9 @@ TEST(TerminalFront, FaultsGiveTheTerminalBack) {
     EXPECT_NE(child.output.find("\033[?1049l"), std::string::npos) << child.output;
 }
 
-// A program that ends by exit() without the front gives the terminal back too.
+// The terminal is taken with the alternate screen and keypad mode, and a
+// program that ends by exit() without the front gives it back too: line
+// set, pen, cursor, keypad and screen as they were.
 TEST(TerminalFront, PlainExitGivesTheTerminalBack) {
     PtyChild child(80, 25, {}, [](PcFront*, const Link& link) {
         Tell(link, 1);
@@ -460,7 +462,28 @@ TEST(TerminalFront, PlainExitGivesTheTerminalBack) {
     int value = -1;
     ASSERT_TRUE(child.Report(&value));
     EXPECT_EQ(child.Finish(), 5);
-    EXPECT_NE(child.output.find("\033[?1049l"), std::string::npos) << child.output;
+    EXPECT_EQ(child.output.rfind("\033[?1049h\033[22;0;0t\033[?1h\033=", 0), 0u) << child.output;
+    EXPECT_NE(child.output.find("\033(B\033(B\033[m\033[?12l\033[?25h\033[?1l\033>\033[?1049l"),
+              std::string::npos)
+        << child.output;
+}
+
+// With a terminal at one end only: exits 0 when no front comes.
+[[noreturn]] void TryAFrontWithATerminalAt(int end) {
+    int master = -1, slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) std::exit(3);
+    dup2(slave, end);
+    dup2(open("/dev/null", O_RDWR), end == STDIN_FILENO ? STDOUT_FILENO : STDIN_FILENO);
+    setenv("TERM", "xterm-256color", 1);
+    std::exit(pc_terminal_front() ? 1 : 0);
+}
+
+// Without a terminal at both ends there is no terminal front.
+TEST(TerminalFront, NoFrontWithoutATerminalAtBothEnds) {
+    for (int end : {STDIN_FILENO, STDOUT_FILENO}) {
+        SCOPED_TRACE(end == STDIN_FILENO ? "input a terminal" : "output a terminal");
+        EXPECT_EXIT(TryAFrontWithATerminalAt(end), testing::ExitedWithCode(0), "");
+    }
 }
 
 // Milliseconds of processor time the process has used.
