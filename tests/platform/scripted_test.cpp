@@ -69,12 +69,16 @@ TEST(ScriptedFront, ExhaustedScriptCarriesTheScreen) {
     pc_start_script(Script{});
     pc_poke(SEG_COLOUR, 0, 'H');
     pc_poke(SEG_COLOUR, 2, 'i');
+    testing::internal::CaptureStderr();
     try {
         pc_run_scripted([] { dos_getch(); });
         FAIL() << "no exception";
     } catch (const ScriptExhausted& e) {
         EXPECT_EQ(e.screen.substr(0, 3), "Hi ");
     }
+    // The test's author is told too.
+    std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(told.rfind("The key script ran out; the screen:\nHi ", 0), 0u) << told;
 }
 
 // An empty script answers two hundred thousand polls since the last key or
