@@ -138,17 +138,16 @@ size_t utf8_decode(const char* s, size_t n, char32_t* out) {
 bool utf8_has_multibyte(const char* s, size_t n) {
     // Plain ASCII, the common case, is told in one pass without branches.
     uint8_t any = 0;
-    for (size_t i = 0; i < n; i++) any |= uint8_t(s[i]);
+    for (char c : std::string_view(s, n)) any |= uint8_t(c);
     if (!(any & 0x80)) return false;
-    bool multi = false;
+    // A byte from 0x80 up decodes only as part of a longer character.
     for (size_t i = 0; i < n;) {
         char32_t c;
         size_t len = utf8_decode(s + i, n - i, &c);
         if (len == 0) return false;
-        multi |= len > 1;
         i += len;
     }
-    return multi;
+    return true;
 }
 
 int cp437_from_char(char32_t c) {

@@ -243,7 +243,7 @@ bool pc_localtime(int32_t t, std::tm* out) {
 
 int32_t pc_ms_to_next_second() {
     int32_t ms = front ? front->MillisToNextSecond() : host_ms_to_next_second();
-    return ms < 1 ? 1 : ms > 1000 ? 1000 : ms;
+    return std::clamp<int32_t>(ms, 1, 1000);
 }
 
 void pc_idle() {

@@ -2,6 +2,7 @@
 // video memory, so that tests drive the programs as a person would.
 #include "platform/scripted.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <memory>
@@ -37,7 +38,7 @@ public:
             }
             // A wait: a blocking read lets all of it pass, a timed read as
             // much as it is prepared to wait.
-            int pass = wait_ms < 0 || step.value < wait_ms ? step.value : wait_ms;
+            int pass = wait_ms < 0 ? step.value : std::min(step.value, wait_ms);
             Advance(pass);
             if (pass > 0) empty_polls_ = 0;
             step.value -= pass;
@@ -55,9 +56,7 @@ public:
     int32_t CalendarTime() override {
         return static_cast<int32_t>(calendar_ + elapsed_ms_ / 1000);
     }
-    void Sleep(int ms) override {
-        if (ms > 0) Advance(ms);
-    }
+    void Sleep(int ms) override { Advance(std::max(ms, 0)); }
     // A wait for something outside the program (another process's lock)
     // takes real time, and the virtual clock goes along.
     void Nap(int ms) override {

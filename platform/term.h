@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,7 +130,7 @@ struct TermView {
 
 // What the terminal's pen is set to (colours as terminal colour numbers).
 struct TermPen {
-    int fg = -1, bg = -1;
+    std::optional<int> fg, bg;   // none: not known
     bool bold = false, blink = false, rev = false, ul = false;
 };
 
@@ -137,11 +138,11 @@ struct TermPen {
 struct TermShown {
     uint16_t cells[SCREEN_ROWS][SCREEN_COLS];   // character | attribute << 8
     bool valid = false;     // cells hold the screen; else all is drawn
-    int cursor = -1;        // 0 hidden, 1 normal, 2 very visible; -1 unknown
+    std::optional<int> cursor;   // 0 hidden, 1 normal, 2 very visible; none: not known
     TermPen pen;
     bool pen_known = false;
     bool acs_on = false;
-    int row = -1, col = -1; // the terminal's cursor, -1 unknown
+    std::optional<int> row, col;   // the terminal's cursor; none: not known
 };
 
 // The BIOS cursor: position on the page and shape.

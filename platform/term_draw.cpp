@@ -103,7 +103,7 @@ public:
         if (tcol + 1 < view_.cols)
             s_.col = tcol + 1;
         else
-            s_.row = s_.col = -1;
+            s_.row = s_.col = std::nullopt;
     }
 
     void Cursor(const TermCursor& c) {
@@ -134,7 +134,7 @@ public:
         s_.pen = TermPen{};
         s_.pen_known = true;
         s_.acs_on = false;
-        s_.row = s_.col = -1;
+        s_.row = s_.col = std::nullopt;
     }
 
 private:
@@ -179,8 +179,8 @@ private:
         if (want.blink && !pen.blink) Emit(caps_.blink);
         if (want.rev && !pen.rev) Emit(caps_.rev);
         if (want.ul && !pen.ul) Emit(caps_.smul);
-        if (!view_.mono && want.fg != pen.fg && caps_.setaf) Emit(tiparm(caps_.setaf, want.fg));
-        if (!view_.mono && want.bg != pen.bg && caps_.setab) Emit(tiparm(caps_.setab, want.bg));
+        if (!view_.mono && want.fg != pen.fg && caps_.setaf) Emit(tiparm(caps_.setaf, *want.fg));
+        if (!view_.mono && want.bg != pen.bg && caps_.setab) Emit(tiparm(caps_.setab, *want.bg));
         pen = want;
     }
 

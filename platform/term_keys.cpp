@@ -139,8 +139,7 @@ int16_t term_char_key(char32_t c) {
     if (c == 127 || c == 8) return K_BS;
     if (c == 0) return 0;
     if (c < 0x7F) return int16_t(c);
-    int b = cp437_from_unicode(c);
-    return b > 0 ? int16_t(b) : int16_t(0);
+    return int16_t(std::max(cp437_from_unicode(c), 0));
 }
 
 int16_t term_cap_key(const std::string& name) {

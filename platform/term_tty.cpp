@@ -184,7 +184,7 @@ bool tty_write(const std::string& bytes) {
 
 int tty_wait(int ms, uint8_t* buf, size_t size) {
     if (gone) return -1;
-    pollfd p[] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    pollfd p[] = {{.fd = STDIN_FILENO, .events = POLLIN}, {.fd = wake_pipe[0], .events = POLLIN}};
     if (quit_sig || resized || stop_asked || continued) ms = 0;   // noted before the wait began
     int n = poll(p, std::size(p), ms);
     if (n <= 0) return 0;
@@ -217,7 +217,7 @@ unsigned tty_quit_count() {
 }
 
 void tty_nap(int ms) {
-    pollfd p{wake_pipe[0], POLLIN, 0};
+    pollfd p{.fd = wake_pipe[0], .events = POLLIN};
     if (poll(&p, 1, ms) > 0) Drain();
 }
 

@@ -94,12 +94,15 @@ TEST(ConsoleFront, PipeAndFileSizeSignalsAreIgnored) {
 TEST(ConsoleFront, TimedReadSleepsAndPrintsNothing) {
     PcFront* front = pc_console_front();
     ErrorBox();
-    CaptureStderr err;
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(front->ReadKey(60), KEY_NONE);
-    auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(took, std::chrono::milliseconds(60));
-    EXPECT_EQ(err.Text(), "");
+    for (int ms : {0, 60}) {
+        SCOPED_TRACE(ms);
+        CaptureStderr err;
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(front->ReadKey(ms), KEY_NONE);
+        auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(took, std::chrono::milliseconds(ms));
+        EXPECT_EQ(err.Text(), "");
+    }
 }
 
 TEST(ConsoleFront, TerminalKeyIsOneByteWithSettingsPutBack) {

@@ -117,6 +117,18 @@ public:
         }
     }
 
+    // Lets the child go on from AwaitGo to its next report: what it sent the
+    // terminal meanwhile.
+    std::string Next() {
+        Drain(100);
+        output.clear();
+        Go();
+        int value;
+        EXPECT_TRUE(Report(&value)) << "no report";
+        Drain(100);
+        return output;
+    }
+
     void Signal(int sig) { kill(pid_, sig); }
 
     // The terminal goes away, as when its window is closed.
@@ -172,10 +184,17 @@ void EchoKeys(PcFront* front, const Link& report) {
     }
 }
 
+// Writes text in attribute 7 to the page's row and column.
+void WriteText(int row, int col, const std::string& text) {
+    for (size_t i = 0; i < text.size(); i++) {
+        const uint8_t cell[] = {uint8_t(text[i]), 7};
+        pc_vwrite(SEG_COLOUR, uint32_t(row * 80 + col + int(i)) * 2, cell, sizeof cell);
+    }
+}
+
 // Shows "Hello" at row 3, column 70, and reports the first key.
 void HelloThenAKey(PcFront* front, const Link& report) {
-    const uint8_t hello[] = {'H', 7, 'e', 7, 'l', 7, 'l', 7, 'o', 7};
-    pc_vwrite(SEG_COLOUR, (3 * 80 + 70) * 2, hello, sizeof hello);
+    WriteText(3, 70, "Hello");
     Tell(report, front->ReadKey(-1));
 }
 
@@ -332,13 +351,17 @@ TEST(TerminalFront, EscDelayAndSequencesInPieces) {
 TEST(TerminalFront, EscDelayOnlyTakesAPlainNumberInRange) {
     struct Case {
         const char* value;
-        int at_least;   // ms that Esc alone waits
+        int at_least, below;   // ms that Esc alone waits
     };
-    const Case cases[] = {{"250", 240}, {"a", 90}, {"-5", 90}, {"10001", 90}};
+    const Case cases[] = {
+        {"250", 240, 2000}, {"0", 0, 90}, {"a", 90, 2000}, {"-5", 90, 2000}, {"10001", 90, 2000},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         PtyChild child(80, 25, {{"ESCDELAY", c.value}}, EchoKeys);
-        EXPECT_GE(EscWait(&child), c.at_least);
+        long waited = EscWait(&child);
+        EXPECT_GE(waited, c.at_least);
+        EXPECT_LT(waited, c.below);
         child.Send("q");
         int got;
         ASSERT_TRUE(child.Report(&got));
@@ -428,7 +451,9 @@ TEST(TerminalFront, FaultsGiveTheTerminalBack) {
     EXPECT_NE(child.output.find("\033[?1049l"), std::string::npos) << child.output;
 }
 
-// A program that ends by exit() without the front gives the terminal back too.
+// The terminal is taken with the alternate screen and keypad mode, and a
+// program that ends by exit() without the front gives it back too: line
+// set, pen, cursor, keypad and screen as they were.
 TEST(TerminalFront, PlainExitGivesTheTerminalBack) {
     PtyChild child(80, 25, {}, [](PcFront*, const Link& link) {
         Tell(link, 1);
@@ -437,7 +462,28 @@ TEST(TerminalFront, PlainExitGivesTheTerminalBack) {
     int value = -1;
     ASSERT_TRUE(child.Report(&value));
     EXPECT_EQ(child.Finish(), 5);
-    EXPECT_NE(child.output.find("\033[?1049l"), std::string::npos) << child.output;
+    EXPECT_EQ(child.output.rfind("\033[?1049h\033[22;0;0t\033[?1h\033=", 0), 0u) << child.output;
+    EXPECT_NE(child.output.find("\033(B\033(B\033[m\033[?12l\033[?25h\033[?1l\033>\033[?1049l"),
+              std::string::npos)
+        << child.output;
+}
+
+// With a terminal at one end only: exits 0 when no front comes.
+[[noreturn]] void TryAFrontWithATerminalAt(int end) {
+    int master = -1, slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) std::exit(3);
+    dup2(slave, end);
+    dup2(open("/dev/null", O_RDWR), end == STDIN_FILENO ? STDOUT_FILENO : STDIN_FILENO);
+    setenv("TERM", "xterm-256color", 1);
+    std::exit(pc_terminal_front() ? 1 : 0);
+}
+
+// Without a terminal at both ends there is no terminal front.
+TEST(TerminalFront, NoFrontWithoutATerminalAtBothEnds) {
+    for (int end : {STDIN_FILENO, STDOUT_FILENO}) {
+        SCOPED_TRACE(end == STDIN_FILENO ? "input a terminal" : "output a terminal");
+        EXPECT_EXIT(TryAFrontWithATerminalAt(end), testing::ExitedWithCode(0), "");
+    }
 }
 
 // Milliseconds of processor time the process has used.
@@ -496,21 +542,41 @@ TEST(TerminalFront, ScreenGoesOutAsGlyphsAndOnlyWhereChanged) {
     });
     int step;
     ASSERT_TRUE(child.Report(&step));
-    child.Drain(100);
-    child.output.clear();
-    child.Go();
-    ASSERT_TRUE(child.Report(&step));
-    child.Drain(100);
-    std::string changed = child.output;
-    child.output.clear();
-    child.Go();
-    ASSERT_TRUE(child.Report(&step));
-    child.Drain(100);
-
+    std::string changed = child.Next();
     EXPECT_NE(changed.find("\u2190\u2022\u2554"), std::string::npos) << changed;
     EXPECT_EQ(changed.find('\x07'), std::string::npos) << "a control byte reached the terminal";
     EXPECT_LT(changed.size(), 40u) << "more than the three changed cells were sent";
-    EXPECT_EQ(child.output, "") << "an unchanged screen was sent again";
+    EXPECT_EQ(child.Next(), "") << "an unchanged screen was sent again";
+    child.Send("x");
+    EXPECT_EQ(child.Finish(), 0);
+}
+
+// A cell changed beside the one drawn last goes out as its one byte, and
+// the terminal takes what comes after it.
+TEST(TerminalFront, OneChangedCellGoesOutAsOneByte) {
+    struct Step {
+        int row, col;
+        uint8_t ch;
+        const char* sent;
+    };
+    static const Step steps[] = {
+        {5, 11, 'B', "\033[6;12HB"}, {5, 12, 'C', "C"}, {20, 0, 'D', "\033[21;1HD"},
+    };
+    PtyChild child(80, 25, {}, [](PcFront* front, const Link& link) {
+        bios_set_cursor(0, 25, 80);
+        front->Show();
+        for (const Step& s : steps) {
+            Tell(link, 1);
+            AwaitGo(link);
+            WriteText(s.row, s.col, std::string(1, char(s.ch)));
+            front->Show();
+        }
+        Tell(link, 1);
+        front->ReadKey(-1);
+    });
+    int step;
+    ASSERT_TRUE(child.Report(&step));
+    for (const Step& s : steps) EXPECT_EQ(child.Next(), s.sent);
     child.Send("x");
     EXPECT_EQ(child.Finish(), 0);
 }
@@ -696,6 +762,31 @@ TEST(TerminalFront, TooSmallTerminalTakesOnlyCtrlC) {
         EXPECT_EQ(key, c.small ? 3 : 'x');
         EXPECT_EQ(child.Finish(), 0);
     }
+}
+
+// On 24 rows the screen leaves out a row of blanks and box lines; when text
+// comes into the bottom row, the top one is left out instead and the whole
+// screen is drawn again, a row higher.
+TEST(TerminalFront, ShortTerminalDrawsAllAgainWhenTheRowLeftOutChanges) {
+    PtyChild child(80, 24, {}, [](PcFront* front, const Link& link) {
+        for (int row : {3, 24}) {
+            if (row == 24) AwaitGo(link);
+            WriteText(row, row == 3 ? 70 : 0, "Hello");
+            front->Show();
+            Tell(link, row);
+        }
+        front->ReadKey(-1);
+    });
+    int step;
+    ASSERT_TRUE(child.Report(&step));
+    child.Drain(100);
+    EXPECT_NE(child.output.find("\033[4;1H" + std::string(70, ' ') + "Hello"), std::string::npos)
+        << child.output;
+    std::string again = child.Next();
+    EXPECT_NE(again.find("\033[3;1H" + std::string(70, ' ') + "Hello"), std::string::npos) << again;
+    EXPECT_NE(again.find("\033[24;1HHello"), std::string::npos) << again;
+    child.Send("x");
+    EXPECT_EQ(child.Finish(), 0);
 }
 
 // Larger terminals centre the screen; a resize draws all of it again at its

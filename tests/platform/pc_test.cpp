@@ -39,7 +39,11 @@ TEST(VideoMemory, StartsBlankInNormalAttributeWithCursorsHome) {
 TEST(VideoMemory, AccessOutsideASegmentReadsZeroAndWritesNothing) {
     pc_start_script(Script{});
     pc_poke(SEG_COLOUR, VIDEO_SEG_BYTES, 'X');
+    pc_poke(SEG_MONO, VIDEO_SEG_BYTES, 7);
+    EXPECT_EQ(pc_peek(SEG_MONO, 0), ' ') << "a poke past one segment reached the next";
+    EXPECT_EQ(pc_video_segment(), SEG_COLOUR) << "a poke past the segments reached the BIOS state";
     EXPECT_EQ(pc_peek(SEG_COLOUR, VIDEO_SEG_BYTES), 0);
+    EXPECT_EQ(pc_peek(SEG_MONO, VIDEO_SEG_BYTES), 0);
     EXPECT_EQ(pc_peek(SEG_COLOUR, 0xFFFFFFFF), 0);
     EXPECT_EQ(pc_peek(0xA000, 0), 0);
     pc_poke(0xA000, 0, 'X');

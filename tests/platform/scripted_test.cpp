@@ -69,12 +69,16 @@ TEST(ScriptedFront, ExhaustedScriptCarriesTheScreen) {
     pc_start_script(Script{});
     pc_poke(SEG_COLOUR, 0, 'H');
     pc_poke(SEG_COLOUR, 2, 'i');
+    testing::internal::CaptureStderr();
     try {
         pc_run_scripted([] { dos_getch(); });
         FAIL() << "no exception";
     } catch (const ScriptExhausted& e) {
         EXPECT_EQ(e.screen.substr(0, 3), "Hi ");
     }
+    // The test's author is told too.
+    std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(told.rfind("The key script ran out; the screen:\nHi ", 0), 0u) << told;
 }
 
 // An empty script answers two hundred thousand polls since the last key or
@@ -112,11 +116,16 @@ TEST(ScriptedFront, EndlessPollingWithoutWaitingIsStoppedToo) {
 TEST(ScriptedFront, ClockAdvancesWithSleepAndWrapsAtMidnight) {
     pc_start_script(Script{}, {.calendar = 500, .day_ms = 86'399'000});
     PcFront* f = pc_front();
+    f->Sleep(0);
+    f->Sleep(-5);
+    EXPECT_EQ(f->DayMillis(), 86'399'000u) << "a sleep of no time let time pass";
     f->Sleep(1500);
     EXPECT_EQ(f->DayMillis(), 500u);
     EXPECT_EQ(f->CalendarTime(), 501);
+    EXPECT_EQ(f->MillisToNextSecond(), 500);
     f->Sleep(500);
     EXPECT_EQ(f->CalendarTime(), 502);
+    EXPECT_EQ(f->MillisToNextSecond(), 1000);
 }
 
 // A nap (a wait for another process) takes real time, and the virtual clock
@@ -151,8 +160,10 @@ TEST(Snapshot, ShowsGlyphsCursorAndShape) {
     EXPECT_EQ(s.At(1, -1, 4), "  \u2554");   // columns before the first count
     EXPECT_EQ(s.At(-1, 0, 2), "");
     EXPECT_EQ(s.At(25, 0, 2), "");
-    bios_set_cursor(0, 25, 80);
-    EXPECT_FALSE(pc_snapshot().cursor_visible);
+    for (auto [row, col] : {std::pair{25, 0}, std::pair{0, 80}}) {
+        bios_set_cursor(0, uint8_t(row), uint8_t(col));
+        EXPECT_FALSE(pc_snapshot().cursor_visible) << row << ", " << col;
+    }
     std::string dump = s.Dump();
     EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 24);
 }

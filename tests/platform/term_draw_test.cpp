@@ -136,6 +136,13 @@ TEST(Renderer, ViewPlacesTheScreenAndTheCursor) {
     EXPECT_EQ(out.find('A'), std::string::npos) << "the row left out was drawn";
     EXPECT_NE(out.find("\033[24;1HZ"), std::string::npos) << out;
     EXPECT_NE(out.find("\033[?25l"), std::string::npos) << "a cursor on the row left out shows";
+
+    // The bottom row left out instead: a cursor there is hidden too.
+    short_view.first_row = 0;
+    TermShown shown3;
+    out = Render(&shown3, page, short_view, {24, 0, 12, 13});
+    EXPECT_EQ(out.find("\033[25;1H"), std::string::npos) << out;
+    EXPECT_NE(out.find("\033[?25l"), std::string::npos) << "a cursor on the row left out shows";
 }
 
 TEST(Renderer, GlyphsAtTheEdgesOfThePrintableRange) {

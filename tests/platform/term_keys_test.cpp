@@ -59,6 +59,8 @@ TEST(KeyDecoder, BytesBecomeKeyCodes) {
         {"Enter, Ctrl-J, DEL, BS, Tab, Ctrl-C", {}, {"\r\n\x7f\b\t\x03"}, {13, 13, 8, 8, 9, 3}},
         {"NUL is no key", {}, {std::string("\0a", 2)}, {'a'}},
         {"UTF-8 e acute, then a letter", {}, {"\xc3\xa9x"}, {130, 'x'}},
+        {"UTF-8 pound, the least lead byte", {}, {"\xc2\xa3"}, {0x9C}},
+        {"a box line of three bytes, then a letter", {}, {"\xe2\x95\x90x"}, {0xCD, 'x'}},
         {"no code page form", {}, {"\xe2\x82\xac" "a"}, {'a'}},
         {"a character cut short", {}, {"\xc3" "a"}, {'a'}},
         {"a stray continuation byte", {}, {"\x80" "a"}, {'a'}},
