@@ -182,8 +182,8 @@ void HelpIndex() {
     int16_t need = int16_t((HelpCount + g.cols - 1) / g.cols);
     int16_t pages = int16_t((need + HelpPage - 1) / HelpPage);
     g.rows = int16_t((need + pages - 1) / pages);
-    int16_t width =
-        int16_t(std::max<int>({g.cell * g.cols + 1, 51, int(std::strlen("Help Index")) + 2}));
+    // 51 columns at least, which hold the title "Help Index" with room to spare.
+    int16_t width = int16_t(std::max(g.cell * g.cols + 1, 51));
 
     // Centred on the screen, border included.
     g.w = WnOpen(0, int16_t((SCREEN_ROWS - (g.rows + 3 + 2)) / 2),
