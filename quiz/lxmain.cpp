@@ -301,9 +301,10 @@ int LexorMain(int argc, char** argv) {
 
     q.SavedScreen = WnSave(0, 0, 0, SCREEN_COLS - 2, SCREEN_ROWS - 2);
     if (!q.SavedScreen) pc_exit(1);
+    // No need to clear the screen or hide the cursor: the opening window
+    // covers the whole screen and opens without a cursor, and the windows
+    // after it cover it too.
     v_rcpos(0, &q.start_row, &q.start_col);
-    v_cls(7);
-    v_hidec();
     seed();
 
     if (!OpeningScreen()) {
@@ -322,7 +323,6 @@ int LexorMain(int argc, char** argv) {
     WnHelpInit("LEXOR", 17);
     err_setup();
     set_startdir(q);
-    quiz_defaults(q);
     if (args.student) fix_student(q, student.c_str());
     if (args.database) load_named(q, args.database);
 
