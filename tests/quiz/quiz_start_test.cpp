@@ -259,6 +259,8 @@ TEST_F(QuizTest, DirectoryCommandChecksTheDirectory) {
         Snapshot shot = pc_snapshot();
         EXPECT_TRUE(Contains(Row(shot, 10), "Enter Database File Directory")) << shot.Dump();
         EXPECT_EQ(shot.At(11, 3, int(cwd.size()) + 1), cwd + " ") << shot.Dump();
+        EXPECT_EQ(shot.attrs[10][2], 15);   // a bright border
+        EXPECT_EQ(shot.attrs[11][67], 15);
     });
     s.Keys({K_CTRLEND, K_CTRLEND});
     Answer(s, "nosuch");
