@@ -286,7 +286,8 @@ int LexorOptions(int argc, char** argv, std::FILE* out, std::FILE* err) {
 }
 
 int LexorMain(int argc, char** argv) {
-    // The run's one quiz. It outlives the call, so that a callback still
+    // The run's one quiz, in its start-up state: no database, sequential
+    // order, no name. It outlives the call, so that a callback still
     // installed when a front ends the program by unwinding (the scripted
     // one) never reaches a record that is gone.
     static Quiz q;
@@ -301,9 +302,9 @@ int LexorMain(int argc, char** argv) {
 
     q.SavedScreen = WnSave(0, 0, 0, SCREEN_COLS - 2, SCREEN_ROWS - 2);
     if (!q.SavedScreen) pc_exit(1);
-    // No need to clear the screen or hide the cursor: the opening window
-    // covers the whole screen and opens without a cursor, and the windows
-    // after it cover it too.
+    // The screen is neither cleared nor the cursor hidden: the opening
+    // window covers the whole screen and opens without a cursor, and the
+    // windows after it cover every cell.
     v_rcpos(0, &q.start_row, &q.start_col);
     seed();
 
