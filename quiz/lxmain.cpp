@@ -302,10 +302,9 @@ int LexorMain(int argc, char** argv) {
 
     q.SavedScreen = WnSave(0, 0, 0, SCREEN_COLS - 2, SCREEN_ROWS - 2);
     if (!q.SavedScreen) pc_exit(1);
-    // The screen is neither cleared nor the cursor hidden: the opening
-    // window covers the whole screen and opens without a cursor, and the
-    // windows after it cover every cell.
     v_rcpos(0, &q.start_row, &q.start_col);
+    v_cls(7);
+    v_hidec();
     seed();
 
     if (!OpeningScreen()) {
