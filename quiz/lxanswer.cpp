@@ -37,7 +37,6 @@ bool is_space(char c) {
 int16_t respond(Quiz& q) {
     WINDOW* w = WnOpen(WN_NOBORDER, 18, 1, INNER_COLS, 1, 7, 7);
     if (!w) return 0;
-    WnWrap(w, 0);
     WnCursor(w, 1);
     WnPuts(w, 0, 0, prompt);
     WnPuts(w, 0, INNER_COLS - POINTS_CHARS, q.PointsText);
@@ -102,8 +101,7 @@ void ShowAnswer(const Quiz& q) {
     WnBoxset(WnBoxDouble);
     WINDOW* w = WnOpen(0, 15, int16_t(col), int16_t(width), 3, 15, 15);
     if (w) {
-        WnTitle(w, answer_title);
-        WnCursor(w, 0);
+        WnTitle(w, answer_title);   // opened without a cursor
         WnCputs(w, 0, shown.c_str());
         WnCputsa(w, 2, " Press any key to continue ", 0x70);
         WnKeyGet();

@@ -129,7 +129,7 @@ int16_t set_directory(Quiz& q) {
             DirAddSlash(dir);
             for (char* p = dir; *p; p++)
                 if (*p == '/') *p = '\\';
-            if (dir[0] && dir[1] == ':') dir[0] = char(ascii_toupper(uint8_t(dir[0])));
+            if (dir[1] == ':') dir[0] = char(ascii_toupper(uint8_t(dir[0])));   // dir holds a backslash at least
             copy_text(q.lxpath, sizeof q.lxpath, dir);
             break;
         }

@@ -286,7 +286,8 @@ int LexorOptions(int argc, char** argv, std::FILE* out, std::FILE* err) {
 }
 
 int LexorMain(int argc, char** argv) {
-    // The run's one quiz. It outlives the call, so that a callback still
+    // The run's one quiz, in its start-up state: no database, sequential
+    // order, no name. It outlives the call, so that a callback still
     // installed when a front ends the program by unwinding (the scripted
     // one) never reaches a record that is gone.
     static Quiz q;
@@ -322,7 +323,6 @@ int LexorMain(int argc, char** argv) {
     WnHelpInit("LEXOR", 17);
     err_setup();
     set_startdir(q);
-    quiz_defaults(q);
     if (args.student) fix_student(q, student.c_str());
     if (args.database) load_named(q, args.database);
 

@@ -128,14 +128,6 @@ int16_t load_database(Quiz& q) {
     return 1;
 }
 
-void quiz_defaults(Quiz& q) {
-    reset_quiz(q);
-    q.QuizMode = MODE_SEQUENTIAL;
-    q.StudentName[0] = 0;
-    q.name_fixed = false;
-    q.lxfp_name[0] = 0;
-}
-
 void fix_student(Quiz& q, const char* name) {
     std::snprintf(q.StudentName, sizeof q.StudentName, "%s", name);
     q.name_fixed = true;

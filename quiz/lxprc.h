@@ -86,7 +86,6 @@ static_assert(std::is_trivially_destructible_v<Quiz>);
 void QuizAttach(Quiz* quiz);   // the quiz that callbacks work on (null: none)
 Quiz* RunningQuiz();           // the attached quiz, or null
 
-void quiz_defaults(Quiz& q);   // the start-up state: no database, sequential order, no name
 void fix_student(Quiz& q, const char* name);   // the student's name, given at start (cut to 40): closed to change
 int16_t set_database_name(Quiz& q, const char* name);   // lxfp_name = name; 0 when it does not fit
 int16_t load_database(Quiz& q);                         // 1 loaded, 0 after an error box

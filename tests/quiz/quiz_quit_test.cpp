@@ -203,6 +203,15 @@ TEST(LexorOptions, UnknownOptionOrSecondArgumentIsAUsageError) {
     }
 }
 
+// The quiz checks the options again itself, and ends with status 1 before
+// it shows anything.
+TEST_F(QuizTest, RefusedOptionsEndTheQuizWithStatusOne) {
+    pass_opening = false;
+    for (std::vector<std::string> words :
+         std::vector<std::vector<std::string>>{{"--bogus"}, {"--student", ""}, {"--folder", "/no/such/folder"}})
+        EXPECT_EQ(Run(words, Script{}), 1) << words[0];
+}
+
 // A folder that is none, and a name that would break the report's lines,
 // are refused before the quiz starts.
 TEST(LexorOptions, FolderAndStudentAreChecked) {

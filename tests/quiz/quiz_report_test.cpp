@@ -226,6 +226,30 @@ TEST_F(QuizTest, ScoreFileLockHeldAllTheWhileIsReportedAndTheQuizGoesOn) {
     EXPECT_EQ(ReadFile("SCORES.TXT"), "");
 }
 
+// Texts of one character are texts: the title, the score file, the
+// student's name and the answer are each used as given.
+TEST_F(QuizTest, OneCharacterTitleNameAnswerAndScoreFileAreUsed) {
+    QuizDef quiz = Numbered(1, "x");
+    quiz.title = "T";
+    quiz.score_file = "S";
+    WriteQuiz("QUIZ.LXD", quiz);
+    Script s;
+    Answer(s, "A");
+    s.Check([] { EXPECT_NE(Row(pc_snapshot(), 3).find(" T "), std::string::npos) << pc_snapshot().Dump(); });
+    Answer(s, "x");
+    s.Check([] {
+        Snapshot shot = pc_snapshot();
+        EXPECT_EQ(shot.At(9, 39, 1), "A") << shot.Dump();
+        EXPECT_NE(Row(shot, 10).find("Your final score is 100.00%"), std::string::npos) << shot.Dump();
+    });
+    s.Key(K_ENTER);
+    Exit(s);
+    EXPECT_EQ(Run({"quiz"}, s), 0);
+    std::string report = ReadFile("S");
+    EXPECT_EQ(report.find(Dos("Student Name:         A\nDatabase Name:        T\nFinal Score:          100.00%\n")), 0u)
+        << report;
+}
+
 // A command chosen from the final screen of a command's report does not
 // report the same quiz again.
 TEST_F(QuizTest, NoQuizIsReportedTwice) {

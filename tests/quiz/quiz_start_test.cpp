@@ -58,6 +58,28 @@ TEST_F(QuizTest, ExitGivesBackTheDosScreenAndCursor) {
     ExpectSameScreen(pc_snapshot(), dos);
 }
 
+// Past the opening screen nothing of the DOS screen shows: the menu bar,
+// the question window and the status window titled "Scoring" cover it, and
+// the cursor is hidden until an answer is typed.
+TEST_F(QuizTest, StartCoversTheDosScreen) {
+    before = [] {
+        for (uint32_t cell = 0; cell < 80 * 25; cell++) {
+            pc_poke(SEG_COLOUR, cell * 2, 'D');
+            pc_poke(SEG_COLOUR, cell * 2 + 1, 0x1E);
+        }
+    };
+    Script s;
+    s.Check([] {
+        Snapshot shot = pc_snapshot();
+        for (int r = 0; r < 25; r++)
+            for (int c = 0; c < 80; c++) ASSERT_NE(shot.attrs[r][c], 0x1E) << r << ", " << c << "\n" << shot.Dump();
+        EXPECT_TRUE(Contains(Row(shot, 21), " Scoring ")) << Row(shot, 21);
+        EXPECT_FALSE(shot.cursor_visible);
+    });
+    Exit(s);
+    EXPECT_EQ(Run({}, s), 0);
+}
+
 TEST_F(QuizTest, EscOnTheOpeningScreenEndsWithStatusOne) {
     Snapshot dos;
     before = [&] {
@@ -237,6 +259,8 @@ TEST_F(QuizTest, DirectoryCommandChecksTheDirectory) {
         Snapshot shot = pc_snapshot();
         EXPECT_TRUE(Contains(Row(shot, 10), "Enter Database File Directory")) << shot.Dump();
         EXPECT_EQ(shot.At(11, 3, int(cwd.size()) + 1), cwd + " ") << shot.Dump();
+        EXPECT_EQ(shot.attrs[10][2], 15);   // a bright border
+        EXPECT_EQ(shot.attrs[11][67], 15);
     });
     s.Keys({K_CTRLEND, K_CTRLEND});
     Answer(s, "nosuch");

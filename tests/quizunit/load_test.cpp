@@ -360,6 +360,12 @@ TEST_F(Question, AskShowsThirteenLinesThePointsAndLoadsTheAnswers) {
     EXPECT_EQ(pc_snapshot().At(6, 2, 6), "      ");
     EXPECT_STREQ(q.PointsText, " 87.50 points ");
     EXPECT_EQ(Answers(q), (std::vector<std::string>{"x"}));
+
+    // No question past either end of the index is asked.
+    for (int16_t outside : {int16_t(2), int16_t(-1)}) {
+        EXPECT_EQ(ask(q, outside), ASK_FAILED) << outside;
+        EXPECT_EQ(q.AnswerList, nullptr);
+    }
 }
 
 // A blank line inside a question is a line of it, not damage.

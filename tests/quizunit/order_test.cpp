@@ -77,6 +77,16 @@ INSTANTIATE_TEST_SUITE_P(Skips, SkippedQuestions,
                                            SkipCase{{0, 4}, {0, 1, 2, 3, 4, 0, 4}},
                                            SkipCase{{1, 3}, {0, 1, 2, 3, 4, 1, 3}}));
 
+// The order a database locks stays; a free database takes the one chosen.
+TEST_F(SequentialOrder, ALockedOrderIsNotChanged) {
+    q.Header.ModeLock = MODE_SEQUENTIAL;
+    EXPECT_EQ(choose_mode(q, MODE_RANDOM), 0);
+    EXPECT_EQ(q.QuizMode, MODE_SEQUENTIAL);
+    q.Header.ModeLock = MODE_FREE;
+    EXPECT_EQ(choose_mode(q, MODE_RANDOM), 1);
+    EXPECT_EQ(q.QuizMode, MODE_RANDOM);
+}
+
 TEST_F(SequentialOrder, InterruptedQuestionIsAskedAgain) {
     MakeQuiz(q, 3, MODE_SEQUENTIAL);
     SetPut(q.Answered, 0, 1);
