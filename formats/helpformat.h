@@ -24,7 +24,6 @@ constexpr int HELP_LINES_MAX = 0x7FFF;    // so is a topic's line count
 constexpr int HELP_WIDTH_MIN = 32;        // narrower widths are shown this wide
 constexpr int HELP_WIDTH_MAX = 76;        // the widest text a help window shows
 constexpr int HELP_NAME_MAX = 76;         // a name and its blank fill an index cell
-constexpr int HELP_LINE_MAX = 79;         // characters of a text line before its end
 constexpr char HELP_CONTROL = '~';        // first character of a control line
 constexpr const char* HELP_CONTROL_LETTERS = "BCRT";
 

@@ -240,6 +240,24 @@ TEST_F(Lexscore, QuestionsAreNamedByTheirLinesWithoutTheirBlanks) {
     EXPECT_NE(ran.out.find("\r\nSmall,SMALL.LXD,1,What is 2 + 3?,5,1,1,100.00,\r\n"), std::string::npos) << ran.out;
 }
 
+// A report that names its database with a drive or a folder is not one the
+// quiz wrote: no file of that name is opened, even one that is there.
+TEST_F(Lexscore, DatabaseNamedWithADriveOrAFolderIsNotOpened) {
+    TestQuiz quiz;
+    quiz.title = "Small";
+    quiz.questions = {{{"What?"}, {"this"}, 1}, {{"Why?"}, {"because"}, 1}};
+    for (const std::string name : {"C:SMALL.LXD", "SUB\\SMALL.LXD"}) {
+        SCOPED_TRACE(name);
+        scratch.Write(name, DatabaseBytes(quiz));
+        std::string report = Report("Ann");
+        report.replace(report.find("SMALL.LXD"), 9, name);
+        scratch.Write("SMALL.TXT", report);
+        Ran ran = RunLexscore({"--items", "SMALL.TXT"});
+        EXPECT_EQ(ran.err, "");
+        EXPECT_NE(ran.out.find(",1,,,1,1,100.00,\r\n"), std::string::npos) << ran.out;
+    }
+}
+
 // The discrimination index needs 10 completed reports.
 TEST_F(Lexscore, DiscriminationFromTenCompletedReportsOn) {
     for (int completed : {9, 10}) {
