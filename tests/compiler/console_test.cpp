@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -42,7 +43,8 @@ void IntoOutTxt() {
 }
 
 // The built lexcomp with the argument in a process of its own, its output
-// in out.txt unless setup sends it elsewhere.
+// in out.txt unless setup sends it elsewhere. It starts with the signals'
+// own actions, whatever the test runner ignores.
 int Program(const std::string& arg, const std::function<void()>& setup = [] {}) {
     const std::string program = std::string(LEXORA_BINARY_DIR) + "/lexcomp";
     std::string a = arg;
@@ -50,6 +52,8 @@ int Program(const std::string& arg, const std::function<void()>& setup = [] {}) 
     pid_t pid = fork();
     if (pid == 0) {
         IntoOutTxt();
+        std::signal(SIGPIPE, SIG_DFL);
+        std::signal(SIGXFSZ, SIG_DFL);
         setup();
         execv(program.c_str(), argv);
         _exit(127);

@@ -95,13 +95,13 @@ TEST_F(Compile, TheArgumentBecomesTheUpperCaseDefinitionName) {
     }
     std::string huge(5000, 'q');
     EXPECT_EQ(Lexcomp(huge.c_str()).code, 1);
-    // The longest name taken is looked for; one character more is refused.
-    std::string longest(size_t(NAME_CHARS), 'q');
+    // The longest name taken, 4096 characters, is looked for; one character
+    // more is refused.
+    std::string longest(4096, 'q');
     EXPECT_EQ(Lexcomp(longest.c_str()).err,
-              "Cannot find database definition file " + std::string(size_t(NAME_CHARS), 'Q') + ".DEF\n");
+              "Cannot find database definition file " + std::string(4096, 'Q') + ".DEF\n");
     longest += 'q';
-    EXPECT_EQ(Lexcomp(longest.c_str()).err,
-              "Illegal definition filename: " + std::string(size_t(NAME_CHARS) + 1, 'Q') + "\n");
+    EXPECT_EQ(Lexcomp(longest.c_str()).err, "Illegal definition filename: " + std::string(4097, 'Q') + "\n");
 }
 
 TEST_F(Compile, TheDatabaseGoesBesideTheDefinitionFile) {

@@ -35,19 +35,20 @@ TEST_F(Compile, AnAnswerOfThe16BitCountOfLines) {
 // the one refused (the messages' test).
 TEST_F(Compile, MacrosNestedToTheLimit) {
     std::string def;
-    for (int level = 0; level < MACRO_DEPTH; level++)
+    for (int level = 0; level < 16; level++)
         def += "M=\nN" + std::to_string(level) + "\nN" + std::to_string(level + 1) + "\n\n";
     RunResult r = Run(def + "Q=\nN0\nA=\na\n");
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(Load("QUIZ.LXD").questions[0].text, std::vector<std::string>{"N" + std::to_string(MACRO_DEPTH)});
+    EXPECT_EQ(Load("QUIZ.LXD").questions[0].text, std::vector<std::string>{"N16"});
 }
 
 // Each of hundreds of macros is found by its name, whichever of the
-// index's sizes it was filed under.
+// index's sizes it was filed under: 256 of them fill an index of 256
+// names exactly.
 TEST_F(Compile, EveryOneOfHundredsOfMacrosIsFound) {
     std::string def, answers;
     std::vector<std::string> bodies;
-    for (int i = 0; i < 300; i++) {
+    for (int i = 0; i < 256; i++) {
         std::string n = std::to_string(i);
         def += "M=\nM" + n + "\nbody" + n + "\n\n";
         answers += "m" + n + "\n";
@@ -66,10 +67,10 @@ TEST_F(Compile, TheTextFillsItsBudgetExactly) {
     for (int i = 0; i < 64; i++) def += "B\n";
     def += "\n";
     std::string questions;
-    for (int i = 0; i < TEXT_BUDGET >> 20; i++) questions += "Q=\nA=\nC\n";
+    for (int i = 0; i < 64; i++) questions += "Q=\nA=\nC\n";
     RunResult r = Run(def + questions);
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(std::filesystem::file_size("QUIZ.LXD"), 2u + DBHEADER_BYTES + 64u * INDEXENTRY_BYTES + TEXT_BUDGET);
+    EXPECT_EQ(std::filesystem::file_size("QUIZ.LXD"), 2u + DBHEADER_BYTES + 64u * INDEXENTRY_BYTES + (64u << 20));
     r = Run(def + questions + "Q=\nA=\nx\n");
     EXPECT_EQ(r.err, "File QUIZ.DEF : Line 521 : Macros expand beyond 64 MB of text\n");
 }

@@ -141,6 +141,7 @@ TEST_F(Compile, WarningsForWhatNoStudentCanSeeOrAnswer) {
          p + "2 : Warning: q= is no keyword: keywords are written in upper case\n" + p +
              "7 : Warning: a= is no keyword: keywords are written in upper case\n"},
         {"Q=\nx\nq=\nA=\na\nM=\nMAC\nw=\n", ""},
+        {"Q=\nq\nA=\na\n\n=\n", ""},
     };
     for (auto& k : cases) {
         SCOPED_TRACE(k.def.substr(0, 60));
