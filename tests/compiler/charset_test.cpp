@@ -27,6 +27,10 @@ TEST_F(Compile, UnicodeTextBecomesTheQuizsCharacterSet) {
         {"a byte order mark is dropped", kBom, "\xC3\xBC" "ber", "Stra\xC3\x9F" "e", "\x81" "ber",
          "Stra\xE1" "e"},
         {"a byte order mark before ASCII", kBom, "plain", "x", "plain", "x"},
+        // The text's seventeenth byte, where the file's second block of
+        // sixteen begins.
+        {"a NUL byte ends a line of plain text", "", std::string("abcdefghijklm\0tail", 18), "x", "abcdefghijklm",
+         "x"},
         {"a NUL byte ends a line of UTF-8 text", "", std::string("caf\xC3\xA9\0tail", 9), "x", "caf\x82", "x"},
         {"invalid UTF-8 is code page 437", "", "caf\xC3\xA9 or caf\xE9", "\xE9t\xE9", "caf\xC3\xA9 or caf\xE9",
          "\xE9t\xE9"},

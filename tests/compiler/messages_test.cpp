@@ -142,6 +142,7 @@ TEST_F(Compile, WarningsForWhatNoStudentCanSeeOrAnswer) {
              "7 : Warning: a= is no keyword: keywords are written in upper case\n"},
         {"Q=\nx\nq=\nA=\na\nM=\nMAC\nw=\n", ""},
         {"Q=\nq\nA=\na\n\n=\n", ""},
+        {"aq=\nQ=\nq\nA=\na\n", ""},
     };
     for (auto& k : cases) {
         SCOPED_TRACE(k.def.substr(0, 60));
