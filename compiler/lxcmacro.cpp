@@ -312,14 +312,8 @@ bool MacroAddLine(COMPILE& c, MACRO* macro, const char* line, size_t len) {
 void MacroFreeAll(COMPILE& c) {
     EXPANSION& x = c.Expansion;
     c.Macros = x.LastMacro = nullptr;
-    x.MacroCount = 0;
     for (void* block : x.Blocks) WnFree(block);
-    std::vector<void*>().swap(x.Blocks);
-    x.BlockFree = nullptr;
-    x.BlockLeft = 0;
-    std::vector<MACRO*>().swap(x.Buckets);
-    std::memset(x.NameStarts, 0, sizeof x.NameStarts);
-    x.StartBytes.clear();
+    x.Blocks.clear();
 }
 
 int32_t TempTell(const COMPILE& c) {

@@ -51,7 +51,7 @@ MACRO* MacroAdd(COMPILE& c, const char* name, size_t len);
 // A copy of the line of len bytes appended to the body; false when memory
 // is short.
 bool MacroAddLine(COMPILE& c, MACRO* macro, const char* line, size_t len);
-void MacroFreeAll(COMPILE& c);                     // every macro, the list and the index given back
+void MacroFreeAll(COMPILE& c);                     // the blocks of every macro given back, at the run's end
 // The temporary file's text, written in large pieces: the position of its
 // end, a return to an earlier position (what came after it is written over
 // by what follows), and the text written out; false when a write failed.

@@ -336,11 +336,6 @@ bool LockTemp(COMPILE& c) {
 }  // namespace
 
 bool PassOne(COMPILE& c) {
-    c.PassOne = PASSONE{};
-    c.DbHeader = DBHEADER{};
-    c.IndexBytes = 0;
-    c.QuestionCount = 0;
-    c.TempSize = 0;
     if (!ReadSource(c) || !LockTemp(c)) {
         SourceFree(c);
         return false;

@@ -2,6 +2,7 @@
 // takes, and the writers of its messages. The lowest of the compiler's
 // modules; the driver owns the record, one for each run.
 #pragma once
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,6 +40,7 @@ struct EXPANSION {
     // The first two letters of the names, upper case, the second 0 for a
     // name of one letter: a word that begins otherwise names no macro.
     uint64_t NameStarts[256 * 256 / 64] = {};
+    static_assert(sizeof NameStarts * CHAR_BIT == 256 * 256, "a bit for each pair of bytes");
     int Depth = 0;                     // macros being expanded inside one another
     int32_t LineRoom = 0;              // TempWrite stops once it has written more lines
     int32_t Expansions = 0;            // macro names expanded for the line being written
