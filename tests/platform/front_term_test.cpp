@@ -117,6 +117,14 @@ public:
         }
     }
 
+    // What the child sent the terminal up to its first report.
+    std::string FirstShown() {
+        int value;
+        EXPECT_TRUE(Report(&value)) << "no report";
+        Drain(100);
+        return output;
+    }
+
     // Lets the child go on from AwaitGo to its next report: what it sent the
     // terminal meanwhile.
     std::string Next() {
@@ -190,6 +198,13 @@ void WriteText(int row, int col, const std::string& text) {
         const uint8_t cell[] = {uint8_t(text[i]), 7};
         pc_vwrite(SEG_COLOUR, uint32_t(row * 80 + col + int(i)) * 2, cell, sizeof cell);
     }
+}
+
+// Shows the page, reports it, and waits for a key.
+void ShowThenWait(PcFront* front, const Link& link) {
+    front->Show();
+    Tell(link, 1);
+    front->ReadKey(-1);
 }
 
 // Shows "Hello" at row 3, column 70, and reports the first key.
@@ -590,16 +605,12 @@ TEST(TerminalFront, PaddingRequestsNeverReachTheTerminal) {
                        const uint8_t cells[] = {'A', 0x0F, 0xC4, 0x07, 'B', 0x70};
                        pc_vwrite(pc_video_segment(), (3 * 80 + 5) * 2, cells, sizeof cells);
                        bios_set_cursor(0, 25, 80);
-                       front->Show();
-                       Tell(link, 1);
-                       front->ReadKey(-1);
+                       ShowThenWait(front, link);
                    });
-    int step;
-    ASSERT_TRUE(child.Report(&step));
-    child.Drain(100);
-    EXPECT_EQ(child.output.find("$<"), std::string::npos) << child.output;
-    EXPECT_NE(child.output.find('A'), std::string::npos);
-    EXPECT_NE(child.output.find("\x0eq"), std::string::npos) << "a line outside UTF-8: the line set";
+    std::string shown = child.FirstShown();
+    EXPECT_EQ(shown.find("$<"), std::string::npos) << shown;
+    EXPECT_NE(shown.find('A'), std::string::npos);
+    EXPECT_NE(shown.find("\x0eq"), std::string::npos) << "a line outside UTF-8: the line set";
     child.Send("x");
     EXPECT_EQ(child.Finish(), 0);
 }
@@ -667,18 +678,55 @@ TEST(TerminalFront, CursorFollowsTheBiosCursorAndShape) {
     EXPECT_EQ(child.Finish(), 0);
 }
 
+// A new directory where terminfo finds the terminals the source describes;
+// empty if tic failed.
+std::string Described(const char* source) {
+    char dir[] = "/tmp/lexora-terminfo-XXXXXX";
+    if (!mkdtemp(dir)) return "";
+    const std::string file = std::string(dir) + "/terminals.src";
+    FILE* f = std::fopen(file.c_str(), "w");
+    if (!f) return "";
+    std::fputs(source, f);
+    std::fclose(f);
+    return std::system(("tic -o " + std::string(dir) + " " + file).c_str()) == 0 ? dir : "";
+}
+
+// Where writing the bottom right cell would scroll the screen (margins that
+// wrap at once), wrapping is turned off around it; elsewhere it goes out plain.
+TEST(TerminalFront, BottomRightCellIsGuardedOnlyWhereItWouldScroll) {
+    const std::string dir = Described(
+        "lexora-scrolls|wraps at once,\n\txenl@, use=xterm-256color,\n"
+        "lexora-nomargins|does not wrap,\n\tam@, xenl@, use=xterm-256color,\n");
+    ASSERT_FALSE(dir.empty());
+    struct Case {
+        const char* term;
+        bool guarded;
+    };
+    for (Case c : {Case{"xterm-256color", false}, Case{"lexora-scrolls", true},
+                   Case{"lexora-nomargins", false}}) {
+        SCOPED_TRACE(c.term);
+        std::vector<std::pair<const char*, const char*>> env = {{"TERM", c.term}};
+        if (std::strncmp(c.term, "lexora", 6) == 0) env.push_back({"TERMINFO", dir.c_str()});
+        PtyChild child(80, 25, env, [](PcFront* front, const Link& link) {
+            WriteText(24, 79, "E");
+            ShowThenWait(front, link);
+        });
+        std::string shown = child.FirstShown();
+        EXPECT_EQ(shown.find("\033[?7lE\033[?7h") != std::string::npos, c.guarded) << shown;
+        EXPECT_EQ(shown.find("\033[?7l") != std::string::npos, c.guarded) << shown;
+        child.Send("x");
+        EXPECT_EQ(child.Finish(), 0);
+    }
+    std::filesystem::remove_all(dir);
+}
+
 // Eight colours and more are a colour screen, bright foregrounds in bold
 // below sixteen; fewer, or NO_COLOR, make it the monochrome adapter.
 TEST(TerminalFront, ColoursDecideTheVideoMode) {
     // A terminal of exactly sixteen colours, described here: none installed has them.
-    char terminfo[] = "/tmp/lexora-terminfo-XXXXXX";
-    ASSERT_NE(mkdtemp(terminfo), nullptr);
-    const std::string dir = terminfo, source = dir + "/sixteen.src";
-    FILE* f = std::fopen(source.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("lexora-16|sixteen colours,\n\tcolors#16, use=xterm-256color,\n", f);
-    std::fclose(f);
-    ASSERT_EQ(std::system(("tic -o " + dir + " " + source).c_str()), 0);
+    const std::string dir = Described("lexora-16|sixteen colours,\n\tcolors#16, use=xterm-256color,\n");
+    ASSERT_FALSE(dir.empty());
+    const char* terminfo = dir.c_str();
     struct Case {
         const char* what;
         std::vector<std::pair<const char*, const char*>> env;

@@ -32,11 +32,16 @@ TermKeyMap MapOf(const std::vector<TermKeyCap>& caps) {
 std::vector<int> Decode(const TermKeyMap& map, const std::vector<std::string>& pieces) {
     KeyDecoder d(&map, 100);
     std::vector<int> keys;
-    int16_t out[KeyDecoder::kMaxKeys];
+    // Each call gets a zeroed array, so that a key count read off what lies
+    // past the keys shows.
+    auto take = [&keys](int16_t* out, int n) { keys.insert(keys.end(), out, out + n); };
     for (const std::string& piece : pieces) {
-        for (char c : piece)
-            for (int i = 0, n = d.Feed(uint8_t(c), out); i < n; i++) keys.push_back(out[i]);
-        for (int i = 0, n = d.Expire(out); i < n; i++) keys.push_back(out[i]);
+        for (char c : piece) {
+            int16_t out[KeyDecoder::kMaxKeys] = {};
+            take(out, d.Feed(uint8_t(c), out));
+        }
+        int16_t out[KeyDecoder::kMaxKeys] = {};
+        take(out, d.Expire(out));
     }
     return keys;
 }
