@@ -173,6 +173,11 @@ TEST_F(Lexscore, SummaryOfAnUnfinishedClass) {
               std::string::npos)
         << ran.out;
     EXPECT_NE(ran.out.find("\nSkipped: 1 damaged report (see the warnings)\n"), std::string::npos) << ran.out;
+    ran = RunLexscore({"--html", "CLASS.TXT"});
+    EXPECT_NE(ran.out.find("<p class=\"reports\">1 report: 1 ABORTED</p>\n<p class=\"completed\">No completed reports: "
+                           "no scores to sum up.</p>\n<h3>Item analysis</h3>"),
+              std::string::npos)
+        << ran.out;
 }
 
 TEST_F(Lexscore, HelpVersionAndUsageErrors) {
