@@ -55,7 +55,6 @@ const MENUITEM* const menu_table[] = {file_menu, mode_menu, name_menu, screen_me
 void restore_screen(Quiz& q) {
     WnRestore(q.SavedScreen);
     q.SavedScreen = nullptr;
-    v_locate(0, q.start_row, q.start_col);
 }
 
 // Ends a failed start: the screen comes back and main prints the message.
@@ -302,7 +301,6 @@ int LexorMain(int argc, char** argv) {
 
     q.SavedScreen = WnSave(0, 0, 0, SCREEN_COLS - 2, SCREEN_ROWS - 2);
     if (!q.SavedScreen) pc_exit(1);
-    v_rcpos(0, &q.start_row, &q.start_col);
     v_cls(7);
     v_hidec();
     seed();

@@ -70,8 +70,7 @@ struct Quiz {
     char folder[LXPATH_BYTES] = "";      // lexor --folder, DOS form, trailing backslash; "" none
     // The screen and the menu bar (lxmain).
     MENU* MainMenu = nullptr;
-    WINDOW* SavedScreen = nullptr;       // the DOS screen as it was at start
-    int16_t start_row = 0, start_col = 0;   // its cursor of page 0
+    WINDOW* SavedScreen = nullptr;       // the DOS screen and cursor as they were at start
     // Critical errors (lxerr).
     uint16_t xdeverror = 0;              // the device word of the last critical error
     bool critical = false;               // a critical error came since the last err_clear

@@ -107,7 +107,7 @@ bool holds_reports(DOSFILE* fp, int64_t length) {
     if (dos_fseek(fp, 0, SEEK_SET) != 0) return false;
     std::string start(std::strlen(SCORE_FIRST_LINE), '\0');
     size_t n = dos_fread(start.data(), 1, start.size(), fp);
-    return n > 0 && scoreformat::MayAppend(start.data(), n);
+    return n == start.size() && scoreformat::MayAppend(start.data(), n);   // shorter: no report
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Ending the program on request (Ctrl-C, a hang-up, SIGTERM) and the options
 // that print instead of starting the quiz.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -111,6 +113,25 @@ TEST_P(QuitRequest, AfterTheReportWritesNothingMore) {
     std::string scores = ReadFile("SCORES.TXT");
     EXPECT_EQ(Count(scores, "Student Name:"), 1u) << scores;
     EXPECT_NE(scores.find("Termination:          Completed"), std::string::npos) << scores;
+}
+
+// A database changed under the quiz is given up with its report; told to
+// end while that report's final screen waits, the quiz writes nothing more.
+TEST_P(QuitRequest, AtTheFinalScreenOfAChangedDatabaseWritesNothingMore) {
+    EndsInsideADialog();
+    Script s;
+    Answer(s, "Ann");
+    s.Text("yes").Check([] { ASSERT_EQ(truncate("QUIZ.LXD", 0), 0); }).Key(K_ENTER);
+    s.Key(K_ENTER);   // the load error box
+    s.Check([] {
+        std::string all = pc_snapshot().Dump();
+        EXPECT_NE(all.find("Your final score is 33.33%"), std::string::npos) << all;
+    });
+    Request(s);
+    EXPECT_EQ(Run({"quiz"}, s), 128 + GetParam().sig);
+    std::string scores = ReadFile("SCORES.TXT");
+    EXPECT_EQ(Count(scores, "Student Name:"), 1u) << scores;
+    EXPECT_NE(scores.find("Termination:          RELOADED\r\n"), std::string::npos) << scores;
 }
 
 TEST_P(QuitRequest, WithoutADatabaseWritesNothing) {

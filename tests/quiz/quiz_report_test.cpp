@@ -234,7 +234,12 @@ TEST_F(QuizTest, OneCharacterTitleNameAnswerAndScoreFileAreUsed) {
     quiz.score_file = "S";
     WriteQuiz("QUIZ.LXD", quiz);
     Script s;
-    Answer(s, "A");
+    s.Text("A").Check([] {
+        Snapshot shot = pc_snapshot();
+        EXPECT_NE(Row(shot, 3).find(" T "), std::string::npos) << shot.Dump();   // titled while the name is asked
+        EXPECT_EQ(shot.At(15, 20, 2), "A ") << shot.Dump();
+    });
+    s.Key(K_ENTER);
     s.Check([] { EXPECT_NE(Row(pc_snapshot(), 3).find(" T "), std::string::npos) << pc_snapshot().Dump(); });
     Answer(s, "x");
     s.Check([] {

@@ -259,8 +259,9 @@ TEST_F(QuizTest, DirectoryCommandChecksTheDirectory) {
         Snapshot shot = pc_snapshot();
         EXPECT_TRUE(Contains(Row(shot, 10), "Enter Database File Directory")) << shot.Dump();
         EXPECT_EQ(shot.At(11, 3, int(cwd.size()) + 1), cwd + " ") << shot.Dump();
-        EXPECT_EQ(shot.attrs[10][2], 15);   // a bright border
+        EXPECT_EQ(shot.attrs[10][2], 15);   // a bright border around one row
         EXPECT_EQ(shot.attrs[11][67], 15);
+        EXPECT_EQ(shot.attrs[12][3], 15);
     });
     s.Keys({K_CTRLEND, K_CTRLEND});
     Answer(s, "nosuch");
