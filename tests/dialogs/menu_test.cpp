@@ -130,6 +130,19 @@ TEST(Menu, BarModeEndsWithTheBarAsBefore) {
     }
 }
 
+// Highlighting a pull-down's first item, or pressing a key that changes
+// nothing, leaves its top edge (row 2, columns 2 on) as it was drawn.
+TEST(Menu, HighlightingLeavesThePullDownsEdge) {
+    Script s;
+    s.Key('q').Key(K_DOWN).Check([] {
+        Snapshot v = pc_snapshot();
+        EXPECT_EQ(v.chars[2][2], 0xC4);
+        EXPECT_EQ(v.chars[2][3], 0xC4);
+    });
+    s.Key(K_ESC);
+    EXPECT_EQ(selectwith(ALT_F, s), 0);
+}
+
 // A pull-down of one item: Down and Up both land on it.
 TEST(Menu, PullDownOfOneItem) {
     const MENUITEM Tools[] = {{"Tools", 'T', 0, nullptr}, {"Only", 'O', 11, nullptr}, {nullptr, 0, 0, nullptr}};

@@ -220,10 +220,14 @@ TEST_F(Builder, OutputThatCannotBeWrittenFailsAndIsNotLeftBehind) {
     const std::string missing = scratch.path + "/missing/out.hlp";
     EXPECT_EQ(run(scratch.path + "/in.txt " + missing, &errors), 1);
     EXPECT_NE(errors.find("hlpbuild: cannot write " + missing), std::string::npos) << errors;
-    // A file size limit of one block, less than the help file, cuts it short;
-    // the message is shorter than that.
-    scratch.Write("in.txt", "@topic A\n" + Repeated(std::string(70, 'x') + "\n", 100));
+    // A file size limit lets the output be created but not filled. A file
+    // larger than one block fails as it is written, and the message, shorter
+    // than that, is still told; a small one only fails when it is closed
+    // (with no room left for the message either).
     const std::string cut = scratch.path + "/cut.hlp";
+    EXPECT_EQ(run(scratch.path + "/in.txt " + cut, &errors, "trap '' XFSZ; ulimit -f 0; "), 1);
+    EXPECT_FALSE(std::filesystem::exists(cut));
+    scratch.Write("in.txt", "@topic A\n" + Repeated(std::string(70, 'x') + "\n", 100));
     EXPECT_EQ(run(scratch.path + "/in.txt " + cut, &errors, "trap '' XFSZ; ulimit -f 1; "), 1);
     EXPECT_NE(errors.find("hlpbuild: cannot write " + cut), std::string::npos) << errors;
     EXPECT_FALSE(std::filesystem::exists(cut));

@@ -108,6 +108,18 @@ TEST(DirectCopy, PopOfWhatWasPushedLeavesTheScreenAndWritesTheRectangle) {
     EXPECT_EQ(after.At(12, 40, 2), before.At(12, 40, 2));
 }
 
+// The emulated status port turns its retrace bits over at every read, so the
+// read after a copy shows the opposite of the last one the copy waited for:
+// a retrace that had begun.
+TEST(DirectCopy, EachRowWaitsForARetraceToBegin) {
+    pc_start_script(Script{});
+    uint8_t buf[2];
+    for (int16_t mask : {1, 8}) {
+        PushCRT(0, 0, 0, 0, 1, mask, buf);
+        EXPECT_FALSE(pc_inport(0x3DA) & mask) << "mask " << mask;
+    }
+}
+
 TEST(DirectCopy, RetraceMaskWithoutARetraceBitStillEnds) {
     pc_start_script(Script{});
     FillPattern();
