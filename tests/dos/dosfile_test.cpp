@@ -353,7 +353,8 @@ TEST_F(Dos, LargeTextWritesTurnEveryLfIntoCrLf) {
     DOSFILE* fp = dos_fopen("big.txt", "a");
     ASSERT_NE(fp, nullptr);
     dos_fputs("x\n", fp);
-    EXPECT_EQ(dos_fwrite(lines.data(), 1, lines.size(), fp), lines.size());
+    const std::vector<char> exact(lines.begin(), lines.end());   // no byte past the count to read
+    EXPECT_EQ(dos_fwrite(exact.data(), 1, exact.size(), fp), exact.size());
     EXPECT_EQ(dos_fclose(fp), 0);
     std::string want;
     for (char c : "x\n" + lines) want += c == '\n' ? std::string("\r\n") : std::string(1, c);

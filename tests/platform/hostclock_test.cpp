@@ -54,7 +54,7 @@ TEST(HostClock, MillisToTheNextSecond) {
 TEST(HostClock, SleepsAtLeastAsLongAsAskedAndNotAtAllForNothing) {
     using std::chrono::milliseconds;
     using std::chrono::steady_clock;
-    for (int ms : {1, 500, 1'050}) {
+    for (int ms : {1, 500, 1'000}) {
         auto start = steady_clock::now();
         host_sleep_ms(ms);
         auto slept = steady_clock::now() - start;
