@@ -558,8 +558,10 @@ DOSFILE* dos_lockfile(const char* name) {
     for (int taken = 0; taken < kTakenNames;) {
         int fd = HostOpen(host, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC);
         bool made = fd != -1;
-        if (fd == -1 && errno == EEXIST) fd = HostOpen(host, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd == -1 && errno == ENOENT) continue;   // gone meanwhile
+        if (fd == -1 && errno == EEXIST) {
+            fd = HostOpen(host, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd == -1 && errno == ENOENT) continue;   // gone meanwhile
+        }
         if (fd == -1 && errno != ELOOP) {
             dos_fail_errno();
             return nullptr;

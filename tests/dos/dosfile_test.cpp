@@ -736,4 +736,20 @@ TEST_F(Dos, ALockFileIsMadeNewAndTakenInTurn) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// A lock file whose folder is gone fails at once with the folder's error:
+// the name cannot be made, however often it is tried.
+TEST_F(Dos, ALockFileInAFolderThatIsGoneFails) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        alarm(5);   // a call that never returns ends the child
+        std::filesystem::create_directory("gone");
+        bool in = chdir("gone") == 0 && rmdir("../gone") == 0;
+        DOSFILE* fp = dos_lockfile("x.lck");
+        _exit(in && !fp && Error().exterror == 2 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 }  // namespace
