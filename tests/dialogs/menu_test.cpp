@@ -81,6 +81,7 @@ TEST(Menu, ShortcutModeChoosesAtOnce) {
         {"same letter as a bar entry", ALT_S, {'s'}, 10},
         {"Enter ignored until something is highlighted", ALT_F, {K_ENTER, K_DOWN, K_ENTER}, 1},
         {"Up from nothing highlights the last", ALT_M, {K_UP, K_ENTER}, 6},
+        {"Up from the second highlights the first", ALT_M, {K_DOWN, K_DOWN, K_UP, K_ENTER}, 4},
         {"Down wraps to the first", ALT_M, {K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_ENTER}, 4},
         {"Right opens the next pull-down", ALT_F, {K_RIGHT, 's'}, 4},
         {"Right onto an entry without pull-down chooses it", ALT_M, {K_RIGHT}, 7},
