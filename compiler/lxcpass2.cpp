@@ -25,8 +25,8 @@ void Scramble(uint64_t* words, size_t n) {
 }
 
 // Copies the temporary file's TempSize bytes, each scrambled, in pieces
-// large enough to pass the streams' buffers; false when not all of them
-// could be read.
+// large enough to pass the streams' buffers, each sent on its way to the
+// disk while the next is read; false when not all of them could be read.
 bool CopyText(const COMPILE& c, DOSFILE* from, DOSFILE* to) {
     constexpr int32_t kPiece = 1 << 18;
     std::unique_ptr<uint64_t[]> block(new uint64_t[kPiece / sizeof(uint64_t)]);
@@ -37,6 +37,7 @@ bool CopyText(const COMPILE& c, DOSFILE* from, DOSFILE* to) {
         size_t got = dos_fread(bytes, 1, want, from);
         Scramble(block.get(), got);
         Put(to, bytes, got);
+        dos_fstartsync(to);
         left -= int32_t(got);
         if (got < want) break;
     }

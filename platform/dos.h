@@ -49,6 +49,9 @@ int32_t dos_ftell(DOSFILE* fp);                        // the position; -1 past 
 int dos_fflush(DOSFILE* fp);                           // 0, or DOS_EOF
 int dos_ferror(DOSFILE* fp);                           // non-zero after a failed read or write
 int64_t dos_filelength(DOSFILE* fp);                   // the file's real size in bytes, or -1
+// Flushed, and its bytes on their way to the disk without waiting for
+// them, so that a dos_fsync after more writes has less left to wait for.
+void dos_fstartsync(DOSFILE* fp);
 int dos_fsync(DOSFILE* fp);                            // flushed and on the disk: 0, or DOS_EOF
 int dos_ftruncate(DOSFILE* fp, int64_t length);        // cut (or extend) to length: 0, or DOS_EOF
 int dos_fsyncdir(const char* name);                    // the directory holding name to disk: 0 or -1

@@ -608,6 +608,12 @@ int dos_fsync(DOSFILE* fp) {
     return 0;
 }
 
+void dos_fstartsync(DOSFILE* fp) {
+    // Only a head start: what fails here, the flush's error or the disk's,
+    // dos_fsync meets again and reports.
+    if (Flush(fp)) sync_file_range(fp->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 int dos_ftruncate(DOSFILE* fp, int64_t length) {
     if (!Flush(fp)) return DOS_EOF;
     if (dos_retry([&] { return ftruncate(fp->fd, off_t(length)); }) != 0) {

@@ -222,6 +222,10 @@ TEST_F(Dos, SucceedingCallsLeaveTheLastError) {
         {"seek", [&] { return dos_fseek(fp, -2, SEEK_END) == 0 && dos_fseek(fp, 1, SEEK_SET) == 0; }},
         {"write", [&] { return dos_fputs("ab", fp) >= 0 && dos_fflush(fp) == 0; }},
         {"length", [&] { return dos_filelength(fp) == 10; }},
+        {"on the way to the disk", [&] {
+             dos_fstartsync(fp);
+             return dos_ferror(fp) == 0;
+         }},
         {"to the disk", [&] { return dos_fsync(fp) == 0; }},
         {"truncate", [&] { return dos_ftruncate(fp, 4) == 0; }},
         {"close", [&] { return dos_fclose(fp) == 0; }},

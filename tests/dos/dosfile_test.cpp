@@ -283,6 +283,24 @@ TEST_F(Dos, SixteenKilobytesWaitInTheBuffer) {
     }
 }
 
+// Sending a file on its way to the disk writes its buffer out first: the
+// bytes are in the file at once, and a full disk's error is on the stream.
+TEST_F(Dos, StartingTheWayToTheDiskWritesTheBufferOut) {
+    DOSFILE* fp = dos_fopen("early.bin", "wb");
+    ASSERT_NE(fp, nullptr);
+    dos_fputs("abc", fp);
+    dos_fstartsync(fp);
+    EXPECT_EQ(Read("early.bin"), "abc");
+    EXPECT_EQ(dos_ferror(fp), 0);
+    dos_fclose(fp);
+    fp = dos_fopen("/dev/full", "wb");
+    ASSERT_NE(fp, nullptr);
+    dos_fputs("abc", fp);
+    dos_fstartsync(fp);
+    EXPECT_NE(dos_ferror(fp), 0);
+    dos_fclose(fp);
+}
+
 // A seek within the unwritten bytes, to either end of them too, writes
 // nothing out: on a full disk it works, and what needs them written out
 // fails: a flush, a seek from the end, the file's length.
