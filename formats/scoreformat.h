@@ -172,6 +172,7 @@ public:
     static constexpr size_t LINE_LIMIT = 256;   // longer lines are damage (a report's are at most 92)
 
 private:
+    static constexpr size_t GATHERED_MAX = LINE_LIMIT + 1;   // a line gathered from pieces, and its CR
     void Line(const char* s, size_t n);
     void Start();
     bool Field(const char* s, size_t n);
@@ -181,7 +182,7 @@ private:
 
     Sink& sink_;
     std::string line_;      // the line being gathered
-    bool long_ = false;     // it ran past LINE_LIMIT
+    bool long_ = false;     // it ran past GATHERED_MAX
     bool ended_ = false;    // a Ctrl-Z ended the file
     int32_t lineno_{};
     int32_t start_{};       // line of the open report's first line

@@ -140,7 +140,7 @@ void Reader::Feed(const char* data, size_t n) {
             // The whole line lies in this piece: read it where it is.
             Line(data, take);
         } else {
-            size_t room = LINE_LIMIT - std::min(LINE_LIMIT, line_.size());
+            size_t room = GATHERED_MAX - std::min(GATHERED_MAX, line_.size());
             if (take > room) long_ = true;
             line_.append(data, std::min(take, room));
             if (!lf) return;   // the line goes on in the next piece

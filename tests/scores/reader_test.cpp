@@ -319,20 +319,25 @@ TEST(ScoreReport, LastLineWithoutItsEndLeavesTheReportIncomplete) {
 }
 
 // A line of LINE_LIMIT characters is read, one longer is damage, however
-// the bytes come in pieces.
+// the bytes come in pieces and whichever line end they have.
 TEST(ScoreReport, LinesUpToTheLimitAreRead) {
-    for (size_t piece : {size_t(0), size_t(7)}) {
-        SCOPED_TRACE(piece);
-        SCOREREPORT r = Sample();
-        r.student.assign(scoreformat::Reader::LINE_LIMIT - SCORE_LABEL_WIDTH, 'x');
-        ReadBack back = ReadReports(scoreformat::ReportText(r), piece);
-        ASSERT_EQ(back.reports.size(), 1u);
-        EXPECT_EQ(back.reports[0].student, r.student);
-        r.student += 'x';
-        back = ReadReports(scoreformat::ReportText(r), piece);
-        EXPECT_TRUE(back.reports.empty());
-        EXPECT_EQ(back.skipped, (std::vector<std::string>{"1: line too long, report skipped"}));
-    }
+    for (bool dos : {false, true})
+        for (size_t piece : {size_t(0), size_t(7)}) {
+            SCOPED_TRACE(testing::Message() << "piece " << piece << (dos ? ", CR LF" : ", LF"));
+            auto bytes = [&](const SCOREREPORT& r) {
+                std::string text = scoreformat::ReportText(r);
+                return dos ? Dos(text) : text;
+            };
+            SCOREREPORT r = Sample();
+            r.student.assign(scoreformat::Reader::LINE_LIMIT - SCORE_LABEL_WIDTH, 'x');
+            ReadBack back = ReadReports(bytes(r), piece);
+            ASSERT_EQ(back.reports.size(), 1u);
+            EXPECT_EQ(back.reports[0].student, r.student);
+            r.student += 'x';
+            back = ReadReports(bytes(r), piece);
+            EXPECT_TRUE(back.reports.empty());
+            EXPECT_EQ(back.skipped, (std::vector<std::string>{"1: line too long, report skipped"}));
+        }
 }
 
 // A date nobody set is the epoch, a Thursday. The longest date fills the
