@@ -290,8 +290,9 @@ PcFront* pc_terminal_front() {
     const char* codeset = nl_langinfo(CODESET);
     view.utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
     const char* term = std::getenv("TERM");
+    // setupterm refuses a printing terminal too, which it found: found is 1.
     int found = 0;
-    if (!term || !*term || setupterm(term, STDOUT_FILENO, &found) != OK) Unusable(term, false);
+    if (!term || !*term || setupterm(term, STDOUT_FILENO, &found) != OK) Unusable(term, found == 1);
     LoadCaps();
     if (!caps.cup) Unusable(term, true);
     const char* no_color = std::getenv("NO_COLOR");

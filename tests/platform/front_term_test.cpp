@@ -925,27 +925,33 @@ TEST(TerminalFront, StopAndContinueGiveTheTerminalBackAndDrawAgain) {
     EXPECT_EQ(child.Finish(), 0);
 }
 
-// A terminal that cannot place the cursor, or none named: a message that
-// says so and what to do, and status 1, before the terminal is touched.
+// A terminal that cannot place the cursor, or prints on paper, or none
+// named: a message that says so and what to do, and status 1, before the
+// terminal is touched.
 TEST(TerminalFront, TerminalThatCannotAddressTheCursorIsRefused) {
+    const std::string dir = Described("lexora-paper|prints on paper,\n\thc, use=dumb,\n");
+    ASSERT_FALSE(dir.empty());
     struct Case {
         const char* term;
         const char* message;
     };
     const Case cases[] = {
         {"dumb", "terminal type 'dumb' cannot show a full screen"},
+        {"lexora-paper", "terminal type 'lexora-paper' cannot show a full screen"},
         {"no-such-terminal", "terminal type 'no-such-terminal' is not known"},
         {"", "TERM is not set"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.term);
-        PtyChild child(80, 25, {{"TERM", c.term}}, [](PcFront*, const Link&) { _exit(9); });
+        PtyChild child(80, 25, {{"TERM", c.term}, {"TERMINFO", dir.c_str()}},
+                       [](PcFront*, const Link&) { _exit(9); });
         EXPECT_EQ(child.Finish(), 1);
         EXPECT_NE(child.output.find(c.message), std::string::npos) << child.output;
         EXPECT_NE(child.output.find("run it in a terminal such as xterm, or set TERM"),
                   std::string::npos);
         EXPECT_EQ(child.output.find("\033["), std::string::npos) << "the terminal was touched";
     }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
