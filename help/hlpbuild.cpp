@@ -40,6 +40,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "formats/helpformat.h"
@@ -133,6 +134,7 @@ std::vector<Topic> readsource(const char* name) {
     if (utf8 && source.starts_with(BYTE_ORDER_MARK)) source.erase(0, BYTE_ORDER_MARK.size());
     std::istringstream lines(source);
     std::vector<Topic> topics;
+    std::unordered_map<std::string, int> begun;   // each name's "@topic" line
     std::string line;
     SourceLine = 0;
     while (std::getline(lines, line)) {
@@ -150,10 +152,9 @@ std::vector<Topic> readsource(const char* name) {
                 fail("topic name longer than " + std::to_string(TOPIC_NAME_MAX) + " characters");
             for (unsigned char c : topicname)
                 if (c < 0x20 || c == 0x7F) fail("control character in the topic name");
-            for (const Topic& t : topics)
-                if (t.name == topicname)
-                    fail("topic \"" + topicname + "\" already begins on line " +
-                         std::to_string(t.line));
+            auto [earlier, first] = begun.try_emplace(topicname, SourceLine);
+            if (!first)
+                fail("topic \"" + topicname + "\" already begins on line " + std::to_string(earlier->second));
             topics.push_back(Topic{topicname, SourceLine, {}});
             continue;
         }

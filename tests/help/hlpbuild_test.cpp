@@ -82,6 +82,13 @@ std::string Topics(int n) {
     return out;
 }
 
+// Topics named by their numbers, of a line each.
+std::string Numbered(int n) {
+    std::string out;
+    for (int i = 0; i < n; i++) out += "@topic " + std::to_string(i) + "\nx\n";
+    return out;
+}
+
 class Builder : public HelpScratch {
 protected:
     // Runs hlpbuild on the source; its exit status and what it wrote to
@@ -190,6 +197,9 @@ TEST_F(Builder, RefusesFaultsNamingTheLine) {
          "in.txt:1: topic \"A\" has too many lines"},
         {"an index too large", Topics(HELP_INDEX_MAX / kLongEntry + 1),
          "in.txt:0: the topic index exceeds 65535 bytes"},
+        // The count is met before the index, which that many topics pass too.
+        {"too many topics", Numbered(HELP_TOPICS_MAX + 1), "too many topics"},
+        {"the most topics", Numbered(HELP_TOPICS_MAX), "the topic index exceeds"},
     };
     for (const auto& f : faults) {
         std::string errors;
