@@ -40,13 +40,14 @@ Bytes16 Load16(const char* p) {
 // Where in the sixteen bytes the first set byte of the mask stands, or 16.
 int FirstSet(Bytes16 mask) {
     uint64_t half[2];
-    std::memcpy(half, &mask, 16);
+    static_assert(sizeof half == sizeof mask);
+    std::memcpy(half, &mask, sizeof half);
     for (int i = 0; i < 2; i++) {
         if (!half[i]) continue;
         int bit = std::endian::native == std::endian::little ? std::countr_zero(half[i]) : std::countl_zero(half[i]);
         return 8 * i + bit / 8;
     }
-    return 16;
+    return int(sizeof mask);
 }
 
 // The first byte from 0x80 up between p and end, or end.
