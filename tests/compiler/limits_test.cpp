@@ -77,8 +77,9 @@ TEST_F(Compile, TheTextFillsItsBudgetExactly) {
 
 // A macro's line is kept whole up to the most one copy may take, 64 KB with
 // its NUL; a line longer still is refused as memory the run cannot have.
+// One of 0xFFF7 bytes fills a block of its own to the last byte.
 TEST_F(Compile, AMacroLineOfTheLongestCopy) {
-    for (size_t length : {size_t(0xFFFE), size_t(0xFFFF)}) {
+    for (size_t length : {size_t(0xFFF7), size_t(0xFFFE), size_t(0xFFFF)}) {
         SCOPED_TRACE(length);
         RunResult r = Run("M=\nLONG\n" + std::string(length, 'x') + "\n\nQ=\nq\nA=\na\n");
         EXPECT_EQ(r.err, length < 0xFFFF ? "" : "File QUIZ.DEF : Line 3 : Insufficient memory\n");
