@@ -124,7 +124,7 @@ bool NewMacro(COMPILE& c) {
 
 bool SetWeight(COMPILE& c) {
     if (!Argument(c, false, "Weight definition missing\n")) return false;
-    int32_t weight = Number(c.LineBuf, c.LineBuf + c.LineLen);
+    int32_t weight = Number(c.LineBuf);
     if (weight < 1 || weight > QUESTION_WEIGHT_MAX) {
         Complain(c, c.LineNo, "Invalid weight\n");
         return false;

@@ -258,12 +258,12 @@ size_t FormatAnswer(char* text) {
 // Blanks and tabs, an optional sign, digits up to the first other
 // character. Large values stop growing, so they stay out of range instead
 // of wrapping round.
-int32_t Number(const char* p, const char* end) {
-    while (p < end && (*p == ' ' || *p == '\t')) p++;
+int32_t Number(const char* p) {
+    while (*p == ' ' || *p == '\t') p++;
     int32_t sign = 1;
-    if (p < end && (*p == '+' || *p == '-')) sign = *p++ == '-' ? -1 : 1;
+    if (*p == '+' || *p == '-') sign = *p++ == '-' ? -1 : 1;
     int32_t value = 0;
-    for (; p < end && ascii_isdigit(uint8_t(*p)); p++)
+    for (; ascii_isdigit(uint8_t(*p)); p++)
         if (value < 1000000) value = value * 10 + (*p - '0');
     return sign * value;
 }
@@ -276,7 +276,7 @@ int16_t TimeConvert(const char* text) {
     while (*p) {
         const char* end = std::strchr(p, ':');
         if (!end) end = p + std::strlen(p);
-        int32_t field = Number(p, end);
+        int32_t field = Number(p);   // up to the ':' at end
         if (field < 0 || field > 59) return -1;
         total = total * 60 + field;
         p = *end ? end + 1 : end;

@@ -85,3 +85,14 @@ TEST_F(Compile, AMacroLineOfTheLongestCopy) {
         EXPECT_EQ(r.err, length < 0xFFFF ? "" : "File QUIZ.DEF : Line 3 : Insufficient memory\n");
     }
 }
+
+// A text one byte longer than the pieces pass two copies it in ends up in
+// the database whole: 262 145 bytes of 3 591 questions.
+TEST_F(Compile, TheTextsLastByteAfterAWholePieceIsCopied) {
+    std::string def;
+    for (int i = 0; i < 3591; i++) def += "Q=\n" + std::string(i == 0 ? 72 : 70, 'q') + "\nA=\na\n";
+    RunResult r = Run(def);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(std::filesystem::file_size("QUIZ.LXD"), 2u + DBHEADER_BYTES + 3591u * INDEXENTRY_BYTES + 262145u);
+    EXPECT_EQ(Load("QUIZ.LXD").questions.back().answers, std::vector<std::string>{"a"});
+}
