@@ -34,6 +34,7 @@ TEST(Answers, WordsAreJoinedBySingleBlanks) {
         {" \t \v\f", ""},
         {"a\rb", "a b"},
         {"one,  two ,three", "one, two ,three"},
+        {"\x01x  \x7F\xFF", "\x01x \x7F\xFF"},   // control bytes and high bytes are letters
     };
     for (auto& k : cases) {
         char buf[64];
