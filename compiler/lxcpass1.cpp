@@ -330,10 +330,8 @@ bool LockTemp(COMPILE& c) {
 }  // namespace
 
 bool PassOne(COMPILE& c) {
-    if (!ReadSource(c) || !LockTemp(c)) {
-        SourceFree(c);
-        return false;
-    }
+    // A run that stops here gives its text back with its record.
+    if (!ReadSource(c) || !LockTemp(c)) return false;
     bool ok = ReadDefinition(c);
     c.TempSize = TempTell(c);
     bool written = TempFlush(c) && dos_fflush(c.TempFile) == 0 && !dos_ferror(c.TempFile);
