@@ -78,6 +78,7 @@ TEST(Names, TheExtensionStartsAtTheFirstDotOfTheLastComponent) {
         {"../QUIZZES/GEO", ".LXD", "../QUIZZES/GEO.LXD"},
         {"C:\\V1.0\\QUIZ.DEF", ".LXD", "C:\\V1.0\\QUIZ.LXD"},
         {"SUB.D/X.Y", ".LXD", "SUB.D/X.LXD"},
+        {"SUB.D/.Y", ".LXD", "SUB.D/.LXD"},
     };
     for (auto& k : cases) {
         char buf[64];
