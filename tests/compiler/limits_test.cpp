@@ -59,6 +59,16 @@ TEST_F(Compile, EveryOneOfHundredsOfMacrosIsFound) {
     EXPECT_EQ(Load("QUIZ.LXD").questions[0].answers, bodies);
 }
 
+// Two names of one hash, the later one first in its bucket and the first
+// of their bytes that differ one apart, are told apart by their letters.
+TEST_F(Compile, NamesOfOneHashAreToldApart) {
+    const std::string earlier = "AAABABABBBBABBABAAAA", later = "ABBAABABBABBBABAAAAA";
+    RunResult r = Run("M=\n" + earlier + "\nearlier body\n\nM=\n" + later + "\nlater body\n\nQ=\n" + earlier + " " +
+                      later + "\nA=\na\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Load("QUIZ.LXD").questions[0].text, (std::vector<std::string>{"earlier body", "later body"}));
+}
+
 // The text may fill its budget to the byte: 64 answers of 2^20 bytes each.
 TEST_F(Compile, TheTextFillsItsBudgetExactly) {
     std::string def = "M=\nB\n";
