@@ -256,15 +256,16 @@ size_t FormatAnswer(char* text) {
 }
 
 // Blanks and tabs, an optional sign, digits up to the first other
-// character. Large values stop growing, so they stay out of range instead
-// of wrapping round.
+// character. A value past the 16-bit range, the widest any number read is
+// checked against, stops growing, so it stays out of range instead of
+// wrapping round.
 int32_t Number(const char* p) {
     while (*p == ' ' || *p == '\t') p++;
     int32_t sign = 1;
     if (*p == '+' || *p == '-') sign = *p++ == '-' ? -1 : 1;
     int32_t value = 0;
     for (; ascii_isdigit(uint8_t(*p)); p++)
-        if (value < 1000000) value = value * 10 + (*p - '0');
+        if (value <= INT16_MAX) value = value * 10 + (*p - '0');
     return sign * value;
 }
 
