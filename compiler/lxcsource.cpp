@@ -261,12 +261,12 @@ size_t FormatAnswer(char* text) {
 // wrapping round.
 int32_t Number(const char* p) {
     while (*p == ' ' || *p == '\t') p++;
-    int32_t sign = 1;
-    if (*p == '+' || *p == '-') sign = *p++ == '-' ? -1 : 1;
+    bool negative = *p == '-';
+    if (*p == '+' || *p == '-') p++;
     int32_t value = 0;
     for (; ascii_isdigit(uint8_t(*p)); p++)
         if (value <= INT16_MAX) value = value * 10 + (*p - '0');
-    return sign * value;
+    return negative ? -value : value;
 }
 
 int16_t TimeConvert(const char* text) {
