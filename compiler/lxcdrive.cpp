@@ -71,7 +71,7 @@ void FreeAll(COMPILE& c) {
 std::string DosName(const char* arg) {
     std::string name = arg;
     std::string cp;
-    if (utf8_has_multibyte(arg, name.size()) && utf8_to_cp437(name, &cp, nullptr)) name = cp;
+    if (utf8_to_cp437(name, &cp, nullptr)) name = cp;
     for (char& c : name) c = char(ascii_toupper(uint8_t(c)));
     return name;
 }

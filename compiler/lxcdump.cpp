@@ -348,7 +348,7 @@ std::optional<int> DumpCommand(int argc, char** argv) {
     // The name as the programs see file names, code page 437 where the
     // shell's UTF-8 allows; without an extension it is the database's .LXD.
     std::string file = name, cp;
-    if (utf8_has_multibyte(file.data(), file.size()) && utf8_to_cp437(file, &cp, nullptr)) file = cp;
+    if (utf8_to_cp437(file, &cp, nullptr)) file = cp;
     const char* base = std::strrchr(name, '/');
     if (!std::strchr(base ? base : name, '.')) file += ".LXD";
     DUMPED d;

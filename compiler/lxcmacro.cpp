@@ -3,6 +3,8 @@
 // of a name at once, however many there are.
 #include "compiler/lxcmacro.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -87,12 +89,16 @@ void Index(EXPANSION& x, MACRO* m) {
     head = m;
 }
 
+// The index's first size; a bucket is found by masking the hash.
+constexpr size_t kFirstBuckets = 64;
+static_assert(std::has_single_bit(kFirstBuckets));
+
 // Doubles the buckets once there are as many macros, and files them anew
 // in the order of definition.
 void Grow(COMPILE& c, size_t macros) {
     std::vector<MACRO*>& Buckets = c.Expansion.Buckets;
     if (macros <= Buckets.size()) return;
-    Buckets.assign(Buckets.empty() ? 64 : Buckets.size() * 2, nullptr);
+    Buckets.assign(Buckets.empty() ? kFirstBuckets : Buckets.size() * 2, nullptr);
     for (MACRO* m = c.Macros; m; m = m->next) Index(c.Expansion, m);
 }
 
@@ -194,7 +200,7 @@ void* Keep(EXPANSION& x, size_t n) {
     constexpr size_t kBlock = 1 << 15;
     n = (n + alignof(MACRO) - 1) / alignof(MACRO) * alignof(MACRO);
     if (n > x.BlockLeft) {
-        size_t size = n > kBlock ? n : kBlock;
+        size_t size = std::max(n, kBlock);
         void* block = WnCalloc(1, size);
         if (!block) return nullptr;
         x.Blocks.push_back(block);

@@ -36,13 +36,13 @@ struct MACRO {
 
 // What TempWrite gives: the line written, or why it stopped, when no line
 // of the source line is to be counted.
-enum TempWriteStop : int {
-    TW_DONE = 0,
-    TW_TOO_LONG = -1,    // an output line would exceed OUTLINE_CHARS
-    TW_TOO_DEEP = -2,    // macros nested more than MACRO_DEPTH
-    TW_TOO_MANY = -3,    // more than MACRO_EXPANSIONS names expanded
-    TW_SELF = -4,        // a macro met inside its own expansion (c.Expansion.Line.self)
-    TW_TOO_BIG = -5,     // the text would pass TEXT_BUDGET
+enum TempWriteStop {
+    TW_DONE,
+    TW_TOO_LONG,   // an output line would exceed OUTLINE_CHARS
+    TW_TOO_DEEP,   // macros nested more than MACRO_DEPTH
+    TW_TOO_MANY,   // more than MACRO_EXPANSIONS names expanded
+    TW_SELF,       // a macro met inside its own expansion (c.Expansion.Line.self)
+    TW_TOO_BIG,    // the text would pass TEXT_BUDGET
 };
 
 // Appends a new macro of that name, of len bytes, to c.Macros and to the

@@ -3,7 +3,6 @@
 // line, macros expanded, to the temporary file.
 #include "compiler/lxcpass1.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,16 +13,9 @@
 namespace {
 
 // Keeps a warning for after the pass: a failed pass shows none of them.
-void Warn(COMPILE& c, int32_t line, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
-void Warn(COMPILE& c, int32_t line, const char* fmt, ...) {
-    char text[160];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(text, sizeof text, fmt, ap);
-    va_end(ap);
-    char head[64];
-    std::snprintf(head, sizeof head, " : Line %d : Warning: ", int(line));
-    c.PassOne.warnings.push_back("File " + Shown(c.DefName) + head + text + "\n");
+void Warn(COMPILE& c, int32_t line, const std::string& text) {
+    c.PassOne.warnings.push_back("File " + Shown(c.DefName) + " : Line " + std::to_string(line) + " : Warning: " +
+                                 text + "\n");
 }
 
 // Whether the line of len bytes has the shape of a keyword line, one
@@ -43,7 +35,7 @@ void CheckLowerKeyword(COMPILE& c) {
     const char* p = c.LineBuf;
     while (IsWhite(*p)) p++;
     if (std::strchr("qamwntsrcdf", *p))
-        Warn(c, c.LineNo, "%c= is no keyword: keywords are written in upper case", *p);
+        Warn(c, c.LineNo, std::string(1, *p) + "= is no keyword: keywords are written in upper case");
 }
 
 void SetMark(COMPILE& c, TRIMMARK* mark, int16_t lines) {
@@ -99,8 +91,9 @@ bool NewAnswers(COMPILE& c) {
     }
     DropTrail(c, P.question_mark, &P.current->QuestionLines);
     if (P.current->QuestionLines > QUESTION_LINES_SHOWN)
-        Warn(c, P.question_line_no, "Question of %d lines: the quiz shows the first %d",
-             P.current->QuestionLines, QUESTION_LINES_SHOWN);
+        Warn(c, P.question_line_no,
+             "Question of " + std::to_string(P.current->QuestionLines) + " lines: the quiz shows the first " +
+                 std::to_string(QUESTION_LINES_SHOWN));
     P.answer_mark.set = false;
     P.current->AnswerLines = 0;
     P.current->AnswerOffset = TempTell(c);
@@ -131,7 +124,7 @@ bool NewMacro(COMPILE& c) {
 
 bool SetWeight(COMPILE& c) {
     if (!Argument(c, false, "Weight definition missing\n")) return false;
-    int32_t weight = Number(c.LineBuf, c.LineBuf + c.LineLen);
+    int32_t weight = Number(c.LineBuf);
     if (weight < 1 || weight > QUESTION_WEIGHT_MAX) {
         Complain(c, c.LineNo, "Invalid weight\n");
         return false;
@@ -245,8 +238,9 @@ bool AnswerText(COMPILE& c) {
     q->AnswerLines = int16_t(q->AnswerLines + n);
     const EXPANDED& out = c.Expansion.Line;
     if (out.longest > ANSWER_FIELD_CHARS)
-        Warn(c, c.LineNo, "Answer of %d characters: the answer field takes %d", out.longest,
-             ANSWER_FIELD_CHARS);
+        Warn(c, c.LineNo,
+             "Answer of " + std::to_string(out.longest) + " characters: the answer field takes " +
+                 std::to_string(ANSWER_FIELD_CHARS));
     if (out.slash) Warn(c, c.LineNo, "Answer holds '/', the menu key, which the answer field cannot take");
     return true;
 }
@@ -336,10 +330,8 @@ bool LockTemp(COMPILE& c) {
 }  // namespace
 
 bool PassOne(COMPILE& c) {
-    if (!ReadSource(c) || !LockTemp(c)) {
-        SourceFree(c);
-        return false;
-    }
+    // A run that stops here gives its text back with its record.
+    if (!ReadSource(c) || !LockTemp(c)) return false;
     bool ok = ReadDefinition(c);
     c.TempSize = TempTell(c);
     bool written = TempFlush(c) && dos_fflush(c.TempFile) == 0 && !dos_ferror(c.TempFile);

@@ -13,7 +13,7 @@
 #include "platform/dos.h"
 
 constexpr int NAME_CHARS = 4096;           // longest file name taken, host paths included
-constexpr int NAME_BYTES = NAME_CHARS + 8; // room for a replaced extension
+constexpr int NAME_BYTES = NAME_CHARS + int(sizeof ".DEF");   // and an extension put on, and the NUL
 
 struct MACRO;   // lxcmacro.h
 

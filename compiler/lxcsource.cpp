@@ -40,13 +40,14 @@ Bytes16 Load16(const char* p) {
 // Where in the sixteen bytes the first set byte of the mask stands, or 16.
 int FirstSet(Bytes16 mask) {
     uint64_t half[2];
-    std::memcpy(half, &mask, 16);
+    static_assert(sizeof half == sizeof mask);
+    std::memcpy(half, &mask, sizeof half);
     for (int i = 0; i < 2; i++) {
         if (!half[i]) continue;
         int bit = std::endian::native == std::endian::little ? std::countr_zero(half[i]) : std::countl_zero(half[i]);
         return 8 * i + bit / 8;
     }
-    return 16;
+    return int(sizeof mask);
 }
 
 // The first byte from 0x80 up between p and end, or end.
@@ -255,16 +256,17 @@ size_t FormatAnswer(char* text) {
 }
 
 // Blanks and tabs, an optional sign, digits up to the first other
-// character. Large values stop growing, so they stay out of range instead
-// of wrapping round.
-int32_t Number(const char* p, const char* end) {
-    while (p < end && (*p == ' ' || *p == '\t')) p++;
-    int32_t sign = 1;
-    if (p < end && (*p == '+' || *p == '-')) sign = *p++ == '-' ? -1 : 1;
+// character. A value past the 16-bit range, the widest any number read is
+// checked against, stops growing, so it stays out of range instead of
+// wrapping round.
+int32_t Number(const char* p) {
+    while (*p == ' ' || *p == '\t') p++;
+    bool negative = *p == '-';
+    if (*p == '+' || *p == '-') p++;
     int32_t value = 0;
-    for (; p < end && ascii_isdigit(uint8_t(*p)); p++)
-        if (value < 1000000) value = value * 10 + (*p - '0');
-    return sign * value;
+    for (; ascii_isdigit(uint8_t(*p)); p++)
+        if (value <= INT16_MAX) value = value * 10 + (*p - '0');
+    return negative ? -value : value;
 }
 
 int16_t TimeConvert(const char* text) {
@@ -275,7 +277,7 @@ int16_t TimeConvert(const char* text) {
     while (*p) {
         const char* end = std::strchr(p, ':');
         if (!end) end = p + std::strlen(p);
-        int32_t field = Number(p, end);
+        int32_t field = Number(p);   // up to the ':' at end
         if (field < 0 || field > 59) return -1;
         total = total * 60 + field;
         p = *end ? end + 1 : end;

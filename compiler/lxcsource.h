@@ -29,5 +29,5 @@ inline bool IsWordByte(char c) { return kWordBytes[uint8_t(c)]; }
 bool IsKeyword(const char* line, const char* keyword); // line holds the keyword alone
 size_t StripLead(char* text, size_t len);        // leading white space gone; the new length
 size_t FormatAnswer(char* text);                 // words joined by single blanks; the new length
-int32_t Number(const char* p, const char* end);  // a decimal number as atoi reads it
+int32_t Number(const char* p);                   // a decimal number as atoi reads it
 int16_t TimeConvert(const char* text);           // seconds, or -1 when invalid

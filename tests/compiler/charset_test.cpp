@@ -48,6 +48,10 @@ TEST_F(Compile, UnicodeTextBecomesTheQuizsCharacterSet) {
         EXPECT_EQ(db.questions[0].text, Lines{k.stored_text});
         EXPECT_EQ(db.questions[0].answers, Lines{k.stored_answer});
     }
+    // A file of a byte order mark alone is an empty definition.
+    RunResult r = Run(kBom);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "File QUIZ.DEF : Line 0 : Warning: No questions: the quiz cannot load the database\n");
 }
 
 // Bytes beyond ASCII and NUL bytes are seen wherever they stand: at any

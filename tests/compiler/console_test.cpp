@@ -102,6 +102,9 @@ TEST_F(Compile, ADumpWritesTheDefinitionLineForLine) {
     full.mode_lock = MODE_RANDOM;
     full.no_clear = full.no_answer_display = 1;
     full.questions = {{{"answer1 is a word?"}, {"x  y"}, 1}, {{"Next"}, {"b", " c"}, 1}};
+    TestQuiz minute;
+    minute.time_limit = 60;
+    minute.questions = {{{"q"}, {"a"}, 1}};
     struct {
         const char* what;
         TestQuiz quiz;
@@ -113,6 +116,7 @@ TEST_F(Compile, ADumpWritesTheDefinitionLineForLine) {
          kHeading + kMacroHeading + "\nN=\nCapitals\nT=\n1:30\nF=\nS.TXT\nR=\nC=\nD=\n" +
              "\nM=\nANSWER2\nx  y\n\nM=\nANSWER3\n c\n" +
              "\nQ=\nanswer1 is a word?\nA=\nANSWER2\n\nQ=\nNext\nA=\nb\nANSWER3\n"},
+        {"a time limit of a minute", minute, kHeading + "\nT=\n1:00\n\nQ=\nq\nA=\na\n"},
     };
     for (auto& k : cases) {
         SCOPED_TRACE(k.what);

@@ -59,6 +59,16 @@ TEST_F(Compile, EveryOneOfHundredsOfMacrosIsFound) {
     EXPECT_EQ(Load("QUIZ.LXD").questions[0].answers, bodies);
 }
 
+// Two names of one hash, the later one first in its bucket and the first
+// of their bytes that differ one apart, are told apart by their letters.
+TEST_F(Compile, NamesOfOneHashAreToldApart) {
+    const std::string earlier = "AAABABABBBBABBABAAAA", later = "ABBAABABBABBBABAAAAA";
+    RunResult r = Run("M=\n" + earlier + "\nearlier body\n\nM=\n" + later + "\nlater body\n\nQ=\n" + earlier + " " +
+                      later + "\nA=\na\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Load("QUIZ.LXD").questions[0].text, (std::vector<std::string>{"earlier body", "later body"}));
+}
+
 // The text may fill its budget to the byte: 64 answers of 2^20 bytes each.
 TEST_F(Compile, TheTextFillsItsBudgetExactly) {
     std::string def = "M=\nB\n";
@@ -77,10 +87,22 @@ TEST_F(Compile, TheTextFillsItsBudgetExactly) {
 
 // A macro's line is kept whole up to the most one copy may take, 64 KB with
 // its NUL; a line longer still is refused as memory the run cannot have.
+// One of 0xFFF7 bytes fills a block of its own to the last byte.
 TEST_F(Compile, AMacroLineOfTheLongestCopy) {
-    for (size_t length : {size_t(0xFFFE), size_t(0xFFFF)}) {
+    for (size_t length : {size_t(0xFFF7), size_t(0xFFFE), size_t(0xFFFF)}) {
         SCOPED_TRACE(length);
         RunResult r = Run("M=\nLONG\n" + std::string(length, 'x') + "\n\nQ=\nq\nA=\na\n");
         EXPECT_EQ(r.err, length < 0xFFFF ? "" : "File QUIZ.DEF : Line 3 : Insufficient memory\n");
     }
+}
+
+// A text one byte longer than the pieces pass two copies it in ends up in
+// the database whole: 262 145 bytes of 3 591 questions.
+TEST_F(Compile, TheTextsLastByteAfterAWholePieceIsCopied) {
+    std::string def;
+    for (int i = 0; i < 3591; i++) def += "Q=\n" + std::string(i == 0 ? 72 : 70, 'q') + "\nA=\na\n";
+    RunResult r = Run(def);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(std::filesystem::file_size("QUIZ.LXD"), 2u + DBHEADER_BYTES + 3591u * INDEXENTRY_BYTES + 262145u);
+    EXPECT_EQ(Load("QUIZ.LXD").questions.back().answers, std::vector<std::string>{"a"});
 }

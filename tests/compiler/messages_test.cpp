@@ -33,6 +33,7 @@ TEST_F(Compile, EachErrorNamesTheFileAndTheLine) {
         {"W=\nabc\n", p + "2 : Invalid weight\n"},
         {"W=\n40000\n", p + "2 : Invalid weight\n"},
         {"W=\n65537\n", p + "2 : Invalid weight\n"},
+        {"W=\n327670\n", p + "2 : Invalid weight\n"},
         {"W=\n99999999999\n", p + "2 : Invalid weight\n"},
         {"N=\n", p + "1 : Title missing\n"},
         {"N=\n  \n", p + "2 : Title missing\n"},

@@ -34,6 +34,7 @@ TEST(Answers, WordsAreJoinedBySingleBlanks) {
         {" \t \v\f", ""},
         {"a\rb", "a b"},
         {"one,  two ,three", "one, two ,three"},
+        {"\x01x  \x7F\xFF", "\x01x \x7F\xFF"},   // control bytes and high bytes are letters
     };
     for (auto& k : cases) {
         char buf[64];
@@ -77,6 +78,7 @@ TEST(Names, TheExtensionStartsAtTheFirstDotOfTheLastComponent) {
         {"../QUIZZES/GEO", ".LXD", "../QUIZZES/GEO.LXD"},
         {"C:\\V1.0\\QUIZ.DEF", ".LXD", "C:\\V1.0\\QUIZ.LXD"},
         {"SUB.D/X.Y", ".LXD", "SUB.D/X.LXD"},
+        {"SUB.D/.Y", ".LXD", "SUB.D/.LXD"},
     };
     for (auto& k : cases) {
         char buf[64];
