@@ -340,7 +340,7 @@ void TempSeek(COMPILE& c, int32_t position) {
 bool TempFlush(COMPILE& c) {
     EXPANSION& x = c.Expansion;
     size_t n = x.PendingLen;
-    bool ok = n == 0 || dos_fwrite(x.Pending.get(), 1, n, c.TempFile) == n;
+    bool ok = dos_fwrite(x.Pending.get(), 1, n, c.TempFile) == n;
     x.Flushed += int32_t(n);
     x.PendingLen = 0;
     x.OutStart = 0;

@@ -29,7 +29,7 @@ struct SOURCE {
     std::unique_ptr<char[]> Text;   // the whole file, code page 437, and a byte more
     size_t Size = 0;                // its bytes
     bool HasNul = false;            // a NUL byte stands in it, which ends a line for its readers
-    size_t Pos = 0;                 // where the next line starts
+    size_t Pos = 0;                 // where the next line starts; Size or past it: none is left
     std::string Line;               // room for the last line that held tabs, expanded
 };
 

@@ -160,7 +160,7 @@ bool SourceLoad(COMPILE& c, DOSFILE* fp) {
     constexpr size_t kPiece = 65536;
     SOURCE& s = c.Source;
     int64_t size = dos_filelength(fp);
-    size_t room = size_t(size > 0 ? size : 0) + kPiece;
+    size_t room = size_t(std::max<int64_t>(size, 0)) + kPiece;
     s.Text.reset(new char[room]);
     s.Size = s.Pos = 0;
     c.LineBuf = nullptr;
@@ -205,7 +205,7 @@ char* GetLine(COMPILE& c) {
     const char* p = LineStop(start, end);
     if (p == end || *p == '\n') {   // the common case: the line stands in the text
         size_t n = size_t(p - start);
-        s.Pos += p < end ? n + 1 : n;
+        s.Pos += n + 1;   // past the line feed, or past the end: nothing is left
         while (n > 0 && IsWhite(start[n - 1])) n--;
         return HandOut(c, start, n);
     }
@@ -223,7 +223,7 @@ char* GetLine(COMPILE& c) {
         std::memcpy(Line.data() + n, "        ", 8);
         n += 8 - n % 8;
     }
-    s.Pos = size_t(p - s.Text.get()) + (p < end ? 1 : 0);
+    s.Pos = size_t(p - s.Text.get()) + 1;
     while (n > 0 && IsWhite(Line[n - 1])) n--;
     return HandOut(c, Line.data(), n);
 }
