@@ -195,6 +195,7 @@ TEST_F(Lexscore, HelpVersionAndUsageErrors) {
     };
     for (const Case& c : {Case{{}, "lexscore: no score file named\n"},
                           Case{{"--bogus", "SCORES.TXT"}, "lexscore: unknown option '--bogus'\n"},
+                          Case{{"--studentx=Ann", "SCORES.TXT"}, "lexscore: unknown option '--studentx=Ann'\n"},
                           Case{{"SCORES.TXT", "--student"}, "lexscore: option needs a name: '--student'\n"}}) {
         ran = RunLexscore(c.args);
         EXPECT_EQ(ran.status, 1);
