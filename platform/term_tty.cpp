@@ -158,11 +158,7 @@ void Drain() {
 }  // namespace
 
 bool tty_open(const std::string& reset) {
-    if (pipe(wake_pipe) != 0) return false;
-    for (int fd : wake_pipe) {
-        fcntl(fd, F_SETFL, O_NONBLOCK);
-        fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
+    if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) return false;
     reset_len = reset.size() < sizeof reset_seq ? reset.size() : sizeof reset_seq;
     std::memcpy(reset_seq, reset.data(), reset_len);
     have_saved_tty = tcgetattr(STDIN_FILENO, &saved_tty) == 0;

@@ -447,6 +447,26 @@ TEST(TerminalFront, SignalsEndTheProgramThroughItsQuitRoutine) {
     }
 }
 
+// A terminal that hangs up while the screen goes out: the write fails, and
+// the program ends as for SIGHUP instead of writing on for ever.
+TEST(TerminalFront, HangUpWhileDrawingEndsTheProgram) {
+    PtyChild child(80, 25, {}, [](PcFront* front, const Link& link) {
+        Tell(link, 1);
+        AwaitGo(link);
+        WriteText(3, 70, "Hello");
+        front->Show();
+        Tell(link, 2);
+        dos_getch();
+    });
+    int value = -1;
+    ASSERT_TRUE(child.Report(&value));
+    child.Hangup();
+    child.Go();
+    ASSERT_TRUE(child.Report(&value)) << "the drawing never ended";
+    EXPECT_EQ(value, 2);
+    EXPECT_EQ(child.Finish(), 128 + SIGHUP);
+}
+
 // A fault of the program itself gives the terminal back and takes its
 // course; SIGPIPE and SIGXFSZ are ignored.
 TEST(TerminalFront, FaultsGiveTheTerminalBack) {
