@@ -297,7 +297,7 @@ PcFront* pc_terminal_front() {
     const char* no_color = std::getenv("NO_COLOR");
     int colours = tigetnum("colors");
     view.mono = (no_color && *no_color) || colours < 8 || !caps.setaf || !caps.setab;
-    view.sixteen = !view.mono && colours >= 16;
+    view.sixteen = colours >= 16;
     LoadKeys(view.utf8);
     decoder = KeyDecoder(&keymap, EscDelay());
     if (!tty_size(&view.lines, &view.cols)) {

@@ -384,6 +384,21 @@ TEST(TerminalFront, EscDelayOnlyTakesAPlainNumberInRange) {
     }
 }
 
+// The longest delay there is: a key whose bytes come a second apart is one key.
+TEST(TerminalFront, EscDelayTakesTenThousand) {
+    PtyChild child(80, 25, {{"ESCDELAY", "10000"}}, EchoKeys);
+    child.Drain(200);
+    child.Send("\033");
+    child.Drain(1000);
+    child.Send("[A");
+    int got = -2;
+    ASSERT_TRUE(child.Report(&got));
+    EXPECT_EQ(got, K_UP);
+    child.Send("q");
+    ASSERT_TRUE(child.Report(&got));
+    EXPECT_EQ(child.Finish(), 0);
+}
+
 // The quit routine that a program installs: it reports the signal, and
 // takes a while, as writing a report may.
 Link quit_link;
@@ -558,6 +573,36 @@ TEST(TerminalFront, NapEndsAtASignal) {
     child.Signal(SIGTERM);
     ASSERT_TRUE(child.Report(&value));
     EXPECT_LT(value, 2500);
+}
+
+int MsSince(Clock::time_point start) {
+    return int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+// A sleep shows the screen and lasts its time; a read that may not wait
+// comes back at once without a key.
+TEST(TerminalFront, SleepShowsTheScreenAndAReadMayNotWait) {
+    PtyChild child(80, 25, {}, [](PcFront* front, const Link& link) {
+        WriteText(3, 70, "Hello");
+        auto start = Clock::now();
+        front->Sleep(300);
+        Tell(link, MsSince(start));
+        AwaitGo(link);
+        start = Clock::now();
+        Tell(link, front->ReadKey(0));
+        Tell(link, MsSince(start));
+    });
+    int slept = -1, key = -2, waited = -1;
+    ASSERT_TRUE(child.Report(&slept));
+    EXPECT_GE(slept, 290);
+    child.Drain(100);
+    EXPECT_NE(child.output.find("Hello"), std::string::npos) << "the sleep showed nothing";
+    child.Go();
+    ASSERT_TRUE(child.Report(&key)) << "a read of no wait waited";
+    EXPECT_EQ(key, KEY_NONE);
+    ASSERT_TRUE(child.Report(&waited));
+    EXPECT_LT(waited, 500);
+    EXPECT_EQ(child.Finish(), 0);
 }
 
 TEST(TerminalFront, ScreenGoesOutAsGlyphsAndOnlyWhereChanged) {
@@ -813,7 +858,7 @@ TEST(TerminalFront, TooSmallTerminalTakesOnlyCtrlC) {
         child.Drain(2000, c.small ? "quit." : "Hello");
         const std::string size = std::to_string(c.cols) + " x " + std::to_string(c.rows);
         if (c.small) {
-            EXPECT_NE(child.output.find("\033[H\033[2J\033[1;1HThis terminal is " + size + "."),
+            EXPECT_NE(child.output.find("\033(B\033[m\033[H\033[2J\033[1;1HThis terminal is " + size + "."),
                       std::string::npos) << child.output;
             EXPECT_NE(child.output.find("\033[2;1H"), std::string::npos) << child.output;
             EXPECT_NE(child.output.find("quit.\033[?25l"), std::string::npos) << child.output;
@@ -830,6 +875,24 @@ TEST(TerminalFront, TooSmallTerminalTakesOnlyCtrlC) {
         EXPECT_EQ(key, c.small ? 3 : 'x');
         EXPECT_EQ(child.Finish(), 0);
     }
+}
+
+// A terminal that tells no size (a serial line) is taken to be as large as
+// its description says.
+TEST(TerminalFront, TerminalWithoutASizeIsAsItsDescriptionSays) {
+    const std::string dir = Described("lexora-tiny|one row of twenty,\n\tlines#1, cols#20, use=xterm-256color,\n");
+    ASSERT_FALSE(dir.empty());
+    PtyChild child(0, 0, {{"TERM", "lexora-tiny"}, {"TERMINFO", dir.c_str()}, {"LINES", ""}, {"COLUMNS", ""}},
+                   HelloThenAKey);
+    child.Drain(2000, "Needs");
+    EXPECT_NE(child.output.find("\033[1;1HNeeds 80 x 24."), std::string::npos) << child.output;
+    EXPECT_EQ(child.output.find("Ctrl-C"), std::string::npos) << "more than one row of twenty";
+    child.Send("\x03");
+    int key = -2;
+    ASSERT_TRUE(child.Report(&key));
+    EXPECT_EQ(key, 3);
+    EXPECT_EQ(child.Finish(), 0);
+    std::filesystem::remove_all(dir);
 }
 
 // On 24 rows the screen leaves out a row of blanks and box lines; when text
