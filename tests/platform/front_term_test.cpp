@@ -878,15 +878,14 @@ TEST(TerminalFront, TooSmallTerminalTakesOnlyCtrlC) {
 }
 
 // A terminal that tells no size (a serial line) is taken to be as large as
-// its description says.
+// its description says, however small: here one cell, the notice's first letter.
 TEST(TerminalFront, TerminalWithoutASizeIsAsItsDescriptionSays) {
-    const std::string dir = Described("lexora-tiny|one row of twenty,\n\tlines#1, cols#20, use=xterm-256color,\n");
+    const std::string dir = Described("lexora-tiny|one cell,\n\tlines#1, cols#1, use=xterm-256color,\n");
     ASSERT_FALSE(dir.empty());
     PtyChild child(0, 0, {{"TERM", "lexora-tiny"}, {"TERMINFO", dir.c_str()}, {"LINES", ""}, {"COLUMNS", ""}},
                    HelloThenAKey);
-    child.Drain(2000, "Needs");
-    EXPECT_NE(child.output.find("\033[1;1HNeeds 80 x 24."), std::string::npos) << child.output;
-    EXPECT_EQ(child.output.find("Ctrl-C"), std::string::npos) << "more than one row of twenty";
+    child.Drain(2000, "\033[?25l");
+    EXPECT_NE(child.output.find("\033[1;1HN\033[?25l"), std::string::npos) << child.output;
     child.Send("\x03");
     int key = -2;
     ASSERT_TRUE(child.Report(&key));
