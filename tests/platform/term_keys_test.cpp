@@ -104,6 +104,7 @@ TEST(KeyDecoder, BytesBecomeKeyCodes) {
         {"and in pieces", {xfree86_sf1}, {"\033O2", "P"}, {kShiftF1}},
         {"Esc O with a parameter no key sends", {}, {"\033O5Qx"}, {'x'}},
         {"Esc, then Esc O and an intermediate", {}, {"\x1b\x1bO(", "Px"}, {27, 'x'}},
+        {"the first and last intermediates and parameters", {}, {"\033O P\033O/P\033O0P\033O?Px"}, {'x'}},
         // rxvt and Eterm end F21, F22 and their shifted keys with '$'.
         {"rxvt's F21 ends at '$'", {{"kf21", "\033[23$"}}, {"\033[23$x"}, {kShiftF9, 'x'}},
         {"a '$' no key sends ends it too", {}, {"\033[3$x"}, {'x'}},
