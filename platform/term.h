@@ -85,7 +85,7 @@ private:
     State Next(uint8_t byte);
     int Utf8(uint8_t byte, int16_t* out);
     int PairKeys(uint8_t second, int16_t* out) const;
-    bool Match(int16_t* key, bool* longer) const;
+    std::optional<int16_t> Match(bool* longer) const;
     void Keep(uint8_t byte);
     void Reset();
 

@@ -69,6 +69,8 @@ TEST(KeyDecoder, BytesBecomeKeyCodes) {
         {"no code page form", {}, {"\xe2\x82\xac" "a"}, {'a'}},
         {"a character cut short", {}, {"\xc3" "a"}, {'a'}},
         {"a stray continuation byte", {}, {"\x80" "a"}, {'a'}},
+        {"a C1 control is no character", {}, {"\xc2\x80" "a"}, {'a'}},
+        {"a surrogate is no character", {}, {"\xed\xa0\x80" "a"}, {'a'}},
         {"a character cut by a pause", {}, {"\xc3", "\xa9" "a"}, {'a'}},
         {"Esc alone", {}, {"\033"}, {27}},
         {"Esc twice", {}, {"\033\033"}, {27, 27}},
@@ -99,6 +101,7 @@ TEST(KeyDecoder, BytesBecomeKeyCodes) {
         {"a parameter after an intermediate", {}, {"\033[1 2~x"}, {'x'}},
         {"a byte no sequence holds drops all of it", {}, {"\x50\x1b\x5b\xfe\x63x"}, {'P', 'x'}},
         {"and so does DEL", {}, {"\033[1\x7f" "5~x"}, {'x'}},
+        {"and a blank after it", {}, {"\033[1\x7f 5~x"}, {'x'}},
         // xterm-xfree86's Shift-F1 is Esc O with a parameter.
         {"Esc O with a parameter", {xfree86_sf1}, {"\033O2Px"}, {kShiftF1, 'x'}},
         {"and in pieces", {xfree86_sf1}, {"\033O2", "P"}, {kShiftF1}},
@@ -122,6 +125,9 @@ TEST(KeyDecoder, BytesBecomeKeyCodes) {
         {"a mouse report is no key", {{"kmous", "\033[<"}}, {"\033[<0;10;5Mx"}, {'x'}},
         {"a key sending Esc alone takes no sequence away", {{"kcbt", "\033"}}, {"\033[A"}, {K_UP}},
         {"a control byte the PC has no key for stays itself", {{"kf37", "\x01"}}, {"\x01"}, {1}},
+        {"a key sending a printable byte leaves it typed", {{"kf5", "5"}}, {"5"}, {'5'}},
+        {"Esc and a byte from 0x80 up that a key goes on from", {{"kf5", "\033\xe9Z"}}, {"\033\xe9x"},
+         {27, 'x'}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -183,13 +189,19 @@ TEST(KeyDecoder, OnlyEscWaitsOnTheClock) {
     EXPECT_EQ(d.Feed(0x1B, out), 0);
     EXPECT_EQ(d.Feed('O', out), 0);
     EXPECT_EQ(d.PendingWait(), 40);
+    // A character's first bytes wait a second for the rest, the last lead
+    // byte too.
+    EXPECT_EQ(d.Expire(out), 1);
+    EXPECT_EQ(d.Feed(0xF4, out), 0);
+    EXPECT_EQ(d.PendingWait(), 1000);
 }
 
 TEST(KeyDecoder, OneByteLocaleUsesItsTable) {
     TermKeyMap map = MapOf({});
     map.utf8 = false;
     map.high[0xE9 - 0x80] = 130;   // e acute in Latin-1
-    EXPECT_EQ(Decode(map, {"\xe9\xc3"}), (std::vector<int>{130}));
+    map.high[0] = 0xC4;            // a box line in KOI8-R
+    EXPECT_EQ(Decode(map, {"\xe9\xc3\x80"}), (std::vector<int>{130, 0xC4}));
     EXPECT_EQ(Decode(map, {"\033\xe9"}), (std::vector<int>{27, 130}));
 }
 
