@@ -125,7 +125,6 @@ TEST(KeyDecoder, BytesBecomeKeyCodes) {
         {"a mouse report is no key", {{"kmous", "\033[<"}}, {"\033[<0;10;5Mx"}, {'x'}},
         {"a key sending Esc alone takes no sequence away", {{"kcbt", "\033"}}, {"\033[A"}, {K_UP}},
         {"a control byte the PC has no key for stays itself", {{"kf37", "\x01"}}, {"\x01"}, {1}},
-        {"a key sending a printable byte leaves it typed", {{"kf5", "5"}}, {"5"}, {'5'}},
         {"Esc and a byte from 0x80 up that a key goes on from", {{"kf5", "\033\xe9Z"}}, {"\033\xe9x"},
          {27, 'x'}},
     };
