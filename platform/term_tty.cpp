@@ -234,9 +234,8 @@ bool tty_take_continue() {
 // system discards the stop).
 void tty_suspend() {
     MinimalReset();
-    struct sigaction dfl {}, old;
+    struct sigaction dfl {}, old;   // no flags, nothing blocked
     dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
     sigaction(SIGTSTP, &dfl, &old);
     sigset_t tstp, before;
     sigemptyset(&tstp);
