@@ -299,9 +299,10 @@ TEST(Clocks, WithoutAFrontTheHostsClockCounts) {
 }
 
 TEST(DosConsole, ExtendedKeyComesAsZeroThenScanCode) {
-    pc_start_script(Script{}.Keys({1, 'a', 0x13B, 0x148, 0x100, 13}));
+    pc_start_script(Script{}.Keys({1, 1, 'a', 0x13B, 0x148, 0x100, 13}));
     int status = pc_run_scripted([] {
-        EXPECT_NE(dos_kbhit(), 0) << "Ctrl-A";
+        EXPECT_EQ(dos_getch(), 1);   // Ctrl-A, read and then tested for
+        EXPECT_NE(dos_kbhit(), 0);
         EXPECT_EQ(dos_getch(), 1);
         EXPECT_EQ(dos_getch(), 'a');
         EXPECT_EQ(dos_getch(), 0);
