@@ -14,6 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -38,7 +39,7 @@ int wake_pipe[] = {-1, -1};
 
 // The bytes that give the screen back, ready before any signal can come.
 char reset_seq[512];
-size_t reset_len = 0;
+size_t reset_len;
 
 // The signals whose default ends the program, bar the program's own faults.
 constexpr int kQuitSignals[] = {
@@ -159,7 +160,7 @@ void Drain() {
 
 bool tty_open(const std::string& reset) {
     if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) return false;
-    reset_len = reset.size() < sizeof reset_seq ? reset.size() : sizeof reset_seq;
+    reset_len = std::min(reset.size(), sizeof reset_seq);
     std::memcpy(reset_seq, reset.data(), reset_len);
     have_saved_tty = tcgetattr(STDIN_FILENO, &saved_tty) == 0;
     ApplyRaw();
@@ -179,7 +180,7 @@ bool tty_write(const std::string& bytes) {
 }
 
 int tty_wait(int ms, uint8_t* buf, size_t size) {
-    if (gone) return -1;
+    if (gone) return 0;
     pollfd p[] = {{.fd = STDIN_FILENO, .events = POLLIN}, {.fd = wake_pipe[0], .events = POLLIN}};
     if (quit_sig || resized || stop_asked || continued) ms = 0;   // noted before the wait began
     int n = poll(p, std::size(p), ms);
@@ -190,12 +191,9 @@ int tty_wait(int ms, uint8_t* buf, size_t size) {
         if (got > 0) return int(got);
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
         gone = true;   // end of file or EIO: the terminal hung up
-        return -1;
+        return 0;
     }
-    if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-        gone = true;
-        return -1;
-    }
+    if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) gone = true;
     return 0;
 }
 
