@@ -180,7 +180,6 @@ bool tty_write(const std::string& bytes) {
 }
 
 int tty_wait(int ms, uint8_t* buf, size_t size) {
-    if (gone) return 0;
     pollfd p[] = {{.fd = STDIN_FILENO, .events = POLLIN}, {.fd = wake_pipe[0], .events = POLLIN}};
     if (quit_sig || resized || stop_asked || continued) ms = 0;   // noted before the wait began
     int n = poll(p, std::size(p), ms);

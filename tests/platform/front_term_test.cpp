@@ -442,7 +442,7 @@ TEST(TerminalFront, SignalsEndTheProgramThroughItsQuitRoutine) {
             quit_link = link;
             pc_set_quit_routine(SlowQuit);
             Tell(link, 0);
-            for (;;) dos_getch();
+            for (;;) Tell(link, 1000 + dos_getch());   // a key: none should come
         });
         int value = -1;
         ASSERT_TRUE(child.Report(&value));
