@@ -188,11 +188,17 @@ TEST(KeyDecoder, OnlyEscWaitsOnTheClock) {
     EXPECT_EQ(d.Feed(0x1B, out), 0);
     EXPECT_EQ(d.Feed('O', out), 0);
     EXPECT_EQ(d.PendingWait(), 40);
-    // A character's first bytes wait a second for the rest, the last lead
-    // byte too.
     EXPECT_EQ(d.Expire(out), 1);
-    EXPECT_EQ(d.Feed(0xF4, out), 0);
-    EXPECT_EQ(d.PendingWait(), 1000);
+    // A character's first bytes wait a second for the rest, and its last
+    // byte ends the wait: characters of three and four bytes, the last lead
+    // byte among them.
+    for (const std::string c : {"\xe0\xa0\x80", "\xf0\x9f\x98\x80", "\xf4\x8f\xbf\xbf"}) {
+        for (size_t i = 0; i < c.size(); i++) {
+            EXPECT_EQ(d.PendingWait(), i ? 1000 : -1) << i;
+            d.Feed(uint8_t(c[i]), out);
+        }
+        EXPECT_EQ(d.PendingWait(), -1);
+    }
 }
 
 TEST(KeyDecoder, OneByteLocaleUsesItsTable) {
@@ -234,6 +240,29 @@ std::string Shown(const std::string& bytes) {
         s += hex;
     }
     return s;
+}
+
+// A description's extended keys count, each of them, after its standard
+// ones; its other capabilities do not.
+TEST(KeyDecoder, ExtendedKeysOfADescriptionCount) {
+    char dir[] = "/tmp/lexora-terminfo-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string source = std::string(dir) + "/keys.src";
+    FILE* f = std::fopen(source.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("lexora-ext|extended keys,\n\tXb, Xn#1, kcuu1=\\EOA, kDN5=\\E[1;5B, kUP5=\\E[1;5A, xs=x,\n", f);
+    std::fclose(f);
+    ASSERT_EQ(std::system(("tic -x -o " + std::string(dir) + " " + source).c_str()), 0);
+    setenv("TERMINFO", dir, 1);
+    int null = open("/dev/null", O_RDWR);
+    int found = 0;
+    ASSERT_EQ(setupterm("lexora-ext", null, &found), OK);
+    std::vector<std::string> names;
+    for (const TermKeyCap& c : term_key_caps()) names.push_back(c.name + "=" + Shown(c.bytes));
+    del_curterm(cur_term);
+    close(null);
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(names, (std::vector<std::string>{"kcuu1=\\EOA", "kDN5=\\E[1;5B", "kUP5=\\E[1;5A"}));
 }
 
 // Every key of every terminal described on this machine decodes as its key
