@@ -57,7 +57,7 @@ int ReadTerminalByte() {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    unsigned char byte = 13;
+    unsigned char byte;
     ssize_t n = read(STDIN_FILENO, &byte, 1);
     host_sleep_ms(20);   // let the rest of an escape sequence arrive, then drop it
     tcflush(STDIN_FILENO, TCIFLUSH);
