@@ -290,7 +290,7 @@ PcFront* pc_terminal_front() {
     const char* codeset = nl_langinfo(CODESET);
     view.utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
     const char* term = std::getenv("TERM");
-    int found = 0;
+    int found;   // asked for, so that setupterm fails instead of ending the program
     if (!term || !*term || setupterm(term, STDOUT_FILENO, &found) != OK) Unusable(term, false);
     LoadCaps();
     if (!caps.cup) Unusable(term, true);
