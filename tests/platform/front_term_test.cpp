@@ -559,24 +559,29 @@ TEST(TerminalFront, WaitForAKeySleepsAfterASignal) {
     EXPECT_LT(value, 150) << "ms of processor time in a wait of 400 ms";
 }
 
-// A nap (a wait for a lock) ends when a signal asks the program to end.
+int MsSince(Clock::time_point start) {
+    return int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+// A nap (a wait for a lock) ends when a signal asks the program to end,
+// which the front counts: none before, one after.
 TEST(TerminalFront, NapEndsAtASignal) {
     PtyChild child(80, 25, {}, [](PcFront* front, const Link& link) {
-        Tell(link, 1);
+        Tell(link, int(front->EndRequests()));
         auto start = Clock::now();
         front->Nap(5000);
-        Tell(link, int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count()));
+        Tell(link, MsSince(start));
+        Tell(link, int(front->EndRequests()));
     });
     int value = -1;
     ASSERT_TRUE(child.Report(&value));
+    EXPECT_EQ(value, 0);
     child.Drain(100);
     child.Signal(SIGTERM);
     ASSERT_TRUE(child.Report(&value));
     EXPECT_LT(value, 2500);
-}
-
-int MsSince(Clock::time_point start) {
-    return int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+    ASSERT_TRUE(child.Report(&value));
+    EXPECT_EQ(value, 1);
 }
 
 // A sleep shows the screen and lasts its time; a read that may not wait
