@@ -980,13 +980,13 @@ TEST(TerminalFront, WindowSignalRedrawsTheWholeScreen) {
 
 // SIGTSTP gives the terminal back before the stop (which the system skips
 // here: the child's group has no shell to continue it), and the program then
-// takes the alternate screen again and draws all of it; so does SIGCONT
-// after SIGSTOP, which no handler sees.
+// takes the alternate screen again, once, and draws all of it; so does a
+// second SIGTSTP, and SIGCONT after SIGSTOP, which no handler sees.
 TEST(TerminalFront, StopAndContinueGiveTheTerminalBackAndDrawAgain) {
     PtyChild child(80, 25, {}, HelloThenAKey);
     child.Drain(2000, "Hello");
     child.Drain(100);
-    for (int sig : {SIGTSTP, SIGSTOP}) {
+    for (int sig : {SIGTSTP, SIGTSTP, SIGSTOP}) {
         SCOPED_TRACE(sig == SIGTSTP ? "SIGTSTP" : "SIGSTOP");
         child.output.clear();
         child.Signal(sig);
@@ -1004,6 +1004,8 @@ TEST(TerminalFront, StopAndContinueGiveTheTerminalBackAndDrawAgain) {
         ASSERT_NE(again, std::string::npos) << child.output;
         EXPECT_NE(child.output.find("\033[4;1H" + std::string(70, ' ') + "Hello", again), std::string::npos)
             << child.output;
+        child.Drain(300);
+        EXPECT_EQ(child.output.find("\033[?1049h", again + 1), std::string::npos) << "taken again and again";
     }
     child.Send("y");
     int key = -2;
