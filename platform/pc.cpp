@@ -288,7 +288,7 @@ bool dos_kbwait(int32_t ms) {
     if (state.pending_scan || state.pending_key != KEY_NONE) return true;
     if (!front || state.quitting) return true;   // the next read ends the program, or gets Esc
     quit_check();
-    int key = front->ReadKey(ms < 0 ? -1 : ms);
+    int key = front->ReadKey(ms);
     if (key == 3) pc_request_quit(SIGINT);
     quit_check();   // Ctrl-C ends the program here
     if (key == KEY_NONE || key == 0) return false;
