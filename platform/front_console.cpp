@@ -48,9 +48,8 @@ void PrintScreen() {
 // afterwards and the rest of a multi-byte key dropped; Enter when there is
 // no terminal or nothing can be read.
 int ReadTerminalByte() {
-    if (!isatty(STDIN_FILENO)) return 13;
     termios saved;
-    if (tcgetattr(STDIN_FILENO, &saved) != 0) return 13;
+    if (tcgetattr(STDIN_FILENO, &saved) != 0) return 13;   // no terminal
     termios raw = saved;
     raw.c_lflag &= ~tcflag_t(ICANON | ECHO | ISIG | IEXTEN);
     raw.c_iflag &= ~tcflag_t(IXON | ICRNL | INLCR);

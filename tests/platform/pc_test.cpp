@@ -291,6 +291,7 @@ TEST(Clocks, WithoutAFrontTheHostSleeps) {
     pc_idle();
     auto idled = steady_clock::now();
     EXPECT_FALSE(pc_end_requested());
+    EXPECT_TRUE(dos_kbhit()) << "a key test without a front";
     EXPECT_TRUE(pc_pause(40));
     auto paused = steady_clock::now();
     EXPECT_GE(idled - start, std::chrono::milliseconds(55));
@@ -366,11 +367,13 @@ TEST(DosConsole, KeyWaitLastsAsLongAsAsked) {
 int quit_calls = 0;
 int quit_seen = 0;
 int quit_read = 0;
+bool quit_hit = false;
 
-// The quit routine's own key reads get Esc at once.
+// The quit routine's own key tests and reads answer at once: a key, Esc.
 void record_quit(int sig) {
     quit_calls++;
     quit_seen = sig;
+    quit_hit = dos_kbwait(-1);
     quit_read = dos_getch();
 }
 
@@ -378,6 +381,7 @@ TEST(DosConsole, CtrlCRunsTheQuitRoutineOnceAndEndsAsSigint) {
     for (bool through_kbhit : {false, true}) {
         pc_start_script(Script{}.Key(3).Key('x'));
         quit_calls = quit_seen = quit_read = 0;
+        quit_hit = false;
         pc_set_quit_routine(record_quit);
         bool after = false;
         int status = pc_run_scripted([&] {
@@ -391,6 +395,7 @@ TEST(DosConsole, CtrlCRunsTheQuitRoutineOnceAndEndsAsSigint) {
         EXPECT_FALSE(after);
         EXPECT_EQ(quit_calls, 1);
         EXPECT_EQ(quit_seen, SIGINT);
+        EXPECT_TRUE(quit_hit);
         EXPECT_EQ(quit_read, 27);
     }
 }

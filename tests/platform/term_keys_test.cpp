@@ -113,6 +113,8 @@ TEST(KeyDecoder, BytesBecomeKeyCodes) {
         {"a '$' no key sends ends it too", {}, {"\033[3$x"}, {'x'}},
         // The Linux console's Shift-Tab is Esc and Tab.
         {"a two-byte key", {{"kcbt", "\033\t"}}, {"\033\tx"}, {K_STAB, 'x'}},
+        {"and one that a longer key goes on from, then a pause", {{"kcbt", "\033\t"}, {"kf5", "\033\tP"}},
+         {"\033\t", "x"}, {K_STAB, 'x'}},
         // vt52's keys are Esc and a letter, or Esc ? and a letter.
         {"vt52", {{"kcuu1", "\033A"}, {"kf5", "\033?t"}},
          {"\033A\033?t\033?z\033?", "\033B"}, {K_UP, K_F5, 27, '?', 'z', 27, '?', pc_altkey('B')}},
