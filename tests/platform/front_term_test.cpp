@@ -417,7 +417,7 @@ TEST(TerminalFront, SignalsEndTheProgramThroughItsQuitRoutine) {
         int sig;          // sent with kill; 0 for the way below
         bool ctrl_c, hang_up;
         int status;
-        bool deaf = false;   // SIGHUP ignored: only the terminal tells of the hang-up
+        bool deaf = false;   // SIGHUP and SIGCONT ignored: only a read tells of the hang-up
     };
     const Case cases[] = {
         {"SIGTERM", SIGTERM, false, false, 143},
@@ -436,12 +436,15 @@ TEST(TerminalFront, SignalsEndTheProgramThroughItsQuitRoutine) {
         {"SIGSEGV sent by another process", SIGSEGV, false, false, 128 + SIGSEGV},
         {"Ctrl-C typed", 0, true, false, 130},
         {"terminal hung up", 0, false, true, 129},
-        {"terminal hung up, no SIGHUP", 0, false, true, 129, true},
+        {"terminal hung up, no signal", 0, false, true, 129, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PtyChild child(80, 25, {}, [deaf = c.deaf](PcFront*, const Link& link) {
-            if (deaf) std::signal(SIGHUP, SIG_IGN);
+            if (deaf) {
+                std::signal(SIGHUP, SIG_IGN);
+                std::signal(SIGCONT, SIG_IGN);
+            }
             quit_link = link;
             pc_set_quit_routine(SlowQuit);
             Tell(link, 0);
