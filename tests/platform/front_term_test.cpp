@@ -799,8 +799,11 @@ TEST(TerminalFront, BottomRightCellIsGuardedOnlyWhereItWouldScroll) {
 // Eight colours and more are a colour screen, bright foregrounds in bold
 // below sixteen; fewer, or NO_COLOR, make it the monochrome adapter.
 TEST(TerminalFront, ColoursDecideTheVideoMode) {
-    // A terminal of exactly sixteen colours, described here: none installed has them.
-    const std::string dir = Described("lexora-16|sixteen colours,\n\tcolors#16, use=xterm-256color,\n");
+    // Terminals of exactly sixteen and of four colours, described here: none
+    // installed has them.
+    const std::string dir = Described(
+        "lexora-16|sixteen colours,\n\tcolors#16, use=xterm-256color,\n"
+        "lexora-4|four colours,\n\tcolors#4, use=xterm-256color,\n");
     ASSERT_FALSE(dir.empty());
     const char* terminfo = dir.c_str();
     struct Case {
@@ -816,6 +819,7 @@ TEST(TerminalFront, ColoursDecideTheVideoMode) {
         {"NO_COLOR empty", {{"NO_COLOR", ""}}, 3, "\033[97m\033[40mB"},
         {"NO_COLOR set", {{"NO_COLOR", "1"}}, 7, "\033[1mB"},
         {"monochrome terminal", {{"TERM", "xterm-mono"}}, 7, "\033[1mB"},
+        {"four colours", {{"TERM", "lexora-4"}, {"TERMINFO", terminfo}}, 7, "\033[1mB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
