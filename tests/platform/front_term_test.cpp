@@ -417,7 +417,9 @@ TEST(TerminalFront, SignalsEndTheProgramThroughItsQuitRoutine) {
         int sig;          // sent with kill; 0 for the way below
         bool ctrl_c, hang_up;
         int status;
-        bool deaf = false;   // SIGHUP and SIGCONT ignored: only a read tells of the hang-up
+        // SIGHUP and SIGCONT ignored: only a read tells of the hang-up, which
+        // comes after a resize (whose wake-up leaves errno at EAGAIN).
+        bool deaf = false;
     };
     const Case cases[] = {
         {"SIGTERM", SIGTERM, false, false, 143},
@@ -456,6 +458,10 @@ TEST(TerminalFront, SignalsEndTheProgramThroughItsQuitRoutine) {
         child.output.clear();
         if (c.sig) child.Signal(c.sig);
         if (c.ctrl_c) child.Send("\x03");
+        if (c.deaf) {
+            child.Signal(SIGWINCH);
+            child.Drain(200);
+        }
         if (c.hang_up) child.Hangup();
         ASSERT_TRUE(child.Report(&value));
         EXPECT_EQ(value, c.status - 128);
