@@ -48,16 +48,15 @@ void PrintScreen() {
 // afterwards and the rest of a multi-byte key dropped; Enter when there is
 // no terminal or nothing can be read.
 int ReadTerminalByte() {
-    if (!isatty(STDIN_FILENO)) return 13;
     termios saved;
-    if (tcgetattr(STDIN_FILENO, &saved) != 0) return 13;
+    if (tcgetattr(STDIN_FILENO, &saved) != 0) return 13;   // no terminal
     termios raw = saved;
     raw.c_lflag &= ~tcflag_t(ICANON | ECHO | ISIG | IEXTEN);
     raw.c_iflag &= ~tcflag_t(IXON | ICRNL | INLCR);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    unsigned char byte = 13;
+    unsigned char byte;
     ssize_t n = read(STDIN_FILENO, &byte, 1);
     host_sleep_ms(20);   // let the rest of an escape sequence arrive, then drop it
     tcflush(STDIN_FILENO, TCIFLUSH);

@@ -290,7 +290,8 @@ PcFront* pc_terminal_front() {
     const char* codeset = nl_langinfo(CODESET);
     view.utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
     const char* term = std::getenv("TERM");
-    // setupterm refuses a printing terminal too, which it found: found is 1.
+    // Asked for, so that setupterm fails instead of ending the program; a
+    // printing terminal it refuses too, though it found it: found is 1.
     int found = 0;
     if (!term || !*term || setupterm(term, STDOUT_FILENO, &found) != OK) Unusable(term, found == 1);
     LoadCaps();
@@ -298,7 +299,7 @@ PcFront* pc_terminal_front() {
     const char* no_color = std::getenv("NO_COLOR");
     int colours = tigetnum("colors");
     view.mono = (no_color && *no_color) || colours < 8 || !caps.setaf || !caps.setab;
-    view.sixteen = !view.mono && colours >= 16;
+    view.sixteen = colours >= 16;
     LoadKeys(view.utf8);
     decoder = KeyDecoder(&keymap, EscDelay());
     if (!tty_size(&view.lines, &view.cols)) {

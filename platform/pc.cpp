@@ -27,6 +27,8 @@ constexpr Segment BlankSegment() {
 }
 
 constexpr int kPages = 8;
+// About one tick of the BIOS clock, which polls and idle waits let pass.
+constexpr int kTickMs = 55;
 constexpr int kRows = SCREEN_ROWS;
 constexpr int kCols = SCREEN_COLS;
 
@@ -55,6 +57,11 @@ constinit PcState state;
 PcFront* front = nullptr;
 sigset_t held_before;      // the signal mask before pc_hold_signals
 bool holding = false;
+
+// The front's count of signals that asked the program to end; none without one.
+unsigned FrontEndRequests() {
+    return front ? front->EndRequests() : 0;
+}
 
 uint8_t* Memory(uint16_t seg) {
     if (seg == SEG_COLOUR) return state.colour_memory.data();
@@ -103,7 +110,7 @@ void Scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
 void quit_check() {
     if (!state.quit_sig || state.quitting) return;
     state.quitting = true;
-    state.quit_mark = front ? front->EndRequests() : 0;
+    state.quit_mark = FrontEndRequests();
     if (state.quit_routine) state.quit_routine(state.quit_sig);
     pc_exit(128 + state.quit_sig);
 }
@@ -192,7 +199,7 @@ void bios_scroll_down(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
 void bios_write_char_attr(uint8_t page, uint8_t ch, uint8_t attr, uint16_t count) {
     if (page >= kPages) return;
     CursorPos pos = state.cursors[page];
-    if (pos.row >= kRows || pos.col >= kCols) return;
+    if (pos.col >= kCols) return;   // below the last row, the loop ends at once
     uint8_t* mem = Memory(pc_video_segment()) + page * VIDEO_PAGE_BYTES;
     for (int cell = pos.row * kCols + pos.col; count > 0 && cell < kRows * kCols; cell++, count--) {
         mem[cell * 2] = ch;
@@ -248,9 +255,9 @@ int32_t pc_ms_to_next_second() {
 
 void pc_idle() {
     if (front)
-        front->Sleep(55);
+        front->Sleep(kTickMs);
     else
-        host_sleep_ms(55);
+        host_sleep_ms(kTickMs);
 }
 
 // --- DOS console -----------------------------------------------------------
@@ -273,20 +280,20 @@ int dos_getch() {
     return key & 0xFF;
 }
 
-int dos_kbhit() {
-    return dos_kbwait(55);
+bool dos_kbhit() {
+    return dos_kbwait(kTickMs);
 }
 
-int dos_kbwait(int32_t ms) {
-    if (state.pending_scan || state.pending_key != KEY_NONE) return 1;
-    if (!front || state.quitting) return 1;   // the next read ends the program, or gets Esc
+bool dos_kbwait(int32_t ms) {
+    if (state.pending_scan || state.pending_key != KEY_NONE) return true;
+    if (!front || state.quitting) return true;   // the next read ends the program, or gets Esc
     quit_check();
-    int key = front->ReadKey(ms < 0 ? -1 : ms);
+    int key = front->ReadKey(ms);
     if (key == 3) pc_request_quit(SIGINT);
-    quit_check();
-    if (key == KEY_NONE || key == 0 || key == 3) return 0;
+    quit_check();   // Ctrl-C ends the program here
+    if (key == KEY_NONE || key == 0) return false;
     state.pending_key = key;
-    return 1;
+    return true;
 }
 
 // --- Program end and fronts ------------------------------------------------
@@ -306,14 +313,14 @@ int pc_quit_signal() {
 namespace {
 
 bool AskedToEnd() {
-    unsigned n = front ? front->EndRequests() : 0;
+    unsigned n = FrontEndRequests();
     return state.quitting ? n > state.quit_mark : state.quit_sig != 0 || n > 0;
 }
 
 }  // namespace
 
 bool pc_end_requested() {
-    return state.quit_sig != 0 || (front && front->EndRequests() > 0);
+    return state.quit_sig != 0 || FrontEndRequests() > 0;
 }
 
 bool pc_pause(int32_t ms) {

@@ -58,12 +58,12 @@ void pc_idle();             // let about one tick pass: sleep, or advance a virt
 // Function 08h: one byte without echo; an extended key comes as 0, then its
 // scan code. Ctrl-C asks to end the program, as SIGINT does.
 int dos_getch();
-// Function 0Bh: non-zero when a byte is waiting. Waits up to about one tick
+// Function 0Bh: true when a byte is waiting. Waits up to about one tick
 // for a key before it answers no, so polling loops sleep instead of spinning.
-int dos_kbhit();
+bool dos_kbhit();
 // The same test waiting up to ms for a key (negative: until one comes, or a
 // request to end the program): how an idle wait sleeps until it has work.
-int dos_kbwait(int32_t ms);
+bool dos_kbwait(int32_t ms);
 // Milliseconds until the calendar time (pc_time) next changes, 1..1000.
 int32_t pc_ms_to_next_second();
 

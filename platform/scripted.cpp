@@ -182,7 +182,7 @@ Snapshot pc_snapshot(int page) {
 std::string Snapshot::At(int r, int c, int n) const {
     std::string out;
     if (r < 0 || r >= SCREEN_ROWS) return out;
-    for (int i = c < 0 ? 0 : c; i < c + n && i < SCREEN_COLS; i++) out += cp437_utf8(chars[r][i]);
+    for (int i = std::max(c, 0); i < c + n && i < SCREEN_COLS; i++) out += cp437_utf8(chars[r][i]);
     return out;
 }
 

@@ -85,7 +85,7 @@ private:
     State Next(uint8_t byte);
     int Utf8(uint8_t byte, int16_t* out);
     int PairKeys(uint8_t second, int16_t* out) const;
-    bool Match(int16_t* key, bool* longer) const;
+    std::optional<int16_t> Match(bool* longer) const;
     void Keep(uint8_t byte);
     void Reset();
 
@@ -181,8 +181,8 @@ void tty_close();
 // Writes every byte; false once the terminal is gone.
 bool tty_write(const std::string& bytes);
 // Waits up to ms (negative: for ever) for bytes, a signal or a resize; reads
-// what came into buf. Returns bytes read, 0 for none, -1 when the terminal
-// has hung up.
+// what came into buf. Returns bytes read, 0 for none; a terminal that hung
+// up reads none, and tty_take_signal tells of it.
 int tty_wait(int ms, uint8_t* buf, size_t size);
 int tty_take_signal();       // the signal that asks the program to end (SIGHUP once the terminal is gone); 0 none
 unsigned tty_quit_count();   // signals that asked the program to end, so far

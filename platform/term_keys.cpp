@@ -138,7 +138,7 @@ int16_t term_char_key(char32_t c) {
     if (c == '\n' || c == '\r') return K_ENTER;
     if (c == 127 || c == 8) return K_BS;
     if (c == 0) return 0;
-    if (c < 0x7F) return int16_t(c);
+    if (c < 0x80) return int16_t(c);
     return int16_t(std::max(cp437_from_unicode(c), 0));
 }
 
@@ -189,17 +189,16 @@ int KeyDecoder::Feed(uint8_t b, int16_t out[kMaxKeys]) {
     // they depart from ECMA-48. A broken sequence is no key.
     if (state_ != BROKEN && next != BROKEN) {
         bool longer;
-        int16_t key = 0;
-        bool exact = Match(&key, &longer);
+        std::optional<int16_t> key = Match(&longer);
         if (longer) {
             if (next == CSI || next == SS3) state_ = next;
             else state_ = state_ == ESC ? ESC_PAIR : ENDED;
             return 0;
         }
-        if (exact) {
+        if (key) {
             Reset();
-            out[0] = key;
-            return key ? 1 : 0;
+            out[0] = *key;
+            return *key ? 1 : 0;
         }
     }
     switch (next) {
@@ -313,22 +312,20 @@ int KeyDecoder::PairKeys(uint8_t second, int16_t* out) const {
     return out[1] ? 2 : 1;
 }
 
-// Whether the bytes held are a sequence of the map (its key in *key), and
-// whether a longer one goes on from them.
-bool KeyDecoder::Match(int16_t* key, bool* longer) const {
+// The key of the map's sequence that the bytes held are, if they are one,
+// and whether a longer one goes on from them.
+std::optional<int16_t> KeyDecoder::Match(bool* longer) const {
     *longer = false;
-    bool exact = false;
-    if (seq_.size() > kMaxSeq) return false;
+    std::optional<int16_t> key;
+    if (seq_.size() > kMaxSeq) return key;
     for (const TermKeySeq& k : map_->seqs) {
         if (!k.bytes.starts_with(seq_)) continue;
-        if (k.bytes.size() > seq_.size()) {
+        if (k.bytes.size() > seq_.size())
             *longer = true;
-        } else if (!exact) {
-            exact = true;
-            *key = k.key;
-        }
+        else if (!key)
+            key = k.key;
     }
-    return exact;
+    return key;
 }
 
 // Past kMaxSeq bytes the sequence stops one byte beyond, which no key matches.
@@ -362,13 +359,12 @@ int KeyDecoder::Expire(int16_t out[kMaxKeys]) {
         return 1;
     case ESC_PAIR: {
         bool longer;
-        int16_t key = 0;
-        bool exact = Match(&key, &longer);
+        std::optional<int16_t> key = Match(&longer);
         uint8_t second = uint8_t(seq_[1]);
         Reset();
-        if (!exact) return PairKeys(second, out);
-        out[0] = key;
-        return key ? 1 : 0;
+        if (!key) return PairKeys(second, out);
+        out[0] = *key;
+        return *key ? 1 : 0;
     }
     case UTF8:
         Reset();

@@ -14,6 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -38,7 +39,7 @@ int wake_pipe[] = {-1, -1};
 
 // The bytes that give the screen back, ready before any signal can come.
 char reset_seq[512];
-size_t reset_len = 0;
+size_t reset_len;
 
 // The signals whose default ends the program, bar the program's own faults.
 constexpr int kQuitSignals[] = {
@@ -158,12 +159,8 @@ void Drain() {
 }  // namespace
 
 bool tty_open(const std::string& reset) {
-    if (pipe(wake_pipe) != 0) return false;
-    for (int fd : wake_pipe) {
-        fcntl(fd, F_SETFL, O_NONBLOCK);
-        fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-    reset_len = reset.size() < sizeof reset_seq ? reset.size() : sizeof reset_seq;
+    if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+    reset_len = std::min(reset.size(), sizeof reset_seq);
     std::memcpy(reset_seq, reset.data(), reset_len);
     have_saved_tty = tcgetattr(STDIN_FILENO, &saved_tty) == 0;
     ApplyRaw();
@@ -183,7 +180,6 @@ bool tty_write(const std::string& bytes) {
 }
 
 int tty_wait(int ms, uint8_t* buf, size_t size) {
-    if (gone) return -1;
     pollfd p[] = {{.fd = STDIN_FILENO, .events = POLLIN}, {.fd = wake_pipe[0], .events = POLLIN}};
     if (quit_sig || resized || stop_asked || continued) ms = 0;   // noted before the wait began
     int n = poll(p, std::size(p), ms);
@@ -194,12 +190,9 @@ int tty_wait(int ms, uint8_t* buf, size_t size) {
         if (got > 0) return int(got);
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
         gone = true;   // end of file or EIO: the terminal hung up
-        return -1;
+        return 0;
     }
-    if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-        gone = true;
-        return -1;
-    }
+    if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) gone = true;
     return 0;
 }
 
@@ -238,9 +231,8 @@ bool tty_take_continue() {
 // system discards the stop).
 void tty_suspend() {
     MinimalReset();
-    struct sigaction dfl {}, old;
+    struct sigaction dfl {}, old;   // no flags, nothing blocked
     dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
     sigaction(SIGTSTP, &dfl, &old);
     sigset_t tstp, before;
     sigemptyset(&tstp);

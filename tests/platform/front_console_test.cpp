@@ -63,6 +63,7 @@ void ErrorBox() {
     Put(11, 30, std::string("\xBA\x07\xBA \0\xFF ", 7));
     Put(5, 3, std::string("\0\xFF", 2));   // a row of blanks only is left out
     Put(12, 30, "\xC8\xCD\xBC");
+    Put(13, 0, "x");   // the least that is more than blanks
 }
 
 TEST(ConsoleFront, WithoutTerminalPrintsTheBoxAndTakesEnter) {
@@ -75,7 +76,7 @@ TEST(ConsoleFront, WithoutTerminalPrintsTheBoxAndTakesEnter) {
     CaptureStderr err;
     EXPECT_EQ(front->ReadKey(-1), 13);
     std::string pad(30, ' ');
-    EXPECT_EQ(err.Text(), pad + "╔═╗\n" + pad + "║•║\n" + pad + "╚═╝\n");
+    EXPECT_EQ(err.Text(), pad + "╔═╗\n" + pad + "║•║\n" + pad + "╚═╝\nx\n");
 }
 
 // A write to a closed pipe or past the file size limit fails instead of

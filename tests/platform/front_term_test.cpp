@@ -384,6 +384,21 @@ TEST(TerminalFront, EscDelayOnlyTakesAPlainNumberInRange) {
     }
 }
 
+// The longest delay there is: a key whose bytes come a second apart is one key.
+TEST(TerminalFront, EscDelayTakesTenThousand) {
+    PtyChild child(80, 25, {{"ESCDELAY", "10000"}}, EchoKeys);
+    child.Drain(200);
+    child.Send("\033");
+    child.Drain(1000);
+    child.Send("[A");
+    int got = -2;
+    ASSERT_TRUE(child.Report(&got));
+    EXPECT_EQ(got, K_UP);
+    child.Send("q");
+    ASSERT_TRUE(child.Report(&got));
+    EXPECT_EQ(child.Finish(), 0);
+}
+
 // The quit routine that a program installs: it reports the signal, and
 // takes a while, as writing a report may.
 Link quit_link;
@@ -402,6 +417,9 @@ TEST(TerminalFront, SignalsEndTheProgramThroughItsQuitRoutine) {
         int sig;          // sent with kill; 0 for the way below
         bool ctrl_c, hang_up;
         int status;
+        // SIGHUP and SIGCONT ignored: only a read tells of the hang-up, which
+        // comes after a resize (whose wake-up leaves errno at EAGAIN).
+        bool deaf = false;
     };
     const Case cases[] = {
         {"SIGTERM", SIGTERM, false, false, 143},
@@ -420,14 +438,19 @@ TEST(TerminalFront, SignalsEndTheProgramThroughItsQuitRoutine) {
         {"SIGSEGV sent by another process", SIGSEGV, false, false, 128 + SIGSEGV},
         {"Ctrl-C typed", 0, true, false, 130},
         {"terminal hung up", 0, false, true, 129},
+        {"terminal hung up, no signal", 0, false, true, 129, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PtyChild child(80, 25, {}, [](PcFront*, const Link& link) {
+        PtyChild child(80, 25, {}, [deaf = c.deaf](PcFront*, const Link& link) {
+            if (deaf) {
+                std::signal(SIGHUP, SIG_IGN);
+                std::signal(SIGCONT, SIG_IGN);
+            }
             quit_link = link;
             pc_set_quit_routine(SlowQuit);
             Tell(link, 0);
-            for (;;) dos_getch();
+            for (;;) Tell(link, 1000 + dos_getch());   // a key: none should come
         });
         int value = -1;
         ASSERT_TRUE(child.Report(&value));
@@ -435,6 +458,10 @@ TEST(TerminalFront, SignalsEndTheProgramThroughItsQuitRoutine) {
         child.output.clear();
         if (c.sig) child.Signal(c.sig);
         if (c.ctrl_c) child.Send("\x03");
+        if (c.deaf) {
+            child.Signal(SIGWINCH);
+            child.Drain(200);
+        }
         if (c.hang_up) child.Hangup();
         ASSERT_TRUE(child.Report(&value));
         EXPECT_EQ(value, c.status - 128);
@@ -445,6 +472,26 @@ TEST(TerminalFront, SignalsEndTheProgramThroughItsQuitRoutine) {
         if (c.hang_up) continue;
         EXPECT_NE(child.output.find("\033[?1049l"), std::string::npos) << child.output;
     }
+}
+
+// A terminal that hangs up while the screen goes out: the write fails, and
+// the program ends as for SIGHUP instead of writing on for ever.
+TEST(TerminalFront, HangUpWhileDrawingEndsTheProgram) {
+    PtyChild child(80, 25, {}, [](PcFront* front, const Link& link) {
+        Tell(link, 1);
+        AwaitGo(link);
+        WriteText(3, 70, "Hello");
+        front->Show();
+        Tell(link, 2);
+        dos_getch();
+    });
+    int value = -1;
+    ASSERT_TRUE(child.Report(&value));
+    child.Hangup();
+    child.Go();
+    ASSERT_TRUE(child.Report(&value)) << "the drawing never ended";
+    EXPECT_EQ(value, 2);
+    EXPECT_EQ(child.Finish(), 128 + SIGHUP);
 }
 
 // A fault of the program itself gives the terminal back and takes its
@@ -524,20 +571,55 @@ TEST(TerminalFront, WaitForAKeySleepsAfterASignal) {
     EXPECT_LT(value, 150) << "ms of processor time in a wait of 400 ms";
 }
 
-// A nap (a wait for a lock) ends when a signal asks the program to end.
+int MsSince(Clock::time_point start) {
+    return int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+// A nap (a wait for a lock) ends when a signal asks the program to end,
+// which the front counts: none before, one after.
 TEST(TerminalFront, NapEndsAtASignal) {
     PtyChild child(80, 25, {}, [](PcFront* front, const Link& link) {
-        Tell(link, 1);
+        Tell(link, int(front->EndRequests()));
         auto start = Clock::now();
         front->Nap(5000);
-        Tell(link, int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count()));
+        Tell(link, MsSince(start));
+        Tell(link, int(front->EndRequests()));
     });
     int value = -1;
     ASSERT_TRUE(child.Report(&value));
+    EXPECT_EQ(value, 0);
     child.Drain(100);
     child.Signal(SIGTERM);
     ASSERT_TRUE(child.Report(&value));
     EXPECT_LT(value, 2500);
+    ASSERT_TRUE(child.Report(&value));
+    EXPECT_EQ(value, 1);
+}
+
+// A sleep shows the screen and lasts its time; a read that may not wait
+// comes back at once without a key.
+TEST(TerminalFront, SleepShowsTheScreenAndAReadMayNotWait) {
+    PtyChild child(80, 25, {}, [](PcFront* front, const Link& link) {
+        WriteText(3, 70, "Hello");
+        auto start = Clock::now();
+        front->Sleep(300);
+        Tell(link, MsSince(start));
+        AwaitGo(link);
+        start = Clock::now();
+        Tell(link, front->ReadKey(0));
+        Tell(link, MsSince(start));
+    });
+    int slept = -1, key = -2, waited = -1;
+    ASSERT_TRUE(child.Report(&slept));
+    EXPECT_GE(slept, 290);
+    child.Drain(100);
+    EXPECT_NE(child.output.find("Hello"), std::string::npos) << "the sleep showed nothing";
+    child.Go();
+    ASSERT_TRUE(child.Report(&key)) << "a read of no wait waited";
+    EXPECT_EQ(key, KEY_NONE);
+    ASSERT_TRUE(child.Report(&waited));
+    EXPECT_LT(waited, 500);
+    EXPECT_EQ(child.Finish(), 0);
 }
 
 TEST(TerminalFront, ScreenGoesOutAsGlyphsAndOnlyWhereChanged) {
@@ -723,8 +805,11 @@ TEST(TerminalFront, BottomRightCellIsGuardedOnlyWhereItWouldScroll) {
 // Eight colours and more are a colour screen, bright foregrounds in bold
 // below sixteen; fewer, or NO_COLOR, make it the monochrome adapter.
 TEST(TerminalFront, ColoursDecideTheVideoMode) {
-    // A terminal of exactly sixteen colours, described here: none installed has them.
-    const std::string dir = Described("lexora-16|sixteen colours,\n\tcolors#16, use=xterm-256color,\n");
+    // Terminals of exactly sixteen and of four colours, described here: none
+    // installed has them.
+    const std::string dir = Described(
+        "lexora-16|sixteen colours,\n\tcolors#16, use=xterm-256color,\n"
+        "lexora-4|four colours,\n\tcolors#4, use=xterm-256color,\n");
     ASSERT_FALSE(dir.empty());
     const char* terminfo = dir.c_str();
     struct Case {
@@ -740,6 +825,7 @@ TEST(TerminalFront, ColoursDecideTheVideoMode) {
         {"NO_COLOR empty", {{"NO_COLOR", ""}}, 3, "\033[97m\033[40mB"},
         {"NO_COLOR set", {{"NO_COLOR", "1"}}, 7, "\033[1mB"},
         {"monochrome terminal", {{"TERM", "xterm-mono"}}, 7, "\033[1mB"},
+        {"four colours", {{"TERM", "lexora-4"}, {"TERMINFO", terminfo}}, 7, "\033[1mB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -793,7 +879,7 @@ TEST(TerminalFront, TooSmallTerminalTakesOnlyCtrlC) {
         child.Drain(2000, c.small ? "quit." : "Hello");
         const std::string size = std::to_string(c.cols) + " x " + std::to_string(c.rows);
         if (c.small) {
-            EXPECT_NE(child.output.find("\033[H\033[2J\033[1;1HThis terminal is " + size + "."),
+            EXPECT_NE(child.output.find("\033(B\033[m\033[H\033[2J\033[1;1HThis terminal is " + size + "."),
                       std::string::npos) << child.output;
             EXPECT_NE(child.output.find("\033[2;1H"), std::string::npos) << child.output;
             EXPECT_NE(child.output.find("quit.\033[?25l"), std::string::npos) << child.output;
@@ -810,6 +896,23 @@ TEST(TerminalFront, TooSmallTerminalTakesOnlyCtrlC) {
         EXPECT_EQ(key, c.small ? 3 : 'x');
         EXPECT_EQ(child.Finish(), 0);
     }
+}
+
+// A terminal that tells no size (a serial line) is taken to be as large as
+// its description says, however small: here one cell, the notice's first letter.
+TEST(TerminalFront, TerminalWithoutASizeIsAsItsDescriptionSays) {
+    const std::string dir = Described("lexora-tiny|one cell,\n\tlines#1, cols#1, use=xterm-256color,\n");
+    ASSERT_FALSE(dir.empty());
+    PtyChild child(0, 0, {{"TERM", "lexora-tiny"}, {"TERMINFO", dir.c_str()}, {"LINES", ""}, {"COLUMNS", ""}},
+                   HelloThenAKey);
+    child.Drain(2000, "\033[?25l");
+    EXPECT_NE(child.output.find("\033[1;1HN\033[?25l"), std::string::npos) << child.output;
+    child.Send("\x03");
+    int key = -2;
+    ASSERT_TRUE(child.Report(&key));
+    EXPECT_EQ(key, 3);
+    EXPECT_EQ(child.Finish(), 0);
+    std::filesystem::remove_all(dir);
 }
 
 // On 24 rows the screen leaves out a row of blanks and box lines; when text
@@ -893,13 +996,13 @@ TEST(TerminalFront, WindowSignalRedrawsTheWholeScreen) {
 
 // SIGTSTP gives the terminal back before the stop (which the system skips
 // here: the child's group has no shell to continue it), and the program then
-// takes the alternate screen again and draws all of it; so does SIGCONT
-// after SIGSTOP, which no handler sees.
+// takes the alternate screen again, once, and draws all of it; so does a
+// second SIGTSTP, and SIGCONT after SIGSTOP, which no handler sees.
 TEST(TerminalFront, StopAndContinueGiveTheTerminalBackAndDrawAgain) {
     PtyChild child(80, 25, {}, HelloThenAKey);
     child.Drain(2000, "Hello");
     child.Drain(100);
-    for (int sig : {SIGTSTP, SIGSTOP}) {
+    for (int sig : {SIGTSTP, SIGTSTP, SIGSTOP}) {
         SCOPED_TRACE(sig == SIGTSTP ? "SIGTSTP" : "SIGSTOP");
         child.output.clear();
         child.Signal(sig);
@@ -917,6 +1020,8 @@ TEST(TerminalFront, StopAndContinueGiveTheTerminalBackAndDrawAgain) {
         ASSERT_NE(again, std::string::npos) << child.output;
         EXPECT_NE(child.output.find("\033[4;1H" + std::string(70, ' ') + "Hello", again), std::string::npos)
             << child.output;
+        child.Drain(300);
+        EXPECT_EQ(child.output.find("\033[?1049h", again + 1), std::string::npos) << "taken again and again";
     }
     child.Send("y");
     int key = -2;

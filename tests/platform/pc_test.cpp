@@ -2,6 +2,7 @@
 // retrace port, the clocks and the DOS console.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -134,6 +135,8 @@ TEST(BiosVideo, PagesPastTheEighthAreRefused) {
         EXPECT_EQ(r * 100 + c, page * 100 + page + 1) << page;
         EXPECT_EQ(pc_snapshot(page).Dump().find('w'), std::string::npos) << page;
     }
+    for (uint32_t off = 0; off < VIDEO_SEG_BYTES; off++)
+        ASSERT_NE(pc_peek(SEG_MONO, off), 'w') << "the other adapter's memory, at " << off;
     Snapshot s = pc_snapshot();
     EXPECT_EQ(s.shape_start, 12);
     EXPECT_EQ(s.shape_end, 13);
@@ -278,6 +281,23 @@ TEST(Clocks, TimeToTheNextSecondIsOneToAThousandMilliseconds) {
     pc_set_front(nullptr);
 }
 
+// Without a front, an idle tick and a pause sleep on the host's clock, and
+// nothing asks the program to end.
+TEST(Clocks, WithoutAFrontTheHostSleeps) {
+    pc_set_front(nullptr);
+    pc_reset();
+    using std::chrono::steady_clock;
+    auto start = steady_clock::now();
+    pc_idle();
+    auto idled = steady_clock::now();
+    EXPECT_FALSE(pc_end_requested());
+    EXPECT_TRUE(dos_kbhit()) << "a key test without a front";
+    EXPECT_TRUE(pc_pause(40));
+    auto paused = steady_clock::now();
+    EXPECT_GE(idled - start, std::chrono::milliseconds(55));
+    EXPECT_GE(paused - idled, std::chrono::milliseconds(40));
+}
+
 // Without a front the PC keeps the host's time.
 TEST(Clocks, WithoutAFrontTheHostsClockCounts) {
     pc_set_front(nullptr);
@@ -299,12 +319,15 @@ TEST(Clocks, WithoutAFrontTheHostsClockCounts) {
 }
 
 TEST(DosConsole, ExtendedKeyComesAsZeroThenScanCode) {
-    pc_start_script(Script{}.Keys({'a', 0x13B, 0x148, 0x100, 13}));
+    pc_start_script(Script{}.Keys({1, 1, 'a', 0x13B, 0x148, 0x100, 13}));
     int status = pc_run_scripted([] {
+        EXPECT_EQ(dos_getch(), 1);   // Ctrl-A, read and then tested for
+        EXPECT_TRUE(dos_kbhit());
+        EXPECT_EQ(dos_getch(), 1);
         EXPECT_EQ(dos_getch(), 'a');
         EXPECT_EQ(dos_getch(), 0);
         EXPECT_EQ(dos_getch(), 0x3B);
-        EXPECT_NE(dos_kbhit(), 0);
+        EXPECT_TRUE(dos_kbhit());
         EXPECT_EQ(dos_getch(), 0);
         EXPECT_EQ(dos_getch(), 0x48);
         EXPECT_EQ(dos_getch(), 0);   // scan code 0 is a second byte too
@@ -317,11 +340,11 @@ TEST(DosConsole, ExtendedKeyComesAsZeroThenScanCode) {
 TEST(DosConsole, KbhitKeepsTheKeyItSawAndSleepsWhenThereIsNone) {
     pc_start_script(Script{}.Wait(100).Key('k'));
     uint32_t start = pc_script_millis();
-    EXPECT_EQ(dos_kbhit(), 0);
+    EXPECT_FALSE(dos_kbhit());
     EXPECT_EQ(pc_script_millis() - start, 55u);
-    EXPECT_NE(dos_kbhit(), 0);
+    EXPECT_TRUE(dos_kbhit());
     EXPECT_EQ(pc_script_millis() - start, 100u);
-    EXPECT_NE(dos_kbhit(), 0);
+    EXPECT_TRUE(dos_kbhit());
     EXPECT_EQ(dos_getch(), 'k');
 }
 
@@ -331,9 +354,9 @@ TEST(DosConsole, KeyWaitLastsAsLongAsAsked) {
     uint32_t start = pc_script_millis();
     const struct {
         int32_t ms;
-        int hit;
+        bool hit;
         uint32_t passed;   // since the start
-    } cases[] = {{0, 0, 0}, {30, 0, 30}, {-1, 1, 100}};
+    } cases[] = {{0, false, 0}, {30, false, 30}, {-1, true, 100}};
     for (const auto& c : cases) {
         EXPECT_EQ(dos_kbwait(c.ms), c.hit) << c.ms;
         EXPECT_EQ(pc_script_millis() - start, c.passed) << c.ms;
@@ -344,11 +367,13 @@ TEST(DosConsole, KeyWaitLastsAsLongAsAsked) {
 int quit_calls = 0;
 int quit_seen = 0;
 int quit_read = 0;
+bool quit_hit = false;
 
-// The quit routine's own key reads get Esc at once.
+// The quit routine's own key tests and reads answer at once: a key, Esc.
 void record_quit(int sig) {
     quit_calls++;
     quit_seen = sig;
+    quit_hit = dos_kbwait(-1);
     quit_read = dos_getch();
 }
 
@@ -356,6 +381,7 @@ TEST(DosConsole, CtrlCRunsTheQuitRoutineOnceAndEndsAsSigint) {
     for (bool through_kbhit : {false, true}) {
         pc_start_script(Script{}.Key(3).Key('x'));
         quit_calls = quit_seen = quit_read = 0;
+        quit_hit = false;
         pc_set_quit_routine(record_quit);
         bool after = false;
         int status = pc_run_scripted([&] {
@@ -369,6 +395,7 @@ TEST(DosConsole, CtrlCRunsTheQuitRoutineOnceAndEndsAsSigint) {
         EXPECT_FALSE(after);
         EXPECT_EQ(quit_calls, 1);
         EXPECT_EQ(quit_seen, SIGINT);
+        EXPECT_TRUE(quit_hit);
         EXPECT_EQ(quit_read, 27);
     }
 }
@@ -379,6 +406,23 @@ TEST(DosConsole, AQuitRequestEndsTheNextReadWithItsSignal) {
     pc_request_quit(SIGHUP);   // the first request counts
     EXPECT_EQ(pc_quit_signal(), SIGTERM);
     EXPECT_EQ(pc_run_scripted([] { dos_getch(); }), 128 + SIGTERM);
+}
+
+// The request ends a read whose key a test has already seen, and a key test
+// before it waits.
+TEST(DosConsole, AQuitRequestEndsReadsAndTestsAtOnce) {
+    pc_start_script(Script{}.Key('x'));
+    EXPECT_EQ(pc_run_scripted([] {
+                  EXPECT_TRUE(dos_kbhit());
+                  pc_request_quit(SIGTERM);
+                  dos_getch();
+              }),
+              128 + SIGTERM);
+    pc_start_script(Script{}.Wait(1000).Key('x'));
+    uint32_t start = pc_script_millis();
+    pc_request_quit(SIGTERM);
+    EXPECT_EQ(pc_run_scripted([] { dos_kbwait(500); }), 128 + SIGTERM);
+    EXPECT_EQ(pc_script_millis(), start) << "the test waited first";
 }
 
 TEST(ProgramEnd, ExitStatusReachesTheCaller) {

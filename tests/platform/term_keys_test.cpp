@@ -69,6 +69,8 @@ TEST(KeyDecoder, BytesBecomeKeyCodes) {
         {"no code page form", {}, {"\xe2\x82\xac" "a"}, {'a'}},
         {"a character cut short", {}, {"\xc3" "a"}, {'a'}},
         {"a stray continuation byte", {}, {"\x80" "a"}, {'a'}},
+        {"a C1 control is no character", {}, {"\xc2\x80" "a"}, {'a'}},
+        {"a surrogate is no character", {}, {"\xed\xa0\x80" "a"}, {'a'}},
         {"a character cut by a pause", {}, {"\xc3", "\xa9" "a"}, {'a'}},
         {"Esc alone", {}, {"\033"}, {27}},
         {"Esc twice", {}, {"\033\033"}, {27, 27}},
@@ -99,16 +101,20 @@ TEST(KeyDecoder, BytesBecomeKeyCodes) {
         {"a parameter after an intermediate", {}, {"\033[1 2~x"}, {'x'}},
         {"a byte no sequence holds drops all of it", {}, {"\x50\x1b\x5b\xfe\x63x"}, {'P', 'x'}},
         {"and so does DEL", {}, {"\033[1\x7f" "5~x"}, {'x'}},
+        {"and a blank after it", {}, {"\033[1\x7f 5~x"}, {'x'}},
         // xterm-xfree86's Shift-F1 is Esc O with a parameter.
         {"Esc O with a parameter", {xfree86_sf1}, {"\033O2Px"}, {kShiftF1, 'x'}},
         {"and in pieces", {xfree86_sf1}, {"\033O2", "P"}, {kShiftF1}},
         {"Esc O with a parameter no key sends", {}, {"\033O5Qx"}, {'x'}},
         {"Esc, then Esc O and an intermediate", {}, {"\x1b\x1bO(", "Px"}, {27, 'x'}},
+        {"the first and last intermediates and parameters", {}, {"\033O P\033O/P\033O0P\033O?Px"}, {'x'}},
         // rxvt and Eterm end F21, F22 and their shifted keys with '$'.
         {"rxvt's F21 ends at '$'", {{"kf21", "\033[23$"}}, {"\033[23$x"}, {kShiftF9, 'x'}},
         {"a '$' no key sends ends it too", {}, {"\033[3$x"}, {'x'}},
         // The Linux console's Shift-Tab is Esc and Tab.
         {"a two-byte key", {{"kcbt", "\033\t"}}, {"\033\tx"}, {K_STAB, 'x'}},
+        {"and one that a longer key goes on from, then a pause", {{"kcbt", "\033\t"}, {"kf5", "\033\tP"}},
+         {"\033\t", "x"}, {K_STAB, 'x'}},
         // vt52's keys are Esc and a letter, or Esc ? and a letter.
         {"vt52", {{"kcuu1", "\033A"}, {"kf5", "\033?t"}},
          {"\033A\033?t\033?z\033?", "\033B"}, {K_UP, K_F5, 27, '?', 'z', 27, '?', pc_altkey('B')}},
@@ -121,6 +127,8 @@ TEST(KeyDecoder, BytesBecomeKeyCodes) {
         {"a mouse report is no key", {{"kmous", "\033[<"}}, {"\033[<0;10;5Mx"}, {'x'}},
         {"a key sending Esc alone takes no sequence away", {{"kcbt", "\033"}}, {"\033[A"}, {K_UP}},
         {"a control byte the PC has no key for stays itself", {{"kf37", "\x01"}}, {"\x01"}, {1}},
+        {"Esc and a byte from 0x80 up that a key goes on from", {{"kf5", "\033\xe9Z"}}, {"\033\xe9x"},
+         {27, 'x'}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -182,13 +190,25 @@ TEST(KeyDecoder, OnlyEscWaitsOnTheClock) {
     EXPECT_EQ(d.Feed(0x1B, out), 0);
     EXPECT_EQ(d.Feed('O', out), 0);
     EXPECT_EQ(d.PendingWait(), 40);
+    EXPECT_EQ(d.Expire(out), 1);
+    // A character's first bytes wait a second for the rest, and its last
+    // byte ends the wait: characters of three and four bytes, the last lead
+    // byte among them.
+    for (const std::string c : {"\xe0\xa0\x80", "\xf0\x9f\x98\x80", "\xf4\x8f\xbf\xbf"}) {
+        for (size_t i = 0; i < c.size(); i++) {
+            EXPECT_EQ(d.PendingWait(), i ? 1000 : -1) << i;
+            d.Feed(uint8_t(c[i]), out);
+        }
+        EXPECT_EQ(d.PendingWait(), -1);
+    }
 }
 
 TEST(KeyDecoder, OneByteLocaleUsesItsTable) {
     TermKeyMap map = MapOf({});
     map.utf8 = false;
     map.high[0xE9 - 0x80] = 130;   // e acute in Latin-1
-    EXPECT_EQ(Decode(map, {"\xe9\xc3"}), (std::vector<int>{130}));
+    map.high[0] = 0xC4;            // a box line in KOI8-R
+    EXPECT_EQ(Decode(map, {"\xe9\xc3\x80"}), (std::vector<int>{130, 0xC4}));
     EXPECT_EQ(Decode(map, {"\033\xe9"}), (std::vector<int>{27, 130}));
 }
 
@@ -222,6 +242,29 @@ std::string Shown(const std::string& bytes) {
         s += hex;
     }
     return s;
+}
+
+// A description's extended keys count, each of them, after its standard
+// ones; its other capabilities do not.
+TEST(KeyDecoder, ExtendedKeysOfADescriptionCount) {
+    char dir[] = "/tmp/lexora-terminfo-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string source = std::string(dir) + "/keys.src";
+    FILE* f = std::fopen(source.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("lexora-ext|extended keys,\n\tXb, Xn#1, kcuu1=\\EOA, kDN5=\\E[1;5B, kUP5=\\E[1;5A, xs=x,\n", f);
+    std::fclose(f);
+    ASSERT_EQ(std::system(("tic -x -o " + std::string(dir) + " " + source).c_str()), 0);
+    setenv("TERMINFO", dir, 1);
+    int null = open("/dev/null", O_RDWR);
+    int found = 0;
+    ASSERT_EQ(setupterm("lexora-ext", null, &found), OK);
+    std::vector<std::string> names;
+    for (const TermKeyCap& c : term_key_caps()) names.push_back(c.name + "=" + Shown(c.bytes));
+    del_curterm(cur_term);
+    close(null);
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(names, (std::vector<std::string>{"kcuu1=\\EOA", "kDN5=\\E[1;5B", "kUP5=\\E[1;5A"}));
 }
 
 // Every key of every terminal described on this machine decodes as its key
