@@ -8,6 +8,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "platform/doshost.h"
 #include "quiz/lexor.h"
 #include "winlib/wnmalloc.h"
 #include "tests/quiz/quiz_fixture.h"
@@ -282,6 +283,20 @@ TEST_F(QuizTest, DirectoryCommandChecksTheDirectory) {
     });
     s.Key(K_ENTER);
     s.Check([] { EXPECT_EQ(Shown(), "Question 1"); });
+    Exit(s);
+    EXPECT_EQ(Run({}, s), 0);
+}
+
+// Once started, the quiz hears a failing disk itself and notes its drive
+// for the error box, instead of the failure going unheard.
+TEST_F(QuizTest, FailingDiskIsNotedByTheRunningQuiz) {
+    Script s;
+    s.Check([] {
+        dos_fail(EIO);   // as the file layer reports a failing disk
+        const Quiz* q = RunningQuiz();
+        EXPECT_TRUE(q->critical);
+        EXPECT_EQ(q->xdeverror, 2);   // a disk, drive C
+    });
     Exit(s);
     EXPECT_EQ(Run({}, s), 0);
 }
