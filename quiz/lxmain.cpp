@@ -301,7 +301,8 @@ int LexorMain(int argc, char** argv) {
 
     q.SavedScreen = WnSave(0, 0, 0, SCREEN_COLS - 2, SCREEN_ROWS - 2);
     if (!q.SavedScreen) pc_exit(1);
-    v_cls(7);
+    // No clear: the opening screen covers the whole screen, and the menu bar
+    // and the two windows cover it after that.
     v_hidec();
     seed();
 
