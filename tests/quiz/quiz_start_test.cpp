@@ -372,8 +372,6 @@ TEST_F(QuizTest, StartWithoutMemoryEndsCleanlyOrRunsOn) {
     }
 }
 
-// A picked name that would not fit the database name with its directory is
-// refused like a damaged file; a shorter one from the same directory loads.
 // The database name holds the longest database directory and a whole host
 // file name, so a long name picked in a deep folder opens.
 TEST_F(QuizTest, PickedLongNameInADeepFolderOpens) {
