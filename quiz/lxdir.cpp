@@ -108,7 +108,6 @@ int16_t set_directory(Quiz& q) {
     WINDOW* w = WnOpen(0, 10, 2, FIELD, 1, 7, 15);
     if (!w) return 0;
     WnTitle(w, "Enter Database File Directory");
-    WnCursor(w, 1);
 
     // The field shows and takes the folder as the host spells it
     // (/home/ada/Class_7b); the database directory keeps its DOS form.

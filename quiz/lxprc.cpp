@@ -265,7 +265,6 @@ int16_t GetStudent(Quiz& q) {
     q.name_unavailable = !w;
     if (!w) return K_ESC;
     WnTitle(w, "Please Enter Your Name");
-    WnCursor(w, 1);
     int16_t key = WnGetStr(w, 0, 0, q.StudentName, width, "~~Entering Your Name", nullptr);
     WnClose(w);
     return key;
