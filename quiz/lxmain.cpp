@@ -1,6 +1,7 @@
 // The quiz program's start-up, its main loop and the menu commands.
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "formats/scoreformat.h"
@@ -200,29 +201,34 @@ bool parse_args(int argc, char** argv, ARGS* a, std::string* why) {
 }
 
 // The name of --student in code page 437 (fix_student cuts it to the name
-// field); a character the code page lacks becomes "?". False for an empty
+// field); a character the code page lacks becomes "?". None for an empty
 // name, one that is not UTF-8 or one holding a control character, which
 // would break the lines of the report.
-bool student_name(const char* utf8, std::string* out) {
-    out->clear();
+std::optional<std::string> student_name(const char* utf8) {
+    std::string out;
     size_t n = std::strlen(utf8);
     for (size_t at = 0; at < n;) {
         char32_t c;
         size_t len = utf8_decode(utf8 + at, n - at, &c);
-        if (len == 0 || c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return false;
+        if (len == 0 || c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return std::nullopt;
         int byte = cp437_from_char(c);
-        out->push_back(byte > 0 ? char(byte) : '?');
+        out.push_back(byte > 0 ? char(byte) : '?');
         at += len;
     }
-    return !out->empty();
+    if (out.empty()) return std::nullopt;
+    return out;
 }
 
 // Checks what the options name and sets folder (LXPATH_BYTES); false after
 // a message to err. name gets the student's name in code page 437.
 bool check_args(const ARGS& a, std::string* name, char* folder, std::FILE* err) {
-    if (a.student && !student_name(a.student, name)) {
-        std::fputs("lexor: --student: the name must be UTF-8 text without control characters\n", err);
-        return false;
+    if (a.student) {
+        std::optional<std::string> cp437 = student_name(a.student);
+        if (!cp437) {
+            std::fputs("lexor: --student: the name must be UTF-8 text without control characters\n", err);
+            return false;
+        }
+        *name = *cp437;
     }
     if (!set_folder(folder, a.folder)) {
         // The name as typed, but never a control byte to the terminal.

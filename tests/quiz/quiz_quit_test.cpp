@@ -158,6 +158,19 @@ INSTANTIATE_TEST_SUITE_P(Signals, QuitRequest,
                                            QuitCase{"Terminate", SIGTERM, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A score file of one letter is a score file: the request reports into it.
+TEST_F(QuizTest, QuitRequestReportsIntoAOneLetterScoreFile) {
+    EndsInsideADialog();
+    QuizDef quiz = Numbered(2, "yes");
+    quiz.score_file = "S";
+    WriteQuiz("QUIZ.LXD", quiz);
+    Script s;
+    Answer(s, "Ann");
+    s.Check([] { pc_request_quit(SIGTERM); }).Key(K_ESC);
+    EXPECT_EQ(Run({"quiz"}, s), 128 + SIGTERM);
+    EXPECT_NE(ReadFile("S").find("Termination:          ABORTED\r\n"), std::string::npos);
+}
+
 // The options, as main sees them: what goes to standard output and error.
 struct Printed {
     int status;
