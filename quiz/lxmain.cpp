@@ -75,10 +75,7 @@ void restore_screen(Quiz& q) {
 // path through ".." keeps its directories. A name that does not fit the
 // database name is refused with the load error box.
 void load_named(Quiz& q, const char* arg) {
-    size_t base = 0;
-    for (size_t i = 0; arg[i]; i++)
-        if (arg[i] == '\\' || arg[i] == '/' || arg[i] == ':') base = i + 1;
-    const char* dot = std::strchr(arg + base, '.');
+    const char* dot = std::strchr(file_part(arg), '.');
     size_t stem = dot ? size_t(dot - arg) : std::strlen(arg);
     char name[sizeof q.lxfp_name];
     if (stem + 4 >= sizeof name) {

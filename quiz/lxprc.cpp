@@ -137,6 +137,13 @@ void set_database_name(Quiz& q, const char* name) {
     std::snprintf(q.lxfp_name, sizeof q.lxfp_name, "%s", name);
 }
 
+const char* file_part(const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p; p++)
+        if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+    return name;
+}
+
 const char* LoadRefusal(const Quiz& q) {
     return q.refusal;
 }

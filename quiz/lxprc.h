@@ -90,6 +90,7 @@ void set_database_name(Quiz& q, const char* name);      // lxfp_name = name, whi
 int16_t load_database(Quiz& q);                         // 1 loaded, 0 after an error box
 void load_error(const char* name);                      // the load error box for the database name
 const char* LoadRefusal(const Quiz& q);                 // why the last load failed, or null
+const char* file_part(const char* path);                // the file name in path, after drive and directory
 void new_attempt(Quiz& q);     // a fresh attempt: nothing answered or reported; with a database its clock starts
 void reset_quiz(Quiz& q);      // no database, and the state of a fresh attempt
 void mark_reported(Quiz& q);   // the attempt's report is made: the quiz is over

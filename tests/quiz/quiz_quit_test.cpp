@@ -220,7 +220,7 @@ TEST(LexorOptions, UnknownOptionOrSecondArgumentIsAUsageError) {
         Printed p = Options(words);
         EXPECT_EQ(p.status, 1) << words[0];
         EXPECT_EQ(p.out, "") << words[0];
-        EXPECT_EQ(p.err.find("Usage: lexor [OPTION]... [DATABASE]\n"), 0u) << p.err;
+        EXPECT_EQ(p.err, "Usage: lexor [OPTION]... [DATABASE]\nTry 'lexor --help' for more information.\n");
     }
     for (const char* option : {"--folder", "--student"}) {
         Printed p = Options({"quiz", option});
