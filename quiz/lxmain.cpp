@@ -85,7 +85,7 @@ void load_named(Quiz& q, const char* arg) {
     std::memcpy(name, arg, stem);
     std::strcpy(name + stem, ".LXD");
     set_database_name(q, ascii_strupr(name));
-    get_database(q, 1);
+    get_database(q, true);
 }
 
 // The key that ended a wait goes to the menu bar, which may give a command.
@@ -366,7 +366,7 @@ void cmdprocess(Quiz& q, int16_t command) {
     switch (command) {
     case CMD_SELECT:
         end_quiz(q, END_RELOADED);
-        get_database(q, 0);
+        get_database(q, false);
         break;
     case CMD_DIRECTORY:
         set_directory(q);

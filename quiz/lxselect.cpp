@@ -32,7 +32,7 @@ bool load_and_start(Quiz& q) {
 
 }  // namespace
 
-void get_database(Quiz& q, int16_t named) {
+void get_database(Quiz& q, bool named) {
     if (named) {
         load_and_start(q);
         return;
