@@ -279,7 +279,8 @@ TEST(LexorOptions, FolderAndStudentAreChecked) {
 // standard streams on files.
 TEST(LexorOptions, WorkWithoutATerminal) {
     const std::string lexor = std::string(LEXORA_BINARY_DIR) + "/lexor";
-    const std::string out = testing::TempDir() + "lexor-options.txt";
+    // A name of this process's own: other runs of the suite may share the folder.
+    const std::string out = testing::TempDir() + "lexor-options-" + std::to_string(getpid()) + ".txt";
     std::string cmd = lexor + " --version </dev/null >" + out + " 2>&1";
     int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << cmd;
