@@ -304,9 +304,9 @@ int LexorMain(int argc, char** argv) {
 
     q.SavedScreen = WnSave(0, 0, 0, SCREEN_COLS - 2, SCREEN_ROWS - 2);
     if (!q.SavedScreen) pc_exit(1);
-    // No clear: the opening screen covers the whole screen, and the menu bar
-    // and the two windows cover it after that.
-    v_hidec();
+    // Neither a clear nor a hidden cursor first: the opening screen's window
+    // covers the whole screen and hides the cursor, and the menu bar and the
+    // two windows cover it after that.
     seed();
 
     if (!OpeningScreen()) {
