@@ -321,6 +321,24 @@ TEST_F(QuizTest, MissingHelpFileIsAskedForAndHelpStaysOff) {
     EXPECT_EQ(Run({}, s), 0);
 }
 
+// Help shows a topic fourteen lines a page: the New User topic's last lines
+// come with PgDn.
+TEST_F(QuizTest, HelpShowsFourteenLinesAPage) {
+    Script s;
+    s.Key(K_F1);
+    s.Check([] {
+        Snapshot shot = pc_snapshot();
+        EXPECT_TRUE(Contains(Row(shot, 17), "Directory first and type where they are.")) << shot.Dump();
+        EXPECT_TRUE(Contains(Row(shot, 20), "F1 = Help Index")) << shot.Dump();
+        EXPECT_FALSE(Contains(shot.Dump(), "At any time"));
+    });
+    s.Key(K_PGDN);
+    s.Check([] { EXPECT_TRUE(Contains(pc_snapshot().Dump(), "At any time, F1 shows help")) << pc_snapshot().Dump(); });
+    s.Key(K_ESC);
+    Exit(s);
+    EXPECT_EQ(Run({}, s), 0);
+}
+
 // Whichever allocation of the start fails, the program either ends with
 // status 1 or runs on, and it runs on only once it has shown the opening
 // screen; either way the DOS screen comes back at the end. Each run is a
