@@ -344,15 +344,14 @@ int LexorMain(int argc, char** argv) {
             }
         } else {
             // A question whose answers could not be loaded is shown and can
-            // be skipped or left through the menu, but never judged.
-            int16_t asked = ask(q, q.SeqNo);
-            if (asked == ASK_DAMAGED) {
+            // be skipped or left through the menu, but judge never judges it.
+            if (ask(q, q.SeqNo) == ASK_DAMAGED) {
                 leave_damaged(q);
                 continue;
             }
             key = respond(q);
             if (key == K_ENTER) {
-                if (asked == ASK_SHOWN && !q.TimeOut) judge(q);
+                judge(q);
             } else if (key == K_ESC) {
                 skip_question(q);
             }
