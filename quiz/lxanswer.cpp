@@ -37,7 +37,6 @@ bool is_space(char c) {
 int16_t respond(Quiz& q) {
     WINDOW* w = WnOpen(WN_NOBORDER, 18, 1, INNER_COLS, 1, 7, 7);
     if (!w) return 0;
-    WnCursor(w, 1);
     WnPuts(w, 0, 0, prompt);
     WnPuts(w, 0, INNER_COLS - POINTS_CHARS, q.PointsText);
 

@@ -53,20 +53,18 @@ char* DirCutSlash(char* path) {
 // back, so the program's directory stays as it was. The directory to return
 // to is kept as the host spells it. Only drive C exists: dos_chdir refuses
 // a path on any other as an invalid drive.
-int16_t DirTest(Quiz& q, const char* dir) {
+bool DirTest(Quiz& q, const char* dir) {
     err_clear(q);
     // A longer path is never cut to one that names another directory.
     char copy[DIR_BYTES];
-    if (std::strlen(dir) > FIELD) return 0;
+    if (std::strlen(dir) > FIELD) return false;
     copy_text(copy, sizeof copy, dir);
     DirAddSlash(copy);
 
-    int16_t found = 0;
     char saved[HOST_PATH];
-    if (dos_getcwd(saved, sizeof saved)) {
-        found = dos_chdir(DirCutSlash(copy)) == 0;
-        if (found) dos_chdir(saved);
-    }
+    if (!dos_getcwd(saved, sizeof saved)) return false;
+    bool found = dos_chdir(DirCutSlash(copy)) == 0;
+    if (found) dos_chdir(saved);
     return found;
 }
 
@@ -108,7 +106,6 @@ int16_t set_directory(Quiz& q) {
     WINDOW* w = WnOpen(0, 10, 2, FIELD, 1, 7, 15);
     if (!w) return 0;
     WnTitle(w, "Enter Database File Directory");
-    WnCursor(w, 1);
 
     // The field shows and takes the folder as the host spells it
     // (/home/ada/Class_7b); the database directory keeps its DOS form.

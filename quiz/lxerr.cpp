@@ -2,6 +2,7 @@
 // of raising the DOS prompt, and WnExtError explains the failure.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/dos.h"
 #include "quiz/lxerr.h"
@@ -101,16 +102,15 @@ void err_clear(Quiz& q) {
 void WnExtError(Quiz& q) {
     DOSERROR err;
     dos_exterr(&err);
-    const char* lines[4];
+    std::vector<const char*> lines;
     std::string drive = "Drive ";
-    int n = 0;
-    if (const char* text = err_lookup(err.exterror, error_texts)) lines[n++] = text;
-    if (const char* text = err_lookup(err.errclass, class_texts)) lines[n++] = text;
+    if (const char* text = err_lookup(err.exterror, error_texts)) lines.push_back(text);
+    if (const char* text = err_lookup(err.errclass, class_texts)) lines.push_back(text);
     if (q.critical && !(q.xdeverror & 0x8000)) {
         drive += char('A' + (q.xdeverror & 0xFF));
-        lines[n++] = drive.c_str();
+        lines.push_back(drive.c_str());
     }
-    lines[n] = nullptr;
+    lines.push_back(nullptr);
     q.critical = false;
-    WnError(lines);
+    WnError(lines.data());
 }

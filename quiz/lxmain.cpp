@@ -1,6 +1,7 @@
 // The quiz program's start-up, its main loop and the menu commands.
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "formats/scoreformat.h"
@@ -74,10 +75,7 @@ void restore_screen(Quiz& q) {
 // path through ".." keeps its directories. A name that does not fit the
 // database name is refused with the load error box.
 void load_named(Quiz& q, const char* arg) {
-    size_t base = 0;
-    for (size_t i = 0; arg[i]; i++)
-        if (arg[i] == '\\' || arg[i] == '/' || arg[i] == ':') base = i + 1;
-    const char* dot = std::strchr(arg + base, '.');
+    const char* dot = std::strchr(file_part(arg), '.');
     size_t stem = dot ? size_t(dot - arg) : std::strlen(arg);
     char name[sizeof q.lxfp_name];
     if (stem + 4 >= sizeof name) {
@@ -87,7 +85,7 @@ void load_named(Quiz& q, const char* arg) {
     std::memcpy(name, arg, stem);
     std::strcpy(name + stem, ".LXD");
     set_database_name(q, ascii_strupr(name));
-    get_database(q, 1);
+    get_database(q, true);
 }
 
 // The key that ended a wait goes to the menu bar, which may give a command.
@@ -200,29 +198,34 @@ bool parse_args(int argc, char** argv, ARGS* a, std::string* why) {
 }
 
 // The name of --student in code page 437 (fix_student cuts it to the name
-// field); a character the code page lacks becomes "?". False for an empty
+// field); a character the code page lacks becomes "?". None for an empty
 // name, one that is not UTF-8 or one holding a control character, which
 // would break the lines of the report.
-bool student_name(const char* utf8, std::string* out) {
-    out->clear();
+std::optional<std::string> student_name(const char* utf8) {
+    std::string out;
     size_t n = std::strlen(utf8);
     for (size_t at = 0; at < n;) {
         char32_t c;
         size_t len = utf8_decode(utf8 + at, n - at, &c);
-        if (len == 0 || c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return false;
+        if (len == 0 || c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return std::nullopt;
         int byte = cp437_from_char(c);
-        out->push_back(byte > 0 ? char(byte) : '?');
+        out.push_back(byte > 0 ? char(byte) : '?');
         at += len;
     }
-    return !out->empty();
+    if (out.empty()) return std::nullopt;
+    return out;
 }
 
 // Checks what the options name and sets folder (LXPATH_BYTES); false after
 // a message to err. name gets the student's name in code page 437.
 bool check_args(const ARGS& a, std::string* name, char* folder, std::FILE* err) {
-    if (a.student && !student_name(a.student, name)) {
-        std::fputs("lexor: --student: the name must be UTF-8 text without control characters\n", err);
-        return false;
+    if (a.student) {
+        std::optional<std::string> cp437 = student_name(a.student);
+        if (!cp437) {
+            std::fputs("lexor: --student: the name must be UTF-8 text without control characters\n", err);
+            return false;
+        }
+        *name = *cp437;
     }
     if (!set_folder(folder, a.folder)) {
         // The name as typed, but never a control byte to the terminal.
@@ -301,8 +304,9 @@ int LexorMain(int argc, char** argv) {
 
     q.SavedScreen = WnSave(0, 0, 0, SCREEN_COLS - 2, SCREEN_ROWS - 2);
     if (!q.SavedScreen) pc_exit(1);
-    v_cls(7);
-    v_hidec();
+    // Neither a clear nor a hidden cursor first: the opening screen's window
+    // covers the whole screen and hides the cursor, and the menu bar and the
+    // two windows cover it after that.
     seed();
 
     if (!OpeningScreen()) {
@@ -340,15 +344,14 @@ int LexorMain(int argc, char** argv) {
             }
         } else {
             // A question whose answers could not be loaded is shown and can
-            // be skipped or left through the menu, but never judged.
-            int16_t asked = ask(q, q.SeqNo);
-            if (asked == ASK_DAMAGED) {
+            // be skipped or left through the menu, but judge never judges it.
+            if (ask(q, q.SeqNo) == ASK_DAMAGED) {
                 leave_damaged(q);
                 continue;
             }
             key = respond(q);
             if (key == K_ENTER) {
-                if (asked == ASK_SHOWN && !q.TimeOut) judge(q);
+                judge(q);
             } else if (key == K_ESC) {
                 skip_question(q);
             }
@@ -362,7 +365,7 @@ void cmdprocess(Quiz& q, int16_t command) {
     switch (command) {
     case CMD_SELECT:
         end_quiz(q, END_RELOADED);
-        get_database(q, 0);
+        get_database(q, false);
         break;
     case CMD_DIRECTORY:
         set_directory(q);

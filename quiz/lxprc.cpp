@@ -133,11 +133,15 @@ void fix_student(Quiz& q, const char* name) {
     q.name_fixed = true;
 }
 
-int16_t set_database_name(Quiz& q, const char* name) {
-    size_t n = std::strlen(name);
-    if (n > sizeof q.lxfp_name - 1) return 0;
-    std::memcpy(q.lxfp_name, name, n + 1);
-    return 1;
+void set_database_name(Quiz& q, const char* name) {
+    std::snprintf(q.lxfp_name, sizeof q.lxfp_name, "%s", name);
+}
+
+const char* file_part(const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p; p++)
+        if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+    return name;
 }
 
 const char* LoadRefusal(const Quiz& q) {
@@ -199,15 +203,12 @@ int16_t ask(Quiz& q, int16_t question) {
     std::snprintf(q.PointsText, sizeof q.PointsText, "%3u.%02u points ", unsigned(points / 100),
                   unsigned(points % 100));
 
+    if (dos_fseek(q.lxfp, e.AnswerOffset, SEEK_SET) != 0) return ASK_DAMAGED;
     const char* const no_memory[] = {"Insufficient memory for answer", nullptr};
     q.AnswerList = ListCreate();
     if (!q.AnswerList) {
         WnError(no_memory);
         return ASK_FAILED;
-    }
-    if (dos_fseek(q.lxfp, e.AnswerOffset, SEEK_SET) != 0) {
-        KillAnswer(q);
-        return ASK_DAMAGED;
     }
     for (int16_t i = 0; i < e.AnswerLines; i++) {
         if (!read_line(line, LINE_CHARS, q.lxfp)) {
@@ -271,7 +272,6 @@ int16_t GetStudent(Quiz& q) {
     q.name_unavailable = !w;
     if (!w) return K_ESC;
     WnTitle(w, "Please Enter Your Name");
-    WnCursor(w, 1);
     int16_t key = WnGetStr(w, 0, 0, q.StudentName, width, "~~Entering Your Name", nullptr);
     WnClose(w);
     return key;

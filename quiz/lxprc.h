@@ -86,10 +86,11 @@ void QuizAttach(Quiz* quiz);   // the quiz that callbacks work on (null: none)
 Quiz* RunningQuiz();           // the attached quiz, or null
 
 void fix_student(Quiz& q, const char* name);   // the student's name, given at start (cut to 40): closed to change
-int16_t set_database_name(Quiz& q, const char* name);   // lxfp_name = name; 0 when it does not fit
+void set_database_name(Quiz& q, const char* name);      // lxfp_name = name, which the caller makes fit
 int16_t load_database(Quiz& q);                         // 1 loaded, 0 after an error box
 void load_error(const char* name);                      // the load error box for the database name
 const char* LoadRefusal(const Quiz& q);                 // why the last load failed, or null
+const char* file_part(const char* path);                // the file name in path, after drive and directory
 void new_attempt(Quiz& q);     // a fresh attempt: nothing answered or reported; with a database its clock starts
 void reset_quiz(Quiz& q);      // no database, and the state of a fresh attempt
 void mark_reported(Quiz& q);   // the attempt's report is made: the quiz is over

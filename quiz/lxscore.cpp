@@ -48,14 +48,6 @@ std::vector<int32_t> matrix_cells(const Quiz& q) {
     return cells;
 }
 
-// The file-name part of a path, without drive and directory.
-const char* file_part(const char* path) {
-    const char* name = path;
-    for (const char* p = path; *p; p++)
-        if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
-    return name;
-}
-
 SCOREDATE score_date(int32_t t) {
     std::tm tm{};
     if (!pc_localtime(t, &tm)) tm = std::tm{};

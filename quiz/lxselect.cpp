@@ -1,6 +1,5 @@
 // Bringing a database into use: the one named on the command line, or one
 // picked from the database files of the database directory.
-#include <cstdio>
 #include <string>
 
 #include "quiz/lxselect.h"
@@ -9,18 +8,11 @@
 
 namespace {
 
-bool load_refused(const char* name) {
-    load_error(name);
-    return false;
-}
-
-// The picked name with the database directory becomes the database name;
-// false after the load error box when the two together do not fit it.
-bool name_picked(Quiz& q) {
-    char path[sizeof q.lxpath + sizeof q.SelectedFile];
-    std::snprintf(path, sizeof path, "%s%s", q.lxpath, q.SelectedFile);
-    if (set_database_name(q, path)) return true;
-    return load_refused(path);
+// The picked name with the database directory becomes the database name,
+// which has room for the longest of both.
+void name_picked(Quiz& q) {
+    static_assert(sizeof Quiz::lxpath - 1 + sizeof Quiz::SelectedFile - 1 < DBNAME_BYTES);
+    set_database_name(q, (std::string(q.lxpath) + q.SelectedFile).c_str());
 }
 
 // A loaded database starts its quiz: the clock has started, and the time
@@ -30,7 +22,8 @@ bool name_picked(Quiz& q) {
 bool load_and_start(Quiz& q) {
     if (!in_folder(q, q.lxfp_name)) {
         reset_quiz(q);
-        return load_refused(q.lxfp_name);
+        load_error(q.lxfp_name);
+        return false;
     }
     if (!load_database(q)) return false;
     start_time_check();
@@ -39,7 +32,7 @@ bool load_and_start(Quiz& q) {
 
 }  // namespace
 
-void get_database(Quiz& q, int16_t named) {
+void get_database(Quiz& q, bool named) {
     if (named) {
         load_and_start(q);
         return;
@@ -48,6 +41,8 @@ void get_database(Quiz& q, int16_t named) {
     for (;;) {
         int16_t key = WnDir(q.SelectedFile, pattern.c_str(), "Select Database", 4, 10, 20, 15, "~~Selecting a File");
         if (key == K_ESC) return;
-        if (key == K_ENTER && name_picked(q) && load_and_start(q)) return;
+        if (key != K_ENTER) continue;
+        name_picked(q);
+        if (load_and_start(q)) return;
     }
 }

@@ -6,4 +6,4 @@
 
 // Loads lxfp_name (named) or a database picked from the database directory,
 // and starts its quiz with the time check.
-void get_database(Quiz& q, int16_t named);
+void get_database(Quiz& q, bool named);

@@ -50,7 +50,7 @@ void ShowScore(Quiz& q) {
 // Once the limit has run out it ends every wait with key 0 until the quiz
 // has been reported, so that the answer being typed is abandoned and the
 // main loop makes the report.
-int16_t check_time(Quiz& q) {
+bool check_time(Quiz& q) {
     if (q.Timer && !q.TimeOut) {
         int32_t left = time_diff(q.StopTime, pc_time());
         if (left >= 0) {
@@ -59,14 +59,14 @@ int16_t check_time(Quiz& q) {
             std::snprintf(text, sizeof text, "%02u:%02u:%02u", unsigned(left / 3600),
                           unsigned((left / 60) % 60), unsigned(left % 60));
             put_value(q, TIME_COL, text);
-            return 1;
+            return true;
         }
         q.TimeOut = true;
     }
     WnKeyMpxWake(WN_WAKE_KEY);   // nothing shown changes until a key comes
     if (!q.Timer) {
         put_value(q, TIME_COL, "No Limit");
-        return 1;
+        return true;
     }
     put_value(q, TIME_COL, "Time Out");
     return q.QuizDone;
@@ -80,5 +80,5 @@ void start_time_check() {
 // the one attached at start-up.
 int16_t CheckTime() {
     Quiz* q = RunningQuiz();
-    return q ? check_time(*q) : 1;
+    return q ? check_time(*q) : true;
 }

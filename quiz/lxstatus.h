@@ -6,6 +6,6 @@
 
 void put_status(Quiz& q);      // redraw the status values
 void ShowScore(Quiz& q);       // recompute Score and show it
-int16_t check_time(Quiz& q);   // the time field brought up to date; 0 once the limit has run out
+bool check_time(Quiz& q);      // the time field brought up to date; false once the limit has run out
 void start_time_check();       // CheckTime becomes the key-wait background routine
 int16_t CheckTime();           // background routine on the running quiz: 0 ends the key wait

@@ -158,6 +158,19 @@ INSTANTIATE_TEST_SUITE_P(Signals, QuitRequest,
                                            QuitCase{"Terminate", SIGTERM, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A score file of one letter is a score file: the request reports into it.
+TEST_F(QuizTest, QuitRequestReportsIntoAOneLetterScoreFile) {
+    EndsInsideADialog();
+    QuizDef quiz = Numbered(2, "yes");
+    quiz.score_file = "S";
+    WriteQuiz("QUIZ.LXD", quiz);
+    Script s;
+    Answer(s, "Ann");
+    s.Check([] { pc_request_quit(SIGTERM); }).Key(K_ESC);
+    EXPECT_EQ(Run({"quiz"}, s), 128 + SIGTERM);
+    EXPECT_NE(ReadFile("S").find("Termination:          ABORTED\r\n"), std::string::npos);
+}
+
 // The options, as main sees them: what goes to standard output and error.
 struct Printed {
     int status;
@@ -207,7 +220,7 @@ TEST(LexorOptions, UnknownOptionOrSecondArgumentIsAUsageError) {
         Printed p = Options(words);
         EXPECT_EQ(p.status, 1) << words[0];
         EXPECT_EQ(p.out, "") << words[0];
-        EXPECT_EQ(p.err.find("Usage: lexor [OPTION]... [DATABASE]\n"), 0u) << p.err;
+        EXPECT_EQ(p.err, "Usage: lexor [OPTION]... [DATABASE]\nTry 'lexor --help' for more information.\n");
     }
     for (const char* option : {"--folder", "--student"}) {
         Printed p = Options({"quiz", option});
@@ -266,7 +279,8 @@ TEST(LexorOptions, FolderAndStudentAreChecked) {
 // standard streams on files.
 TEST(LexorOptions, WorkWithoutATerminal) {
     const std::string lexor = std::string(LEXORA_BINARY_DIR) + "/lexor";
-    const std::string out = testing::TempDir() + "lexor-options.txt";
+    // A name of this process's own: other runs of the suite may share the folder.
+    const std::string out = testing::TempDir() + "lexor-options-" + std::to_string(getpid()) + ".txt";
     std::string cmd = lexor + " --version </dev/null >" + out + " 2>&1";
     int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << cmd;

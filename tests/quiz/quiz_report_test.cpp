@@ -270,6 +270,32 @@ TEST_F(QuizTest, NoQuizIsReportedTwice) {
     EXPECT_EQ(scores.find("Termination:          RELOADED"), scores.rfind("Termination:"));
 }
 
+// A command chosen from the final screen of Select Database's report shows
+// in the status line while the picker waits: Clear's fresh counts, the order
+// Random sets.
+TEST_F(QuizTest, CommandFromTheFinalScreenShowsWhileThePickerWaits) {
+    WriteQuiz("QUIZ.LXD", Numbered(2, "yes"));
+    auto status_is = [](const std::string& mode, const std::string& answered) {
+        return [mode, answered] {
+            Snapshot shot = pc_snapshot();
+            EXPECT_NE(Row(shot, 4).find("Select Database"), std::string::npos) << shot.Dump();
+            EXPECT_EQ(shot.At(23, 13, 10), mode);
+            EXPECT_EQ(shot.At(23, 37, 7), answered);
+        };
+    };
+    Script s;
+    Answer(s, "yes");
+    Menu(s, 'F', 'S');   // the final screen, then the picker
+    Menu(s, 'M', 'C');
+    s.Check(status_is("Sequential", "      0")).Key(K_ESC);
+    Answer(s, "yes");
+    Menu(s, 'F', 'S');
+    Menu(s, 'M', 'A');
+    s.Check(status_is("    Random", "      1")).Key(K_ESC);
+    Exit(s);
+    EXPECT_EQ(Run({"quiz"}, s), 0);
+}
+
 // A quiz reported by Select Database stays over when the picker is left
 // with Esc: its remaining question is not asked, and nothing is reported
 // again.

@@ -1,5 +1,8 @@
 // Whole quizzes: question order, judging, the status line, the time limit,
 // Clear, the Mode and Name commands and help at the answer prompt.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <set>
 
 #include "quiz/lexor.h"
@@ -84,6 +87,39 @@ TEST_F(QuizTest, RandomOrderNeverRepeatsAnsweredOrJustSkippedQuestions) {
         if (!skipped[i]) answered.insert(asked[i]);
     }
     EXPECT_EQ(answered.size(), 6u);
+}
+
+// The random order is drawn afresh from the clock at each start: students
+// who start at other times of day are asked in other orders.
+TEST_F(QuizTest, RandomOrderDependsOnTheTimeOfTheStart) {
+    WriteQuiz("QUIZ.LXD", Numbered(10, "yes"));
+    auto order_at = [this](uint32_t day_ms) {
+        fflush(nullptr);
+        pid_t pid = fork();   // a fresh program, as each start is
+        if (pid == 0) {
+            std::string asked;
+            Script s;
+            Menu(s, 'M', 'A');
+            for (int i = 0; i < 4; i++) {
+                s.Check([&asked] { asked += Shown() + ","; });
+                Answer(s, "yes");
+            }
+            Exit(s);
+            int status = Run({"quiz"}, s, ScriptClock{623'000'000, day_ms});
+            std::FILE* out = std::fopen("ORDER.TXT", "w");
+            std::fputs(asked.c_str(), out);
+            std::fclose(out);
+            fflush(nullptr);
+            _exit(status == 0 && !HasFailure() ? 0 : 1);
+        }
+        int status = 0;
+        EXPECT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return ReadFile("ORDER.TXT");
+    };
+    std::string morning = order_at(9 * 3600'000), afternoon = order_at(15 * 3600'000);
+    EXPECT_EQ(std::count(morning.begin(), morning.end(), ','), 4) << morning;
+    EXPECT_NE(morning, afternoon);
 }
 
 TEST_F(QuizTest, AnswersAreJudgedAgainstEveryAcceptedAnswer) {

@@ -79,6 +79,10 @@ TEST_F(QuizTest, QuizWindowsHaveTheirAttributes) {
         for (int c = 27; c < 53; c++) EXPECT_EQ(shot.attrs[10][c], 7) << "col " << c;
     });
     s.Key(K_ENTER);
+    // The box's double lines were its own: the name prompt has single ones.
+    Menu(s, 'N');
+    s.Check([] { EXPECT_EQ(pc_snapshot().At(14, 19, 1), "\u250c") << pc_snapshot().Dump(); });
+    s.Key(K_ESC);
     Exit(s);
     EXPECT_EQ(Run({"quiz"}, s), 0);
 }

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "platform/doshost.h"
 #include "quiz/lexor.h"
 #include "winlib/wnmalloc.h"
 #include "tests/quiz/quiz_fixture.h"
@@ -286,6 +287,20 @@ TEST_F(QuizTest, DirectoryCommandChecksTheDirectory) {
     EXPECT_EQ(Run({}, s), 0);
 }
 
+// Once started, the quiz hears a failing disk itself and notes its drive
+// for the error box, instead of the failure going unheard.
+TEST_F(QuizTest, FailingDiskIsNotedByTheRunningQuiz) {
+    Script s;
+    s.Check([] {
+        dos_fail(EIO);   // as the file layer reports a failing disk
+        const Quiz* q = RunningQuiz();
+        EXPECT_TRUE(q->critical);
+        EXPECT_EQ(q->xdeverror, 2);   // a disk, drive C
+    });
+    Exit(s);
+    EXPECT_EQ(Run({}, s), 0);
+}
+
 TEST_F(QuizTest, MissingHelpFileIsAskedForAndHelpStaysOff) {
     const std::string empty = dir + "/nohelp";
     ASSERT_EQ(mkdir(empty.c_str(), 0755), 0);
@@ -302,6 +317,24 @@ TEST_F(QuizTest, MissingHelpFileIsAskedForAndHelpStaysOff) {
         EXPECT_TRUE(Contains(all, "No help available")) << all;
     });
     s.Key(K_ENTER);
+    Exit(s);
+    EXPECT_EQ(Run({}, s), 0);
+}
+
+// Help shows a topic fourteen lines a page: the New User topic's last lines
+// come with PgDn.
+TEST_F(QuizTest, HelpShowsFourteenLinesAPage) {
+    Script s;
+    s.Key(K_F1);
+    s.Check([] {
+        Snapshot shot = pc_snapshot();
+        EXPECT_TRUE(Contains(Row(shot, 17), "Directory first and type where they are.")) << shot.Dump();
+        EXPECT_TRUE(Contains(Row(shot, 20), "F1 = Help Index")) << shot.Dump();
+        EXPECT_FALSE(Contains(shot.Dump(), "At any time"));
+    });
+    s.Key(K_PGDN);
+    s.Check([] { EXPECT_TRUE(Contains(pc_snapshot().Dump(), "At any time, F1 shows help")) << pc_snapshot().Dump(); });
+    s.Key(K_ESC);
     Exit(s);
     EXPECT_EQ(Run({}, s), 0);
 }
@@ -357,8 +390,6 @@ TEST_F(QuizTest, StartWithoutMemoryEndsCleanlyOrRunsOn) {
     }
 }
 
-// A picked name that would not fit the database name with its directory is
-// refused like a damaged file; a shorter one from the same directory loads.
 // The database name holds the longest database directory and a whole host
 // file name, so a long name picked in a deep folder opens.
 TEST_F(QuizTest, PickedLongNameInADeepFolderOpens) {

@@ -33,6 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PercentCase{1, 1, 10000},
                       PercentCase{0, 5, 0}, PercentCase{300000, 100000, 3333},
                       PercentCase{100000, 50000, 5000},
+                      PercentCase{33333, 21474, 6443},    // at the first limit: scaled a step less
                       PercentCase{INT32_MAX, INT32_MAX, 10000},
                       PercentCase{1, INT32_MAX, 0},       // total too small once scaled
                       PercentCase{INT32_MAX, 1, 0},

@@ -12,6 +12,7 @@
 
 #include "platform/doshost.h"
 #include "quiz/lexor.h"
+#include "winlib/wnmalloc.h"
 #include "unit_fixture.h"
 
 namespace {
@@ -143,6 +144,30 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"Missing", "nosuch", "", {"Path not found", "File not found"}},
         EntryCase{"NoSuchDrive", "a:\\quiz", "", {"Invalid disk drive"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A database directory longer than the field (a --folder may be) shows its
+// first 64 characters there.
+TEST_F(DatabaseDirectory, LongerThanTheFieldShowsItsStart) {
+    const std::string name(64, 'a');
+    std::strcpy(q.lxpath, ("C:\\" + name + "\\").c_str());
+    pc_start_script(Script{}
+                        .Check([&] {
+                            Snapshot s = pc_snapshot();
+                            EXPECT_EQ(s.At(11, 3, 64), "/" + name.substr(0, 63)) << s.Dump();
+                        })
+                        .Key(K_ESC));
+    EXPECT_EQ(set_directory(q), 1);
+    EXPECT_EQ(std::string(q.lxpath), "C:\\" + name + "\\");
+}
+
+// Without memory for its window the command fails and changes nothing.
+TEST_F(DatabaseDirectory, CommandWithoutItsWindowFailsAndChangesNothing) {
+    pc_start_script(Script{}.Check([] { EXPECT_TRUE(OnScreen("Insufficient memory")); }).Key(K_ENTER));
+    std::strcpy(q.lxpath, "C:\\OLD\\");
+    WnMallocFailAt(1);
+    EXPECT_EQ(set_directory(q), 0);
+    EXPECT_STREQ(q.lxpath, "C:\\OLD\\");
+}
 
 // The drive line belongs to a failure that a critical error caused, not to
 // the ordinary failures after it.

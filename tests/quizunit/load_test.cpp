@@ -132,6 +132,9 @@ TEST_P(DamagedDatabase, IsRefusedAndLeavesNoDatabase) {
     WriteBytes("GOOD.LXD", QuizBytes(TwoQuestions()));
     Name(q, "GOOD.LXD");
     ASSERT_EQ(load_database(q), 1);
+    q.SeqNo = 1;   // an attempt under way, and over
+    q.CurWeight = 1;
+    mark_reported(q);
 
     std::string bytes = QuizBytes(TwoQuestions());
     GetParam().apply(bytes);
@@ -146,6 +149,9 @@ TEST_P(DamagedDatabase, IsRefusedAndLeavesNoDatabase) {
     EXPECT_EQ(q.Header.QuestionCount, 0);
     EXPECT_EQ(q.HeaderSize, 0);
     EXPECT_EQ(q.IndexSize, 0);
+    EXPECT_EQ(q.SeqNo, 0);   // and a fresh attempt
+    EXPECT_EQ(q.CurWeight, 0);
+    EXPECT_FALSE(q.QuizDone);
     EXPECT_FALSE(OnScreen("Unable to load database file"));
 
     Name(q, "GOOD.LXD");   // and a good one loads as before, without the refusal
