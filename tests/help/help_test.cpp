@@ -550,6 +550,8 @@ TEST_F(Help, DamagedFileIsRefusedNamingTheCheck) {
         {"more topics than entries can fit", patched(image, 2, {4, 0}),
          "more topics than the index holds"},
         {"a third entry past the index", patched(image, 2, {3, 0}), "entry runs past the index"},
+        {"an index ending after the second entry's fixed fields", patched(image, 0, {14 + 8, 0}),
+         "entry runs past the index"},
         {"last name runs out of the index", patched(image, 0, {uint8_t(n - 1), 0}),
          "name runs past the index"},
         {"no lines", patched(image, 8, {0, 0}), "topic without lines"},
@@ -577,6 +579,7 @@ TEST_F(Help, DamagedFileIsRefusedNamingTheCheck) {
             ASSERT_NE(HelpRefusal, nullptr) << f.what;
             EXPECT_STREQ(HelpRefusal, f.reason) << f.what;
             EXPECT_EQ(HelpIndexBlock, nullptr);
+            EXPECT_EQ(HelpCount, 0) << f.what;
             EXPECT_EQ(WnHelp("Alpha"), 0);
         });
     }
