@@ -60,9 +60,10 @@ void DrawIndicator(const MENU* m, bool on) {
     }
 }
 
-// The first (step 1) or last (step -1) bar entry with text, or -1.
-int16_t OuterEntry(const MENU* m, int16_t step) {
-    int16_t j = step > 0 ? 0 : int16_t(m->count - 1);
+// The first or else the last bar entry with text, or -1.
+int16_t OuterEntry(const MENU* m, bool first) {
+    int16_t step = first ? 1 : -1;
+    int16_t j = first ? 0 : int16_t(m->count - 1);
     for (; j >= 0 && j < m->count; j = int16_t(j + step))
         if (!EmptyEntry(m, j)) return j;
     return -1;
@@ -251,7 +252,7 @@ int16_t MenuSelect(int16_t key, MENU* m, const char* topic) {
         if (k == K_ESC) return 0;
         if (k == K_LEFT || k == K_RIGHT) {
             // A bar of spacers only has nothing to open.
-            int16_t j = OuterEntry(m, k == K_LEFT ? 1 : -1);
+            int16_t j = OuterEntry(m, k == K_LEFT);
             if (j < 0) return 0;
             m->bar = j;
             return MenuRun(m);
