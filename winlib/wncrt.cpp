@@ -40,7 +40,9 @@ Rect Locate(int16_t page, int16_t top, int16_t left, int16_t bottom, int16_t cou
     bios_get_mode(&mode, &cols, &active);
     uint8_t p = page & 0xFF, t = top & 0xFF, l = left & 0xFF, b = bottom & 0xFF,
             n = count & 0xFF;
-    if (p >= 4 || t >= SCREEN_ROWS || b >= SCREEN_ROWS || l > cols || n > cols || b < t)
+    // A top past the last row needs no test of its own: the bottom is then
+    // either above it or past the last row too.
+    if (p >= 4 || b >= SCREEN_ROWS || b < t || l > cols || n > cols)
         return Rect{};
     return Rect{mode == 7 ? SEG_MONO : SEG_COLOUR, t * cols * 2u + p * VIDEO_PAGE_BYTES + l * 2u,
                 cols * 2u, b - t + 1, n * 2u};

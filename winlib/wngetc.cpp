@@ -13,7 +13,7 @@ int16_t pushed_key = 0;          // 0: none
 WNKEYFN redirect_fn = nullptr;
 WNKEYFN background_fn = nullptr;
 int16_t wake = WN_WAKE_TICK;     // when the routine next has work
-int32_t run_second = 0;          // the calendar second of its last run
+int32_t run_second;              // the calendar second of its last run
 
 constexpr int32_t kTickMs = 55;
 // Runs owed after a long sleep (the process stopped, the machine suspended)

@@ -18,14 +18,13 @@
 DOSFILE* HelpFile = nullptr;
 uint8_t* HelpIndexBlock = nullptr;
 const uint8_t** HelpTopics = nullptr;
-int16_t HelpCount = 0;
-int16_t HelpPage = 14;
-int16_t HelpLevel = 0;
+// Set by WnHelpInit before any help is shown.
+int16_t HelpCount;
+int16_t HelpPage;
+int16_t HelpLevel;
 char HelpLine[82];
 
 namespace {
-
-constexpr int16_t LINE_READ = 80;   // bytes of a text line read at once
 
 HELPTOPIC Topic(int16_t i) {
     return helpformat::DecodeTopic(HelpTopics[i]);
@@ -53,7 +52,7 @@ void NoHelp(const char* name) {
 // a line too long for the buffer is passed over, so the count of lines stays
 // true; past the end of the file the line is empty.
 void ReadLine() {
-    if (!dos_fgets(HelpLine, LINE_READ, HelpFile)) {
+    if (!dos_fgets(HelpLine, sizeof HelpLine, HelpFile)) {
         HelpLine[0] = '\0';
         return;
     }
@@ -81,7 +80,7 @@ void ShowLine(WINDOW* w, int16_t row, const char* line) {
 }
 
 // Kinds of key-hint line: which of PgUp/Home and PgDn/End a page offers.
-enum : int16_t { HINT_ONLY = 0, HINT_FIRST = 1, HINT_LAST = 2, HINT_MIDDLE = 3 };
+enum : int16_t { HINT_ONLY, HINT_FIRST, HINT_LAST, HINT_MIDDLE };
 
 int16_t PageKind(bool first, bool more) {
     if (first) return more ? HINT_FIRST : HINT_ONLY;
@@ -93,7 +92,8 @@ std::string FooterText(int16_t kind) {
     static const char* const lead[] = {" F1 = Help Index ", " F1 = Select ", " F1 = Exit "};
     bool back = kind == HINT_LAST || kind == HINT_MIDDLE;
     bool on = kind == HINT_FIRST || kind == HINT_MIDDLE;
-    return std::string(lead[std::clamp<int16_t>(HelpLevel, 0, 2)]) + "\xB3 Esc " +
+    int16_t level = std::clamp<int16_t>(HelpLevel, 0, int16_t(std::size(lead) - 1));
+    return std::string(lead[level]) + "\xB3 Esc " +
            (back ? "\xB3 PgUp \xB3 Home " : "") + (on ? "\xB3 PgDn \xB3 End " : "");
 }
 
@@ -190,7 +190,6 @@ void HelpIndex() {
                  int16_t((SCREEN_COLS - (width + 2)) / 2), width, int16_t(g.rows + 3), 7, 15);
     if (!g.w) return;
     WnTitle(g.w, "Help Index");
-    WnCursor(g.w, 0);
     g.page = 0;
     for (bool turned = true;;) {
         if (turned) {
@@ -329,7 +328,7 @@ int16_t WnHelp(const char* topic) {
         return 0;
     }
     const uint8_t* saved = WnGetBoxset(0);
-    WnBoxset(WnGetBoxset(2));
+    WnBoxset(WnBoxDouble);
     // Centred on the screen: S + 3 rows and width + 2 columns inside the
     // border, the text a column in from either side.
     WINDOW* w = WnOpen(0, int16_t((SCREEN_ROWS - (s + 3 + 2)) / 2),
@@ -337,7 +336,6 @@ int16_t WnHelp(const char* topic) {
                        int16_t(s + 3), 7, 15);
     if (w) {
         WnTitle(w, "Help");
-        WnCursor(w, 0);
         HelpShow(w, t, s, starts);
         WnClose(w);
     }

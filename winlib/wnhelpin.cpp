@@ -39,14 +39,14 @@ DOSFILE* TryOpen(const char* dir, size_t dirlen, const char* name, const char* m
 
 // NAME.HLP from the program's short name, upper case; false when it does not
 // fit the 8.3 form.
-bool HelpName(const char* name, char* out) {
+bool HelpName(const char* name, std::string& out) {
     size_t base = std::strcspn(name, ".");
     if (base == 0 || base > 8) return false;
     for (size_t i = 0; i < base; i++) {
         if (IsSeparator(name[i]) || name[i] == ':') return false;
-        out[i] = char(ascii_toupper(uint8_t(name[i])));
+        out += char(ascii_toupper(uint8_t(name[i])));
     }
-    std::strcpy(out + base, ".HLP");
+    out += ".HLP";
     return true;
 }
 
@@ -189,16 +189,16 @@ int16_t WnHelpInit(const char* name, int16_t lines) {
         HelpFile = nullptr;
     }
     HelpRefusal = nullptr;
-    char file[13];
+    std::string file;
     if (!HelpName(name, file)) return 0;
     HelpLine[0] = '\0';
 
-    HelpFile = pathopen(file, "rb");
-    if (!HelpFile) HelpFile = OpenInDataDir(file);
+    HelpFile = pathopen(file.c_str(), "rb");
+    if (!HelpFile) HelpFile = OpenInDataDir(file.c_str());
     while (!HelpFile) {
         WINDOW* w = WnOpen(0, 12, 7, DIR_WIDTH, 1, 7, 7);
         if (!w) {
-            const char* box[] = {"Cannot find help file ", file, nullptr};
+            const char* box[] = {"Cannot find help file ", file.c_str(), nullptr};
             WnError(box);
             return 0;
         }

@@ -2,6 +2,7 @@
 // "Insufficient memory" in the error box and gives the caller null.
 #include "winlib/wnmalloc.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "winlib/wnerror.h"
@@ -33,7 +34,7 @@ void WnFree(void* block) {
 }
 
 void WnMallocFailAt(long n) {
-    FailIn = n > 0 ? n : 0;
+    FailIn = std::max(n, 0L);
 }
 
 long WnMallocCount() {

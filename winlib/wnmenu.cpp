@@ -22,8 +22,8 @@ const uint8_t PullDouble[] = {0xCB, 0xCB, 0xBA, 0xC8, 0xCD, 0xBC};
 static_assert(sizeof PullSingle == sizeof WINDOW::Box && sizeof PullDouble == sizeof WINDOW::Box);
 const uint8_t* PullBox = PullDouble;
 
-// 1 during a MenuSelect entered by Alt + letter, 0 once it is in bar mode.
-int16_t Shortcut = 1;
+// True during a MenuSelect entered by Alt + letter, false once it is in bar mode.
+bool Shortcut = true;
 
 const char MenuText[] = " MENU ";
 constexpr int16_t MENU_LEN = 6;
@@ -60,9 +60,10 @@ void DrawIndicator(const MENU* m, bool on) {
     }
 }
 
-// The first (step 1) or last (step -1) bar entry with text, or -1.
-int16_t OuterEntry(const MENU* m, int16_t step) {
-    int16_t j = step > 0 ? 0 : int16_t(m->count - 1);
+// The first or else the last bar entry with text, or -1.
+int16_t OuterEntry(const MENU* m, bool first) {
+    int16_t step = first ? 1 : -1;
+    int16_t j = first ? 0 : int16_t(m->count - 1);
     for (; j >= 0 && j < m->count; j = int16_t(j + step))
         if (!EmptyEntry(m, j)) return j;
     return -1;
@@ -77,8 +78,8 @@ void StepBar(MENU* m, int16_t step) {
     }
 }
 
-// Runs the current entry's pull-down; returns Enter, Esc, Left or Right,
-// with item set to the chosen record (0: the bar record itself).
+// Runs the current entry's pull-down; returns Enter, Esc, Left or Right.
+// With Enter, item is set to the chosen record (0: the bar record itself).
 int16_t MenuPull(MENU* m, int16_t column) {
     const MENUITEM* g = m->def[m->bar];
     int16_t n = 0, len = 0;
@@ -96,9 +97,9 @@ int16_t MenuPull(MENU* m, int16_t column) {
     if (n > 0) {
         buf = static_cast<char*>(WnMalloc(uint16_t(len + 3)));
         if (!buf) return K_ESC;
-        int16_t left = column;
-        if (left + len + 2 >= m->wn->Width - 2) left = int16_t(m->wn->Width - (len + 2) - 2);
-        left = int16_t(left + m->wn->Border);
+        // Shifted left where it would reach the bar's right border.
+        int16_t rightmost = int16_t(m->wn->Width - (len + 2) - 2);
+        int16_t left = int16_t(std::min(column, rightmost) + m->wn->Border);
         const uint8_t* saved = WnGetBoxset(0);
         WnBoxset(PullBox);
         pw = WnOpen(m->wn->Page, int16_t(m->wn->Border + 1), left, int16_t(len + 2), n, 7, 7);
@@ -107,7 +108,6 @@ int16_t MenuPull(MENU* m, int16_t column) {
             WnFree(buf);
             return K_ESC;
         }
-        WnCursor(pw, 0);
         for (int16_t i = 0; i < n; i++) MenuPutItem(pw, i, 0, g[i + 1].text, g[i + 1].key, 1, 7);
     }
 
@@ -116,7 +116,7 @@ int16_t MenuPull(MENU* m, int16_t column) {
     for (;;) {
         if (hl >= 0) {
             std::snprintf(buf, size_t(len + 3), "%-*s", int(len), g[hl + 1].text);
-            MenuPutItem(pw, hl, 0, buf, g[hl + 1].key, 0x70, 0x70);
+            MenuPutItem(pw, hl, 0, buf, 0, 0x70, 0x70);
         }
         int16_t was = hl;
         int16_t key = WnKeyHelp(hl >= 0 ? g[hl + 1].help : g[0].help);
@@ -134,14 +134,13 @@ int16_t MenuPull(MENU* m, int16_t column) {
                 break;
             }
         } else if (key == K_ESC || key == K_LEFT || key == K_RIGHT) {
-            m->item = 0;
             result = key;
             break;
-        } else if (n > 0 && key == K_UP) {
-            hl = hl <= 0 ? int16_t(n - 1) : int16_t(hl - 1);
+        } else if (key == K_UP) {
+            hl = hl <= 0 ? int16_t(n - 1) : int16_t(hl - 1);   // stays -1 without items
         } else if (n > 0 && key == K_DOWN) {
             hl = (hl < 0 || hl == n - 1) ? int16_t(0) : int16_t(hl + 1);
-        } else if (n > 0 && ascii_isalpha(key)) {
+        } else if (ascii_isalpha(key)) {
             int16_t i = 0;
             while (i < n && ascii_toupper(uint8_t(g[i + 1].key)) != ascii_toupper(key)) i++;
             if (i < n) {
@@ -183,21 +182,20 @@ int16_t MenuRun(MENU* m) {
 
 int16_t MenuPutItem(WINDOW* w, int16_t row, int16_t col, const char* text, char key,
                     int16_t hot, int16_t normal) {
-    int16_t len = int16_t(std::strlen(text));
-    int16_t hotkey = key ? ascii_toupper(uint8_t(key)) : -1;
     bool marked = false;
     WnPutca(w, int16_t((normal << 8) | ' '), row, col);
-    for (int16_t i = 0; i < len; i++) {
+    int16_t i = 0;
+    for (; text[i]; i++) {
         uint8_t c = uint8_t(text[i]);
         int16_t attr = normal;
-        if (!marked && ascii_toupper(c) == hotkey) {
+        if (!marked && ascii_toupper(c) == ascii_toupper(uint8_t(key))) {
             attr = hot;
             marked = true;
         }
         WnPutca(w, int16_t((attr << 8) | c), row, int16_t(col + 1 + i));
     }
-    WnPutca(w, int16_t((normal << 8) | ' '), row, int16_t(col + 1 + len));
-    return int16_t(len + 2);
+    WnPutca(w, int16_t((normal << 8) | ' '), row, int16_t(col + 1 + i));
+    return int16_t(i + 2);
 }
 
 int16_t MenuAltKey(int16_t letter) {
@@ -232,9 +230,6 @@ MENU* MenuCreate(MENUDEF def, const char* title, int16_t menukey) {
     m->title = title;
     m->menukey = menukey;
     m->count = count;
-    m->bar = 0;
-    m->item = 0;
-    WnCursor(m->wn, 0);
     if (title) WnTitle(m->wn, title);
     else w_putmc(0, 0xC4, 7, 1, 0, SCREEN_COLS);
     DrawBar(m, 7, 7);
@@ -242,9 +237,9 @@ MENU* MenuCreate(MENUDEF def, const char* title, int16_t menukey) {
 }
 
 int16_t MenuSelect(int16_t key, MENU* m, const char* topic) {
-    Shortcut = 1;
+    Shortcut = true;
     if (key == m->menukey) {
-        Shortcut = 0;
+        Shortcut = false;
         DrawIndicator(m, true);
         DrawBar(m, 15, 7);
         int16_t k;
@@ -257,7 +252,7 @@ int16_t MenuSelect(int16_t key, MENU* m, const char* topic) {
         if (k == K_ESC) return 0;
         if (k == K_LEFT || k == K_RIGHT) {
             // A bar of spacers only has nothing to open.
-            int16_t j = OuterEntry(m, k == K_LEFT ? 1 : -1);
+            int16_t j = OuterEntry(m, k == K_LEFT);
             if (j < 0) return 0;
             m->bar = j;
             return MenuRun(m);

@@ -54,7 +54,6 @@ int16_t WnPutsa(WINDOW* w, int16_t row, int16_t col, const char* s, int16_t attr
 int16_t WnCputs(WINDOW* w, int16_t row, const char* s) {
     int n = Length(s);
     int16_t col = int16_t(std::max(0, (w->Width - n) / 2));
-    WnLocate(w, row, col);
     return WnPuts(w, row, col, s);
 }
 

@@ -76,20 +76,13 @@ bool AddName(LIST* list, const char* shown, const char* full) {
 
 // The name as it fits a column of at least 2: cut, with the mark before its
 // extension (CAPITALS_OF_EUR~.LXD), so the kind of file still shows.
-void Shorten(const char* name, size_t column, char* out) {
+std::string Shorten(const char* name, size_t column) {
     size_t n = std::strlen(name);
-    if (n <= column) {
-        std::memcpy(out, name, n + 1);
-        return;
-    }
+    if (n <= column) return name;
     const char* dot = std::strrchr(name, '.');
     size_t ext = dot && dot != name ? std::strlen(dot) : 0;
     if (ext + 2 > column) ext = 0;
-    size_t keep = column - 1 - ext;
-    std::memcpy(out, name, keep);
-    out[keep] = CutMark;
-    std::memcpy(out + keep + 1, name + n - ext, ext);
-    out[column] = 0;
+    return std::string(name, column - 1 - ext) + CutMark + (name + n - ext);
 }
 
 // The title with the folder that pattern lists, as the host spells it, a
@@ -125,7 +118,7 @@ int16_t Choose(int16_t* chosen, LIST* list, const char* title, int16_t row, int1
     width = int16_t(std::max<int>(width, int(std::strlen(title)) + 2) + 2);
 
     const uint8_t* saved = WnGetBoxset(0);
-    WnBoxset(WnGetBoxset(2));
+    WnBoxset(WnBoxDouble);
     WINDOW* w = WnOpen(0, row, col, width, height, 7, 15);
     if (!w) {
         WnBoxset(saved);
@@ -169,7 +162,8 @@ int16_t Choose(int16_t* chosen, LIST* list, const char* title, int16_t row, int1
             else top = maxtop, cur = int16_t(height - 1);
             break;
         default:
-            // Keys with a scan code match no item's first byte.
+            // 0, a wait the background routine ended, is no key: it finds
+            // no empty item. Keys with a scan code match no item's first byte.
             if (key > 0) {
                 int16_t i = int16_t(top + cur + 1);
                 const char* s = ItemText(list, i);
@@ -216,15 +210,14 @@ int16_t WnDir(char* result, const char* pattern, const char* title, int16_t row,
     column = std::min<size_t>(column, size_t(std::max(SCREEN_COLS - col - 4, 2)));
 
     size_t longest = 0;
-    char shown[DOS_NAME_MAX + 1];
     DOSFIND f;
     // The list counts in 16 bits: the names it cannot count are not taken.
     for (int rc = dos_findfirst(pattern, &f); rc == 0; rc = dos_findnext(&f)) {
         if (ListSize(list) == INT16_MAX) break;
         if (f.name.size() > DOS_NAME_MAX) continue;
-        Shorten(f.name.c_str(), column, shown);
-        if (!AddName(list, shown, f.name.c_str())) break;
-        longest = std::max(longest, std::strlen(shown));
+        std::string shown = Shorten(f.name.c_str(), column);
+        if (!AddName(list, shown.c_str(), f.name.c_str())) break;
+        longest = std::max(longest, shown.size());
     }
     dos_findclose(&f);
     bool found = ListSize(list) > 0;

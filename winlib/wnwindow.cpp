@@ -118,9 +118,9 @@ void WnBorder(WINDOW* w, const uint8_t* box) {
     v_putca(w->Page, Cell(w->Box[BOX_TL], w->BAtrib), top, left);
     w_putmc(w->Page, w->Box[BOX_H], w->BAtrib, top, int16_t(left + 1), w->Width);
     v_putca(w->Page, Cell(w->Box[BOX_TR], w->BAtrib), top, right);
-    for (int16_t r = int16_t(top + 1); r < bottom; r++) {
-        v_putca(w->Page, Cell(w->Box[BOX_V], w->BAtrib), r, left);
-        v_putca(w->Page, Cell(w->Box[BOX_V], w->BAtrib), r, right);
+    for (int16_t r = 1; r <= w->Height; r++) {
+        v_putca(w->Page, Cell(w->Box[BOX_V], w->BAtrib), int16_t(top + r), left);
+        v_putca(w->Page, Cell(w->Box[BOX_V], w->BAtrib), int16_t(top + r), right);
     }
     v_putca(w->Page, Cell(w->Box[BOX_BL], w->BAtrib), bottom, left);
     w_putmc(w->Page, w->Box[BOX_H], w->BAtrib, bottom, int16_t(left + 1),

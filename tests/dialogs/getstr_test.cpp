@@ -53,6 +53,7 @@ TEST(GetStr, KeysAsTheyChangeTheField) {
         {"Ins twice is overwrite again", "abd", 10, {K_LEFT, K_INS, K_INS, 'c'}, "abc"},
         {"Backspace blanks the cell before, nothing shifts", "abcd", 10, {K_LEFT, K_BS}, "ab d"},
         {"Backspace at position 0 does nothing", "abc", 10, {K_HOME, K_BS}, "abc"},
+        {"Backspace at position 1 blanks the first cell", "abc", 10, {K_HOME, K_RIGHT, K_BS}, " bc"},
         {"Del pulls the rest left", "abcde", 10, {K_HOME, K_DEL}, "bcde"},
         {"Del at the last cell blanks it", "abcde", 5, {K_DEL}, "abcd"},
         {"Home", "abc", 10, {K_HOME, 'X'}, "Xbc"},
@@ -67,6 +68,7 @@ TEST(GetStr, KeysAsTheyChangeTheField) {
         {"a text longer than the field is cut to it", "abcdefgh", 5, {}, "abcde"},
         {"Shift+Tab from 12 goes to 0", "abcdefghijkl", 20, {K_STAB, 'X'}, "Xbcdefghijkl"},
         {"Shift+Tab from 5 does not move", "abcde", 20, {K_STAB, 'X'}, "abcdeX"},
+        {"Shift+Tab from 17 goes to 8", "abcdefghijklmnopq", 20, {K_STAB, 'X'}, "abcdefghXjklmnopq"},
         {"Ctrl+End clears to the end", "abcdef", 10, {K_HOME, K_RIGHT, K_RIGHT, K_CTRLEND}, "ab"},
         {"Ctrl+End twice clears the field", "abcdef", 10, {K_LEFT, K_CTRLEND, K_CTRLEND}, ""},
         {"Ctrl+End, Left, Ctrl+End clears from the new place", "abcdef", 10,
@@ -172,10 +174,14 @@ TEST(GetStr, FieldIsReverseWhileEditedAndNormalAfterwards) {
         EXPECT_EQ(v.shape_start, 10);
         EXPECT_EQ(v.shape_end, 13);
     });
+    s.Key(K_CTRLEND).Check([] {   // which ends insert mode
+        EXPECT_EQ(pc_snapshot().shape_start, 12);
+    });
     s.Key(K_ESC);
     pc_start_script(s);
     pc_run_scripted([] {
         WINDOW* w = WnOpen(1000, ROW, COL, 60, 1, 7, 7);
+        v_sctype(1, 0, 13);   // a block before the edit
         char buf[16] = "ab";
         EXPECT_EQ(WnGetStr(w, 0, 0, buf, 8, nullptr, nullptr), K_ESC);
         EXPECT_STREQ(buf, "ab");

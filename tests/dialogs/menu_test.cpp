@@ -110,6 +110,7 @@ TEST(Menu, BarModeWaitsForEnter) {
         {"Right opens the rightmost entry", '/', {K_RIGHT, K_DOWN, K_ENTER}, 8},
         {"an entry without pull-down waits for Enter", '/', {'n', K_ENTER}, 7},
         {"... or Esc", '/', {'n', K_ESC}, 0},
+        {"... with nothing there to highlight", '/', {'n', K_DOWN, K_UP, 'x', K_ENTER}, 7},
         {"Right passes over it to the next", '/', {'m', K_RIGHT, K_RIGHT, K_DOWN, K_ENTER}, 8},
         {"Alt+letter in a pull-down highlights", '/', {'m', 0x12E, K_ENTER}, 6},
     };
@@ -144,11 +145,11 @@ TEST(Menu, HighlightingLeavesThePullDownsEdge) {
     EXPECT_EQ(selectwith(ALT_F, s), 0);
 }
 
-// A pull-down of one item: Down and Up both land on it.
+// A pull-down of one item: Down, Up and its letter all land on it.
 TEST(Menu, PullDownOfOneItem) {
     const MENUITEM Tools[] = {{"Tools", 'T', 0, nullptr}, {"Only", 'O', 11, nullptr}, {nullptr, 0, 0, nullptr}};
     const MENUITEM* const menus[] = {FileMenu, Tools, nullptr};
-    for (int move : {K_DOWN, K_UP}) {
+    for (int move : {int(K_DOWN), int(K_UP), int('o')}) {
         int16_t result = -2;
         pc_start_script(Script().Key(move).Key(K_ENTER));
         pc_run_scripted([&] {
@@ -366,6 +367,68 @@ TEST(Menu, SpacersArePassedOverByLeftAndRight) {
     });
 }
 
+// With the only entry among spacers, Left and Right go round to it again.
+TEST(Menu, TheOnlyEntryAmongSpacersStaysOpen) {
+    const MENUITEM one[] = {{"One", 'O', 1, nullptr}, {nullptr, 0, 0, nullptr}};
+    const MENUITEM gap[] = {{"", 0, 99, nullptr}, {nullptr, 0, 0, nullptr}};
+    const MENUITEM* const def[] = {gap, one, gap, nullptr};
+    pc_start_script(Script().Key('o').Key(K_RIGHT).Key(K_ENTER).Key('o').Key(K_LEFT).Key(K_ENTER));
+    pc_run_scripted([&] {
+        MENU* m = MenuCreate(def, "T", '/');
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(MenuSelect('/', m, nullptr), 1);
+        EXPECT_EQ(MenuSelect('/', m, nullptr), 1);
+        MenuKill(m);
+    });
+}
+
+// An entry without pull-down, open in bar mode, shows nothing under the bar.
+TEST(Menu, EntryWithoutPullDownOpensNoWindow) {
+    Script s;
+    s.Key('n').Check([] {
+        Snapshot v = pc_snapshot();
+        for (int c = 1; c < 79; c++) EXPECT_EQ(v.chars[2][c], 0xC4) << c;
+        EXPECT_EQ(v.At(3, 0, 80), std::string(80, ' '));
+    });
+    s.Key(K_ENTER);
+    EXPECT_EQ(selectwith('/', s), 7);
+}
+
+// A bar without title takes the top two rows, the second a line, and no more.
+TEST(Menu, BarWithoutTitleCoversTwoRows) {
+    pc_start_script(Script());
+    pc_run_scripted([] {
+        FillPattern();
+        Snapshot before = pc_snapshot();
+        MENU* m = MenuCreate(QuizMenus, nullptr, '/');
+        ASSERT_NE(m, nullptr);
+        Snapshot v = pc_snapshot();
+        for (int c = 0; c < 80; c++) EXPECT_EQ(v.chars[1][c], 0xC4) << c;
+        EXPECT_EQ(std::memcmp(v.chars[2], before.chars[2], sizeof v.chars[2]), 0);
+        EXPECT_EQ(std::memcmp(v.attrs[2], before.attrs[2], sizeof v.attrs[2]), 0);
+        MenuKill(m);
+    });
+}
+
+// An item is drawn between two blanks, only its first hot letter marked,
+// and takes two columns more than its text.
+TEST(Menu, ItemBetweenBlanksWithItsHotLetter) {
+    pc_start_script(Script());
+    pc_run_scripted([] {
+        WINDOW* w = WnOpen(WN_NOBORDER, 0, 0, 80, 1, 7, 7);
+        EXPECT_EQ(MenuPutItem(w, 0, 10, "Mama", 'm', 0x0F, 0x07), 6);
+        EXPECT_EQ(MenuPutItem(w, 0, 20, "Mama", 0, 0x0F, 0x07), 6);
+        Snapshot v = pc_snapshot();
+        EXPECT_EQ(v.At(0, 10, 6), " Mama ");
+        const uint8_t marked[] = {7, 15, 7, 7, 7, 7};
+        for (int i = 0; i < 6; i++) {
+            EXPECT_EQ(v.attrs[0][10 + i], marked[i]) << i;
+            EXPECT_EQ(v.attrs[0][20 + i], 7) << i;
+        }
+        WnClose(w);
+    });
+}
+
 TEST(Menu, KillGivesTheScreenBack) {
     pc_start_script(Script());
     pc_run_scripted([] {
@@ -383,10 +446,17 @@ TEST(Menu, KillGivesTheScreenBack) {
     });
 }
 
-// Without a help file every F1 names its topic in the error box.
+// Without a help file every F1 names its topic in the error box, on the
+// row under "No help available on".
 TEST(Menu, F1NamesTheTopicOfEachStep) {
     auto expectbox = [](const char* topic) {
-        return [topic] { EXPECT_NE(pc_snapshot().Dump().find(topic), std::string::npos) << topic; };
+        return [topic] {
+            Snapshot v = pc_snapshot();
+            int r = 0;
+            while (r < 24 && v.text[r].find("No help available on") == std::string::npos) r++;
+            ASSERT_LT(r, 24) << v.Dump();
+            EXPECT_NE(v.text[r + 1].find(topic), std::string::npos) << topic << "\n" << v.Dump();
+        };
     };
     Script s;
     s.Key(K_F1).Check(expectbox("Using the Menu System")).Key(K_ESC);

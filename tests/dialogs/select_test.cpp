@@ -190,6 +190,33 @@ TEST(Select, LetterFindsTheNextItemBeginningWithIt) {
     EXPECT_EQ(choose(names, s).key, K_ESC);
 }
 
+// Ends the first wait it runs in, then lets the waits go on.
+int background_runs = 0;
+int16_t EndFirstWait() {
+    return background_runs++ > 0;
+}
+
+// A wait the background routine ended is no key: it finds no empty item.
+TEST(Select, WaitEndedByTheBackgroundMovesNothing) {
+    background_runs = 0;
+    Chosen c{-1, ""};
+    pc_start_script(Script().Wait(200).Key(K_ENTER));
+    pc_run_scripted([&] {
+        WnKeyMpx(EndFirstWait);
+        LIST* list = ListCreate();
+        std::string items[] = {"apple", "", "cherry"};
+        for (std::string& i : items) ListAppend(list, i.data());
+        char result[16] = "untouched";
+        c.key = WnSelect(result, list, "Pick", ROW, COL, 20, 15, nullptr);
+        c.result = result;
+        WnKeyMpx(nullptr);
+        ListKill(list);
+    });
+    EXPECT_GT(background_runs, 1);
+    EXPECT_EQ(c.key, K_ENTER);
+    EXPECT_EQ(c.result, "apple");
+}
+
 // A letter whose item lies just below the screen brings it into the view
 // without running past the last item.
 TEST(Select, LetterJustBelowTheScreenKeepsTheViewFull) {
@@ -273,6 +300,7 @@ TEST(Select, NoMemoryForTheWindowGivesEscAndLeavesTheScreen) {
             LIST* list = ListCreate();
             std::vector<std::string> items = numbered(3);
             for (std::string& i : items) ListAppend(list, i.data());
+            WnBoxset(WnBoxSingle);
             Snapshot before = pc_snapshot();
             char result[16] = "untouched";
             int16_t key = 0;
@@ -280,6 +308,7 @@ TEST(Select, NoMemoryForTheWindowGivesEscAndLeavesTheScreen) {
                 key = WnSelect(result, list, "Pick", ROW, COL, 20, 15, nullptr);
             });
             EXPECT_TRUE(SameCells(pc_snapshot(), before));
+            EXPECT_EQ(WnGetBoxset(0), WnBoxSingle);   // the caller's box set again
             if (count >= n) {
                 EXPECT_EQ(key, K_ESC);
                 EXPECT_STREQ(result, "untouched");
@@ -498,34 +527,57 @@ TEST_F(Picker, TheTitleNamesThePatternsFolderAsRoomAllows) {
     }
 }
 
-// A pattern on a drive that does not exist names no folder in the title.
-TEST_F(Picker, APatternOnAMissingDriveNamesNoFolder) {
+// A pattern on drive C names the current folder in the title; one on a
+// drive that does not exist names no folder.
+TEST_F(Picker, APatternWithADriveNamesTheFolderOfThatDrive) {
     touch("ONE.LXD");
-    bool shown = false;
-    Script s;
-    s.Check([&] {
-        std::string top = pc_snapshot().text[4];
-        EXPECT_NE(top.find(" Select Database "), std::string::npos) << top;
-        EXPECT_EQ(top.find("Select Database:"), std::string::npos) << top;
-        shown = true;
-    });
-    s.Key(K_ESC);
-    EXPECT_EQ(pick(s, "A:*.LXD").key, K_ESC);
-    EXPECT_TRUE(shown);
+    const struct {
+        const char* pattern;
+        std::string title;
+    } cases[] = {
+        {"C:*.LXD", " " + heading() + " "},
+        {"A:*.LXD", " Select Database "},
+    };
+    for (const auto& c : cases) {
+        bool shown = false;
+        Script s;
+        s.Check([&] {
+            std::string top = pc_snapshot().text[4];
+            EXPECT_NE(top.find(c.title), std::string::npos) << top;
+            shown = true;
+        });
+        s.Key(K_ESC);
+        EXPECT_EQ(pick(s, c.pattern).key, K_ESC);
+        EXPECT_TRUE(shown) << c.pattern;
+    }
 }
 
-// A column too narrow to keep the extension cuts the name at its end.
+// A column of 4 too narrow to keep the extension cuts the name at its end,
+// as it cuts a name without one; a name of 4 fits whole, and an extension
+// of 2 is kept behind one character and the mark.
 TEST_F(Picker, ANarrowColumnCutsTheNameWithoutItsExtension) {
-    touch("LONGNAME.LXD");
-    Script s;
-    s.Check([] { EXPECT_EQ(pc_snapshot().At(5, 73, 5), " LON~"); });
-    s.Key(K_ENTER);
-    pc_start_script(std::move(s));
-    pc_run_scripted([&] {
-        char result[DOS_NAME_MAX + 1] = "untouched";
-        EXPECT_EQ(WnDir(result, "*.LXD", "T", 4, 72, 4, 15, nullptr), K_ENTER);
-        EXPECT_STREQ(result, "LONGNAME.LXD");
-    });
+    const struct {
+        const char* name;
+        const char* pattern;
+        const char* shown;
+    } cases[] = {
+        {"LONGNAME.LXD", "*.LXD", " LON~"},
+        {"NODOTNAME", "NOD*", " NOD~"},
+        {"ABCD", "ABC?", " ABCD"},
+        {"LONG.X", "LONG.?", " L~.X"},
+    };
+    for (const auto& c : cases) {
+        touch(c.name);
+        Script s;
+        s.Check([&] { EXPECT_EQ(pc_snapshot().At(5, 73, 5), c.shown); });
+        s.Key(K_ENTER);
+        pc_start_script(std::move(s));
+        pc_run_scripted([&] {
+            char result[DOS_NAME_MAX + 1] = "untouched";
+            EXPECT_EQ(WnDir(result, c.pattern, "T", 4, 72, 4, 15, nullptr), K_ENTER);
+            EXPECT_STREQ(result, c.name);
+        });
+    }
 }
 
 TEST_F(Picker, NoMatchOffersEmptyAndGivesEsc) {
@@ -553,17 +605,28 @@ TEST_F(Picker, EscGivesEscAndFreesEverything) {
     EXPECT_EQ(c.result, "untouched");
 }
 
-TEST_F(Picker, NoMemoryForTheListGivesEsc) {
+// Memory running out at any step, for the list, a name or the window, gives
+// Esc; what was taken is given back, which the leak check sees.
+TEST_F(Picker, NoMemoryAtAnyStepGivesEsc) {
     touch("ONE.LXD");
-    Script s;
-    s.Key(K_ENTER);   // closes the "Insufficient memory" box
-    pc_start_script(s);
-    pc_run_scripted([&] {
-        char result[DOS_NAME_MAX + 1] = "untouched";
-        WnMallocFailAt(1);
-        EXPECT_EQ(WnDir(result, "*.LXD", "T", 4, 10, 20, 15, nullptr), K_ESC);
-        EXPECT_STREQ(result, "untouched");
+    long made = SweepAllocations([](long n) {
+        SCOPED_TRACE(n);
+        long count = 0;
+        // The first Enter closes the "Insufficient memory" box, or chooses.
+        pc_start_script(Script().Key(K_ENTER).Key(K_ENTER));
+        pc_run_scripted([&] {
+            char result[DOS_NAME_MAX + 1] = "untouched";
+            int16_t key = 0;
+            count = WithFailingAllocation(n, [&] {
+                key = WnDir(result, "*.LXD", "T", 4, 10, 20, 15, nullptr);
+            });
+            bool failed = count >= n;
+            EXPECT_EQ(key, failed ? K_ESC : K_ENTER);
+            EXPECT_STREQ(result, failed ? "untouched" : "ONE.LXD");
+        });
+        return count;
     });
+    EXPECT_GE(made, 5);   // the list, the name and its node, the window's record and save buffer
 }
 
 }  // namespace

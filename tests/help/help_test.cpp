@@ -63,10 +63,11 @@ TEST_F(Help, TopicOfTwoFullPages) {
     s.Key(K_DOWN).Key(K_HOME).Check([] { EXPECT_EQ(textat(18), "line 14 "); });
     s.Key(K_ESC);
     run({{"Two", numberedlines(28), 48}}, s, [] {
+        WnBoxset(WnBoxSingle);
         Snapshot before = pc_snapshot();
         EXPECT_EQ(WnHelp("~~Two"), 1);
         EXPECT_EQ(pc_snapshot().Dump(), before.Dump());
-        EXPECT_EQ(WnGetBoxset(0), WnBoxDouble);   // the box set is the caller's again
+        EXPECT_EQ(WnGetBoxset(0), WnBoxSingle);   // the box set is the caller's again
     });
 }
 
@@ -237,20 +238,21 @@ TEST_F(Help, ControlLines) {
     s.Check([] {
         Snapshot v = pc_snapshot();
         int top = (20 - 6) / 2 + 2;
-        EXPECT_EQ(v.At(top, 37, 5), "Title");
+        EXPECT_EQ(v.At(top, 37, 5), "Hello");
         EXPECT_EQ(v.attrs[top][37], 15);
-        EXPECT_EQ(v.At(top + 1, 20, 6), "Bright");
+        EXPECT_EQ(v.At(top + 1, 20, 6), "Strong");
         EXPECT_EQ(v.attrs[top + 1][20], 15);
-        EXPECT_EQ(v.At(top + 2, 20, 7), "Reverse");
+        EXPECT_EQ(v.At(top + 2, 20, 7), "Inverse");
         EXPECT_EQ(v.attrs[top + 2][20], 0x70);
         EXPECT_EQ(v.attrs[top + 2][19], 7);
-        EXPECT_EQ(v.At(top + 3, 36, 7), "Centred");
+        EXPECT_EQ(v.At(top + 3, 36, 7), "Halfway");
         EXPECT_EQ(v.attrs[top + 3][36], 7);
         EXPECT_EQ(v.At(top + 4, 19, 42), std::string(42, ' '));
         EXPECT_EQ(v.At(top + 5, 20, 11), "plain ~B in");
     });
     s.Key(K_ESC);
-    run({{"Lines", {"~TTitle", "~BBright", "~RReverse", "~CCentred", "~xgone", "plain ~B in"}, 40}},
+    // Each text begins with a letter other than its code's.
+    run({{"Lines", {"~THello", "~BStrong", "~RInverse", "~CHalfway", "~xgone", "plain ~B in"}, 40}},
         s, [] { EXPECT_EQ(WnHelp("Lines"), 1); });
 }
 
@@ -353,6 +355,7 @@ TEST_F(Help, IndexGridOfFortyTopics) {
         EXPECT_EQ(cell(0, 2), " Topic 28 ");
         EXPECT_EQ(v.At(16, 49, 21), " Topic 39 is longest ");
         EXPECT_EQ(cell(12, 2), "          ");
+        EXPECT_EQ(v.attrs[17][49], 7);   // an empty cell has the window's colour
         EXPECT_TRUE(lit(0, 0));
         EXPECT_EQ(v.attrs[6][9], 7);
         EXPECT_EQ(v.attrs[3][8], 15);
@@ -364,10 +367,18 @@ TEST_F(Help, IndexGridOfFortyTopics) {
     });
     s.Keys({K_DOWN, K_UP}).Check([] {
         EXPECT_TRUE(lit(0, 0));   // back on the first topic
-        EXPECT_FALSE(lit(1, 0));
+        EXPECT_EQ(pc_snapshot().attrs[6][9], 7);
     });
     s.Keys({K_RIGHT, K_RIGHT, K_RIGHT}).Check([] { EXPECT_TRUE(lit(0, 2)); });
     s.Keys({K_UP}).Check([] { EXPECT_TRUE(lit(0, 2)); });
+    s.Keys({K_LEFT, K_LEFT});
+    for (int i = 0; i < 14; i++) s.Key(K_DOWN);
+    s.Check([] {
+        EXPECT_TRUE(lit(13, 0));   // a full column ends at its last row
+        EXPECT_EQ(pc_snapshot().At(19, 9, 10), "          ");
+    });
+    for (int i = 0; i < 13; i++) s.Key(K_UP);
+    s.Keys({K_RIGHT, K_RIGHT});
     std::vector<int> down12(12, K_DOWN);
     for (int k : down12) s.Key(k);
     s.Check([] {
@@ -375,6 +386,7 @@ TEST_F(Help, IndexGridOfFortyTopics) {
         EXPECT_FALSE(lit(0, 2));
     });
     s.Key('t').Check([] { EXPECT_TRUE(lit(11, 2)); });   // no wrap-around
+    s.Key(K_RIGHT).Check([] { EXPECT_TRUE(lit(11, 2)); });   // no column beyond the last
     s.Keys({K_LEFT, 'T'}).Check([] {
         EXPECT_TRUE(lit(12, 1));
         EXPECT_FALSE(lit(11, 1));
@@ -391,20 +403,35 @@ TEST_F(Help, IndexGridOfFortyTopics) {
     run(fortytopics(), s, [] { EXPECT_EQ(WnHelp("Topic 05"), 1); });
 }
 
-// One column of long names still makes an index at least 51 wide: border
-// columns 13 and 65, the cells from row 11, column 14.
-TEST_F(Help, IndexOfOneNarrowColumnHasItsLeastWidth) {
-    Script s;
-    s.Key(K_F1).Check([] {
-        Snapshot v = pc_snapshot();
-        EXPECT_EQ(v.chars[9][13], 0xC9);
-        EXPECT_EQ(v.chars[9][65], 0xBB);
-        EXPECT_EQ(v.At(11, 14, 42), " A topic whose name runs to forty letters ");
-        EXPECT_EQ(v.At(12, 14, 8), " Second ");
-    });
-    s.Keys({K_ESC, K_ESC});
-    run({{"A topic whose name runs to forty letters", {"x"}}, {"Second", {"y"}}}, s,
-        [] { EXPECT_EQ(WnHelp("Second"), 1); });
+// The index centred on the screen: one column of long names still makes it
+// 51 wide (border columns 13 and 65); names of 12 make five cells of 13, an
+// even interior of 66 (border columns 6 and 73).
+TEST_F(Help, IndexIsCentredAtItsWidth) {
+    struct Cell {
+        int row, col;
+        const char* text;
+    };
+    const struct {
+        std::vector<TestTopic> topics;
+        int left, right;
+        Cell cells[2];
+    } cases[] = {
+        {{{"A topic whose name runs to forty letters", {"x"}}, {"Second", {"y"}}}, 13, 65,
+         {{11, 14, " A topic whose name runs to forty letters "}, {12, 14, " Second "}}},
+        {{{"B", {"x"}}, {"Twelve chars", {"y"}}}, 6, 73,
+         {{11, 7, " B "}, {11, 20, " Twelve chars "}}},
+    };
+    for (const auto& c : cases) {
+        Script s;
+        s.Key(K_F1).Check([&] {
+            Snapshot v = pc_snapshot();
+            EXPECT_EQ(v.chars[9][c.left], 0xC9) << c.left;
+            EXPECT_EQ(v.chars[9][c.right], 0xBB) << c.left;
+            for (const Cell& e : c.cells) EXPECT_EQ(v.At(e.row, e.col, int(std::strlen(e.text))), e.text);
+        });
+        s.Keys({K_ESC, K_ESC});
+        run(c.topics, s, [&] { EXPECT_EQ(WnHelp(c.topics[1].name.c_str()), 1); });
+    }
 }
 
 // A name as long as names may be still has its cell: one across the screen.
@@ -469,7 +496,12 @@ TEST_F(Help, IndexPages) {
         EXPECT_EQ(pc_snapshot().At(6, 30, 11), "Subject 012");
     });
     s.Key(K_PGUP).Check(first("Subject 000", "PgDn", "PgUp"));
+    s.Keys({K_RIGHT, K_RIGHT, K_RIGHT}).Check([] {   // the next page's topics stay on it
+        EXPECT_EQ(pc_snapshot().attrs[6][49], 0x70);
+    });
     s.Key(K_PGDN).Check(first("Subject 036", "│ Esc │ PgUp │ Home │ PgDn │ End ", "xx"));
+    s.Key(K_PGDN).Check(first("Subject 072", "│ Esc │ PgUp │ Home ", "PgDn"));
+    s.Key(K_PGUP);
     s.Key(K_END).Check(first("Subject 072", "│ Esc │ PgUp │ Home ", "PgDn"));
     s.Check([] {
         EXPECT_EQ(pc_snapshot().At(9, 50, 11), "Subject 099");
@@ -518,6 +550,8 @@ TEST_F(Help, DamagedFileIsRefusedNamingTheCheck) {
         {"more topics than entries can fit", patched(image, 2, {4, 0}),
          "more topics than the index holds"},
         {"a third entry past the index", patched(image, 2, {3, 0}), "entry runs past the index"},
+        {"an index ending after the second entry's fixed fields", patched(image, 0, {14 + 8, 0}),
+         "entry runs past the index"},
         {"last name runs out of the index", patched(image, 0, {uint8_t(n - 1), 0}),
          "name runs past the index"},
         {"no lines", patched(image, 8, {0, 0}), "topic without lines"},
@@ -545,6 +579,7 @@ TEST_F(Help, DamagedFileIsRefusedNamingTheCheck) {
             ASSERT_NE(HelpRefusal, nullptr) << f.what;
             EXPECT_STREQ(HelpRefusal, f.reason) << f.what;
             EXPECT_EQ(HelpIndexBlock, nullptr);
+            EXPECT_EQ(HelpCount, 0) << f.what;
             EXPECT_EQ(WnHelp("Alpha"), 0);
         });
     }

@@ -87,6 +87,13 @@ TEST_F(PathSearch, DrivePrefixIsDroppedForThePathSearch) {
     EXPECT_EQ(name.find("A:"), std::string::npos);
 }
 
+// A separator joins an element to the name, even one of a single letter.
+TEST_F(PathSearch, ElementOfOneLetterGetsASeparator) {
+    scratch.Write("cwd/d/X.HLP", "d");
+    path("d");
+    EXPECT_EQ(found("X.HLP"), "d\\X.HLP");
+}
+
 TEST_F(PathSearch, ElementEndingInASeparatorGetsNoSecond) {
     scratch.Write("p1/X.HLP", "1");
     path(scratch.path + "/p1/");
@@ -112,6 +119,9 @@ TEST_F(PathSearch, CandidateTooLongForTheBufferIsSkipped) {
     EXPECT_TRUE(endswith(name, "p1\\X.HLP")) << name;
     EXPECT_EQ(pathopen(std::string(81, 'n').c_str(), "rb"), nullptr);
     EXPECT_LE(std::strlen(GetPathOpen()), 80u);
+    const std::string longest = std::string(76, 'n') + ".HLP";   // as long as a name may be
+    scratch.Write("cwd/" + longest, "1");
+    EXPECT_EQ(found(longest.c_str()), longest);
 }
 
 // --- Loading at start --------------------------------------------------------
@@ -132,13 +142,15 @@ TEST_F(PathSearch, HelpFileOnThePathLoadsWithoutAPrompt) {
 
 TEST_F(PathSearch, HelpFileNameIsTheShortNameInUpperCaseUpToEightCharacters) {
     // A short name of up to eight characters, any extension replaced; a
-    // longer one, or one with a directory in it, names no help file.
-    for (const char* file : {"ABCDEFGH.HLP", "LEXOR.HLP"})
+    // longer one, or one with a directory or a drive in it, names no help
+    // file, though these would name files that are there.
+    for (const char* file : {"ABCDEFGH.HLP", "LEXOR.HLP", "A/LEXOR.HLP"})
         scratch.Write(std::string("cwd/") + file, helpimage(OneTopic));
     const struct {
         const char* name;
         int16_t loaded;
-    } names[] = {{"abcdefgh", 1}, {"Lexor.exe", 1}, {"abcdefghi", 0}, {".hlp", 0}, {"sub\\lexor", 0}};
+    } names[] = {{"abcdefgh", 1}, {"Lexor.exe", 1}, {"abcdefghi", 0}, {".hlp", 0}, {"sub\\lexor", 0},
+                 {"a\\lexor", 0}, {"a/lexor", 0}, {"c:lexor", 0}};
     for (auto [name, loaded] : names) {
         pc_start_script(Script());
         pc_run_scripted([&] { EXPECT_EQ(WnHelpInit(name, 17), loaded) << name; });
@@ -192,6 +204,23 @@ TEST_F(PathSearch, PromptLeftWithEscOrNothingGivesNoHelp) {
             EXPECT_EQ(pc_snapshot().Dump(), before.Dump());
         });
     }
+}
+
+// A second search for the file, after help has been read, prompts with an
+// empty field.
+TEST_F(PathSearch, PromptStartsEmptyAfterHelpWasShown) {
+    scratch.Write("cwd/LEXOR.HLP", helpimage({{"Alpha", {"text of Alpha"}}}));
+    Script s;
+    s.Key(K_ESC);   // leaves the topic
+    s.Check([] { EXPECT_EQ(pc_snapshot().At(13, 8, 4), "    "); });
+    s.Key(K_ESC);   // leaves the prompt
+    pc_start_script(s);
+    pc_run_scripted([&] {
+        ASSERT_EQ(WnHelpInit("LEXOR", 17), 1);
+        EXPECT_EQ(WnHelp("Alpha"), 1);
+        std::filesystem::remove(scratch.path + "/cwd/LEXOR.HLP");
+        EXPECT_EQ(WnHelpInit("LEXOR", 17), 0);
+    });
 }
 
 TEST_F(PathSearch, NoWindowForThePromptNamesTheFile) {

@@ -364,6 +364,8 @@ TEST(Window, MoveShowsTheWindowAtItsNewPlace) {
     EXPECT_EQ(row * 100 + col, 103);
     EXPECT_EQ(moved->Row, 12);
     EXPECT_EQ(moved->Col, 40);
+    WnTitle(moved, "T");   // drawn with the box the window had
+    EXPECT_EQ(pc_snapshot().chars[12][41], 0xCD);
     WnClose(moved);
     EXPECT_TRUE(SameScreen(pc_snapshot(), before));
 }
