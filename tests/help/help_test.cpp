@@ -63,11 +63,12 @@ TEST_F(Help, TopicOfTwoFullPages) {
     s.Key(K_DOWN).Key(K_HOME).Check([] { EXPECT_EQ(textat(18), "line 14 "); });
     s.Key(K_ESC);
     run({{"Two", numberedlines(28), 48}}, s, [] {
-        WnBoxset(WnBoxSingle);
+        static const uint8_t own[6] = {'+', '+', '+', '+', '-', '|'};   // neither of the library's sets
+        WnBoxset(own);
         Snapshot before = pc_snapshot();
         EXPECT_EQ(WnHelp("~~Two"), 1);
         EXPECT_EQ(pc_snapshot().Dump(), before.Dump());
-        EXPECT_EQ(WnGetBoxset(0), WnBoxSingle);   // the box set is the caller's again
+        EXPECT_EQ(WnGetBoxset(0), own);   // the box set is the caller's again
     });
 }
 
