@@ -19,11 +19,12 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 struct DOSFILE;   // a buffered stream
 
-constexpr int DOS_EOF = -1;
+constexpr int DOS_EOF = EOF;   // the end or a failure, as the C library's streams answer
 
 // Modes as fopen takes them: "r", "w", "a", "r+", "w+", "a+", each with an
 // optional 'b'. Without 'b' the stream is in DOS text mode: reading drops a CR
