@@ -216,7 +216,7 @@ char* GetLine(COMPILE& c) {
     size_t n = 0;
     for (const char* run = start;; run = p + 1, p = LineStop(run, end)) {
         size_t len = size_t(p - run);
-        if (Line.size() < n + len + 8) Line.resize(2 * (n + len + 8));
+        if (Line.size() < n + len + 8) Line.resize(n + len + 8);
         std::memcpy(Line.data() + n, run, len);
         n += len;
         if (p == end || *p == '\n') break;
