@@ -183,7 +183,7 @@ TempWriteStop Expand(COMPILE& c, MACRO* macro, int32_t* lines) {
     TempWriteStop stop = TW_DONE;
     int32_t count = 0;
     for (MACROLINE* line = macro->body; line && count <= x.LineRoom; line = line->next) {
-        int32_t n = 0;
+        int32_t n;
         stop = WriteBodyLine(c, line, &n);
         if (stop != TW_DONE) break;
         count += n;
