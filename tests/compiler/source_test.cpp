@@ -1,14 +1,17 @@
 // The definition file read whole: its bytes as they stand, a NUL byte noted
-// wherever it stands, and a file that grows while it is read read to its end.
+// wherever it stands, a file that grows while it is read read to its end,
+// and the text given back once pass one is done with it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "compile_fixture.h"
+#include "winlib/wnmalloc.h"
 
 namespace {
 
@@ -84,4 +87,22 @@ TEST_F(Compile, ADefinitionThatGrowsWhileItIsReadIsReadWhole) {
     EXPECT_EQ(grown.text.size(), text.size());
     EXPECT_TRUE(grown.text == text);
     EXPECT_FALSE(grown.nul);
+}
+
+// Pass one gives the definition's text back before the database is
+// written, so that a large definition is not held through pass two.
+TEST_F(Compile, PassOneGivesTheTextBackWhenItEnds) {
+    Write("QUIZ.DEF", "Q=\nwith\ttab\nA=\na\n");
+    auto c = std::make_unique<COMPILE>();
+    std::strcpy(c->DefName, "QUIZ.DEF");
+    std::strcpy(c->TempName, "QUIZ.$$$");
+    c->Questions = static_cast<INDEXENTRY*>(WnCalloc(MAX_QUESTIONS, sizeof(INDEXENTRY)));
+    ASSERT_NE(c->Questions, nullptr);
+    EXPECT_TRUE(PassOne(*c));
+    EXPECT_EQ(c->QuestionCount, 1);
+    EXPECT_EQ(c->Source.Text, nullptr);
+    EXPECT_EQ(c->Source.Line.capacity(), std::string().capacity());
+    PassOneClose(*c);
+    WnFree(c->Questions);
+    MacroFreeAll(*c);
 }
