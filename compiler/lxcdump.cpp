@@ -181,11 +181,11 @@ bool NeedsMacro(const std::string& answer) {
 
 // Why the question's lines cannot be written back, or an empty text. An
 // answer that needs a macro is checked as the macro's body line.
-std::string LinesFault(const std::vector<std::string>& lines, bool answers, bool cp437) {
+std::string LinesFault(const WRITER& w, const std::vector<std::string>& lines, bool answers) {
     const char* kind = answers ? "answer" : "line";
     for (size_t i = 0; i < lines.size(); i++) {
         std::string why = TextFault(lines[i]);
-        if (why.empty() && !cp437 && lines[i].find(char(NO_BREAK_SPACE)) != std::string::npos) why = kNoBreak;
+        if (why.empty() && !w.Carries(lines[i])) why = kNoBreak;
         if (!why.empty()) return "its " + std::string(kind) + " " + std::to_string(i + 1) + " " + why;
     }
     if (!lines.empty() && lines.back().empty())
@@ -210,8 +210,8 @@ bool ReadQuestions(WRITER& w, const DBFILE& db, const std::vector<INDEXENTRY>& i
             return w.Fail(question + dbformat::FaultText(fault));
         }
         if (e.Weight < 1) return w.Fail(question + "its weight is " + std::to_string(e.Weight) + ", below 1");
-        std::string why = LinesFault(t.Lines, false, w.cp437);
-        if (why.empty()) why = LinesFault(t.Answers, true, w.cp437);
+        std::string why = LinesFault(w, t.Lines, false);
+        if (why.empty()) why = LinesFault(w, t.Answers, true);
         if (!why.empty()) return w.Fail(question + why);
         // The compiler lays each question's text directly after the last.
         int64_t end = e.QuestionOffset;

@@ -93,11 +93,10 @@ void Index(EXPANSION& x, MACRO* m) {
 constexpr size_t kFirstBuckets = 64;
 static_assert(std::has_single_bit(kFirstBuckets));
 
-// Doubles the buckets once there are as many macros, and files them anew
+// Doubles the buckets, or makes the first ones, and files the macros anew
 // in the order of definition.
-void Grow(COMPILE& c, size_t macros) {
+void Grow(COMPILE& c) {
     std::vector<MACRO*>& Buckets = c.Expansion.Buckets;
-    if (macros <= Buckets.size()) return;
     Buckets.assign(Buckets.empty() ? kFirstBuckets : Buckets.size() * 2, nullptr);
     for (MACRO* m = c.Macros; m; m = m->next) Index(c.Expansion, m);
 }
@@ -183,7 +182,7 @@ TempWriteStop Expand(COMPILE& c, MACRO* macro, int32_t* lines) {
     TempWriteStop stop = TW_DONE;
     int32_t count = 0;
     for (MACROLINE* line = macro->body; line && count <= x.LineRoom; line = line->next) {
-        int32_t n = 0;
+        int32_t n;
         stop = WriteBodyLine(c, line, &n);
         if (stop != TW_DONE) break;
         count += n;
@@ -296,7 +295,7 @@ MACRO* MacroAdd(COMPILE& c, const char* name, size_t len) {
     size_t pair = StartPair(name);
     x.NameStarts[pair / 64] |= uint64_t(1) << (pair % 64);
     if (x.MacroCount > x.Buckets.size())
-        Grow(c, x.MacroCount);
+        Grow(c);
     else
         Index(x, macro);
     return macro;

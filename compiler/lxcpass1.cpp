@@ -104,9 +104,10 @@ bool NewAnswers(COMPILE& c) {
 // The argument line of a keyword: the next line, with its leading white
 // space gone when strip is set; false after the message when there is none.
 bool Argument(COMPILE& c, bool strip, const char* missing) {
-    bool got = GetLine(c) != nullptr;
-    if (got && strip) c.LineLen = StripLead(c.LineBuf, c.LineLen);
-    if (got && (!strip || c.LineLen > 0)) return true;
+    if (GetLine(c)) {
+        if (strip) c.LineLen = StripLead(c.LineBuf, c.LineLen);
+        if (!strip || c.LineLen > 0) return true;
+    }
     Complain(c, c.LineNo, "%s", missing);
     return false;
 }

@@ -85,7 +85,7 @@ bool FromUtf8(COMPILE& c, char* in, size_t n) {
     char* out = in;
     char32_t last = 0;
     int last_byte = 0;
-    while (p < end) {
+    for (;;) {
         const char* run = p;
         p = HighByte(p, end);
         std::memmove(out, run, size_t(p - run));

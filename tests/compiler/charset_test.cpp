@@ -32,6 +32,7 @@ TEST_F(Compile, UnicodeTextBecomesTheQuizsCharacterSet) {
         {"a NUL byte ends a line of plain text", "", std::string("abcdefghijklm\0tail", 18), "x", "abcdefghijklm",
          "x"},
         {"a NUL byte ends a line of UTF-8 text", "", std::string("caf\xC3\xA9\0tail", 9), "x", "caf\x82", "x"},
+        {"a lone 0x80 makes the file code page 437", "", "caf\xC3\xA9", "\x80", "caf\xC3\xA9", "\x80"},
         {"invalid UTF-8 is code page 437", "", "caf\xC3\xA9 or caf\xE9", "\xE9t\xE9", "caf\xC3\xA9 or caf\xE9",
          "\xE9t\xE9"},
         {"typographic quotes, dash and space become plain", "",
@@ -56,7 +57,8 @@ TEST_F(Compile, UnicodeTextBecomesTheQuizsCharacterSet) {
 
 // Bytes beyond ASCII and NUL bytes are seen wherever they stand: at any
 // place of the text's last bytes, and in a later piece of a long file; a
-// sequence cut short at the end makes the file code page 437.
+// sequence cut short at the end makes the file code page 437. No scan reads
+// past the last byte: a keyword there, with no line feed, is a keyword.
 TEST_F(Compile, EveryByteOfTheFileIsLookedAt) {
     std::string far;
     for (int i = 0; i < 1400; i++) far += std::string(50, 'c') + "\n";
@@ -69,6 +71,7 @@ TEST_F(Compile, EveryByteOfTheFileIsLookedAt) {
             {"Q=\nq\nA=\n" + a + "\xC3\xA9", a + "\x82"},
             {"Q=\nq\nA=\n" + a + std::string("b\0c", 3), a + "b"},
             {far + "Q=\nq\nA=\n" + a + "\xC3\xA9", a + "\x82"},
+            {far + "Q=\nq\nA=\n\xC3\xA9" + a + "\nC=", "\x82" + a},
             {"Q=\nq\nA=\n\xC3\xA9 " + a + "\xC3", "\xC3\xA9 " + a + "\xC3"},
         };
         for (auto& k : cases) {

@@ -134,6 +134,26 @@ TEST_F(Compile, ADumpWritesTheDefinitionLineForLine) {
                           "\nM=\nANSWER1\nx  y\n\nQ=\nq\nA=\nANSWER1\n");
 }
 
+// A time limit takes the shortest of its forms: seconds below a minute,
+// minutes below an hour.
+TEST_F(Compile, ADumpWritesATimeLimitInItsShortestForm) {
+    struct {
+        int16_t seconds;
+        const char* text;
+    } cases[] = {
+        {1, "1"}, {59, "59"}, {120, "2:00"}, {3599, "59:59"}, {3600, "1:00:00"}, {3661, "1:01:01"},
+    };
+    for (auto& k : cases) {
+        SCOPED_TRACE(k.seconds);
+        TestQuiz quiz;
+        quiz.time_limit = k.seconds;
+        Write("QUIZ.LXD", DatabaseBytes(quiz));
+        DUMPED d;
+        ASSERT_TRUE(DumpDatabase("QUIZ.LXD", false, d)) << d.why;
+        EXPECT_EQ(d.text, kHeading + "\nT=\n" + k.text + "\n");
+    }
+}
+
 // Standard output is fully buffered into a file, standard error is not: each
 // message still comes after the report written before it.
 TEST_F(Compile, MessagesFollowTheReportOnOneConsole) {

@@ -136,7 +136,7 @@ TEST_F(Compile, QuestionAndAnswerText) {
         {"macro lines in answers stand as written",
          "M=\nANS\nParis\nParis,   France\n\nQ=\nq\nA=\nANS\n", {"q"}, {"Paris", "Paris,   France"}},
         {"a name that begins with the last characters of code page 437",
-         "M=\n\xFE\xFF" "box\nbody\n\nQ=\n\xFE\xFF" "box\nA=\na\n", {"body"}, {"a"}},
+         "M=\n\xFF\xFF" "box\nbody\n\nQ=\n\xFF\xFF" "box\nA=\na\n", {"body"}, {"a"}},
         {"a name with a blank never matches", "M=\ntwo words\nbody\n\nQ=\ntwo words\nA=\na\n",
          {"two words"}, {"a"}},
         {"macro words match whole words only", "M=\nX\nbody\n\nQ=\nX, Xy\nA=\na\n", {"X, Xy"}, {"a"}},

@@ -218,6 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
                 false},
         Refusal{"WeightZero", Quiz([](TestQuiz& q) { q.questions[1].weight = 0; }),
                 "question 2: its weight is 0, below 1", false},
+        Refusal{"ShortTitleEndingInABlank", Quiz([](TestQuiz& q) { q.title = std::string(TITLE_MAX - 2, 't') + " "; }),
+                "the title ends with white space, which the compiler drops", false},
         Refusal{"TitleWithLeadingBlank", Quiz([](TestQuiz& q) { q.title = " Title"; }),
                 "the title begins with white space, which the compiler drops", false},
         Refusal{"SwitchOfTwo", Raw([](std::string& b) { Put16(b, 2 + 77, 2); }),

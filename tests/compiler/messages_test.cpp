@@ -136,6 +136,8 @@ TEST_F(Compile, WarningsForWhatNoStudentCanSeeOrAnswer) {
              "13 : Warning: Answer of 51 characters: the answer field takes 50\n" + p +
              "17 : Warning: Answer holds '/', the menu key, which the answer field cannot take\n" + p +
              "18 : Warning: Answer of 51 characters: the answer field takes 50\n"},
+        {"M=\nX\nbody\n\nQ=\nq\nA=\nX\nor/ X\n",
+         p + "9 : Warning: Answer holds '/', the menu key, which the answer field cannot take\n"},
         {"", p + "0 : Warning: No questions: the quiz cannot load the database\n"},
         {"N=\nEmpty\n", p + "2 : Warning: No questions: the quiz cannot load the database\n"},
         {"Comment\nq=\nQ=\nq\nA=\na\n  a=\n",

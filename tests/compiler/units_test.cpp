@@ -123,3 +123,27 @@ TEST(Lines, LineEndsAndTabsAreFoundWhereverTheyStand) {
         EXPECT_EQ(lines, (std::vector<std::string>{x + stop + "y", x, x + stop + "        " + x + "z"}));
     }
 }
+
+// A line without a tab is handed out where it stands in the text, never
+// copied; a line with tabs is widened in the run's own room, which goes
+// back with the text once pass one is done with it.
+TEST(Lines, OnlyALineWithTabsIsCopiedAndTheTextIsGivenBack) {
+    COMPILE c;
+    const std::string text = "plain line\nwith\ttab\nlast";
+    c.Source.Size = text.size();
+    c.Source.Text.reset(new char[text.size() + 1]);
+    std::memcpy(c.Source.Text.get(), text.data(), text.size());
+    const char* start = c.Source.Text.get();
+    EXPECT_EQ(GetLine(c), start);
+    const char* tabbed = GetLine(c);
+    EXPECT_EQ(tabbed, c.Source.Line.data());
+    EXPECT_STREQ(tabbed, "with    tab");
+    EXPECT_EQ(GetLine(c), start + 20);
+    EXPECT_STREQ(c.LineBuf, "last");
+    SourceFree(c);
+    EXPECT_EQ(c.Source.Text, nullptr);
+    EXPECT_EQ(c.Source.Size, 0u);
+    EXPECT_EQ(c.Source.Line.capacity(), std::string().capacity());
+    EXPECT_EQ(c.LineBuf, nullptr);
+    EXPECT_EQ(GetLine(c), nullptr);
+}
