@@ -127,8 +127,8 @@ TEST_F(DatabaseReader, ChecksEachEntryAtTheEndsOfItsRange) {
         DbFault fault;
     };
     const Case cases[] = {
-        {0, -1, DbFault::QUESTION_LINES},           {0, QUESTION_LINES + 1, DbFault::QUESTION_LINES},
-        {0, QUESTION_LINES, DbFault::NONE},         {2, start - 1, DbFault::QUESTION_OUTSIDE},
+        {0, -1, DbFault::QUESTION_LINES},           {0, 17, DbFault::QUESTION_LINES},   // 16 lines at most
+        {0, 16, DbFault::NONE},                     {2, start - 1, DbFault::QUESTION_OUTSIDE},
         {2, start, DbFault::NONE},                  {2, size, DbFault::NONE},
         {2, size + 1, DbFault::QUESTION_OUTSIDE},   {8, start - 1, DbFault::ANSWER_OUTSIDE},
         {8, size + 1, DbFault::ANSWER_OUTSIDE},     {8, size, DbFault::ANSWER_LINES},
