@@ -42,21 +42,23 @@ const std::vector<uint8_t> kHeaderImage = Image(DBHEADER_BYTES, {
     {85, {'S', '.', 'T', 'X', 'T'}},
 });
 
-}  // namespace
-
-TEST(DatabaseLayout, HeaderIsItsFieldsAtTheirOffsets) {
-    std::vector<uint8_t> image(DBHEADER_BYTES, kStale);
-    dbformat::EncodeHeader(Header(), image.data());
-    EXPECT_EQ(image, kHeaderImage);
-
-    // Read back and written again, each field comes to the same bytes.
-    DBHEADER h;
-    std::memset(&h, kStale, sizeof h);
-    dbformat::DecodeHeader(kHeaderImage.data(), h);
-    image.assign(DBHEADER_BYTES, kStale);
-    dbformat::EncodeHeader(h, image.data());
-    EXPECT_EQ(image, kHeaderImage);
+// The record written is these bytes; read back and written again, each
+// field comes to the same bytes.
+template <typename Record>
+void ExpectLayout(const Record& record, const std::vector<uint8_t>& want, void (*encode)(const Record&, uint8_t*),
+                  void (*decode)(const uint8_t*, Record&)) {
+    std::vector<uint8_t> image(want.size(), kStale);
+    encode(record, image.data());
+    EXPECT_EQ(image, want);
+    Record back;
+    std::memset(&back, kStale, sizeof back);
+    decode(want.data(), back);
+    image.assign(want.size(), kStale);
+    encode(back, image.data());
+    EXPECT_EQ(image, want);
 }
+
+}  // namespace
 
 // Strings that fill their fields to the last byte end one short of it.
 TEST(DatabaseLayout, HeaderStringsEndWithinTheirFields) {
@@ -67,20 +69,11 @@ TEST(DatabaseLayout, HeaderStringsEndWithinTheirFields) {
     EXPECT_EQ(std::string(h.ScoreFile), std::string(64, 'x'));
 }
 
-TEST(DatabaseLayout, IndexEntryIsItsFieldsAtTheirOffsets) {
-    const INDEXENTRY e{0x0102, 0x03040506, -1, 0x0708090A, -0x0B0C};
-    const std::vector<uint8_t> want = {0x02, 0x01, 0x06, 0x05, 0x04, 0x03, 0xFF,
-                                       0xFF, 0x0A, 0x09, 0x08, 0x07, 0xF4, 0xF4};
-    std::vector<uint8_t> image(INDEXENTRY_BYTES, kStale);
-    dbformat::EncodeEntry(e, image.data());
-    EXPECT_EQ(image, want);
-
-    INDEXENTRY back;
-    std::memset(&back, kStale, sizeof back);
-    dbformat::DecodeEntry(want.data(), back);
-    image.assign(INDEXENTRY_BYTES, kStale);
-    dbformat::EncodeEntry(back, image.data());
-    EXPECT_EQ(image, want);
+TEST(DatabaseLayout, HeaderAndIndexEntryAreTheirFieldsAtTheirOffsets) {
+    ExpectLayout(Header(), kHeaderImage, dbformat::EncodeHeader, dbformat::DecodeHeader);
+    ExpectLayout(INDEXENTRY{0x0102, 0x03040506, -1, 0x0708090A, -0x0B0C},
+                 {0x02, 0x01, 0x06, 0x05, 0x04, 0x03, 0xFF, 0xFF, 0x0A, 0x09, 0x08, 0x07, 0xF4, 0xF4},
+                 dbformat::EncodeEntry, dbformat::DecodeEntry);
 }
 
 TEST(HelpLayout, HeaderAndTopicAreTheirFieldsAtTheirOffsets) {
