@@ -276,5 +276,15 @@ TEST_F(Lexscore, DiscriminationFromTenCompletedReportsOn) {
             << ran.out;
         EXPECT_EQ(ran.out.find("Discrimination needs 10 completed reports; there are 9.") != std::string::npos,
                   completed == 9);
+        // Everybody right: no spread, so an index of none.
+        const std::string n = std::to_string(completed);
+        const std::string row =
+            "      Q1" + std::string(10 - n.size(), ' ') + n + std::string(7 - n.size(), ' ') + n + "   100.00%   50.00";
+        EXPECT_NE(ran.out.find(row + (completed == 10 ? "               -\n" : "\n")), std::string::npos) << ran.out;
+        ran = RunLexscore({"--html", "CLASS.TXT"});
+        EXPECT_EQ(ran.out.find("<td class=\"num\">50.00</td><td class=\"discrimination\">-</td></tr>") !=
+                      std::string::npos,
+                  completed == 10)
+            << ran.out;
     }
 }

@@ -39,14 +39,8 @@ TEST_F(ClassDatabase, ItemAnalysisNamesEachQuestionAndItsAnswer) {
     Ran ran = RunLexscore({"class/SCORES.TXT"});
     EXPECT_EQ(ran.status, 0);
     EXPECT_EQ(ran.err, "");
-    EXPECT_NE(ran.out.find("Most missed: Q4 (6 of 11 wrong), Q2 (5 of 11 wrong), Q3 (5 of 11 wrong), Q1 (2 of 12 wrong)\n"
-                           "  Q4    <b>Bold</b> & \"quoted\": which tag?  Answer: b\n"
-                           "  Q2    -7 + 4 = ?  Answer: -3\n"
-                           "  Q3    Which city is the capital of France?  Answer: Paris\n"
-                           "  Q1    What is 2 + 3?  Answer: 5\n"),
-              std::string::npos)
-        << ran.out;
-    EXPECT_NE(ran.out.find(kNamed), std::string::npos) << ran.out;
+    // Byte for byte: the texts of the most missed questions and of each row.
+    EXPECT_EQ(ran.out, ScoresFile("golden/class-table.out"));
 }
 
 // Where the database comes from, and what happens when it does not fit:
@@ -169,6 +163,7 @@ TEST_F(ClassDatabase, HtmlPageEscapesEveryTextAndLoadsNothing) {
     EXPECT_EQ(ran.status, 0);
     EXPECT_EQ(ran.err, "");
     const std::string page = ran.out;
+    EXPECT_EQ(page, ScoresFile("golden/class-page.html"));
     EXPECT_EQ(page.find("<!DOCTYPE html>\n"), 0u);
     EXPECT_NE(page.find("</html>\n"), std::string::npos);
     std::string lower = page;
