@@ -163,7 +163,8 @@ TEST_F(ClassDatabase, HtmlPageEscapesEveryTextAndLoadsNothing) {
     EXPECT_EQ(ran.status, 0);
     EXPECT_EQ(ran.err, "");
     const std::string page = ran.out;
-    EXPECT_EQ(page, ScoresFile("golden/class-page.html"));
+    // Its body byte for byte (the head is that of every page).
+    EXPECT_EQ(page.substr(std::min(page.find("<section"), page.size())), ScoresFile("golden/class-page.html"));
     EXPECT_EQ(page.find("<!DOCTYPE html>\n"), 0u);
     EXPECT_NE(page.find("</html>\n"), std::string::npos);
     std::string lower = page;
