@@ -76,13 +76,13 @@ TEST_F(DatabaseReader, CutsLongLinesButCountsThemWhole) {
     ASSERT_EQ(dbformat::ReadText(db, e, text, 76), DbFault::NONE);
     EXPECT_EQ(text.Lines, (std::vector<std::string>{std::string(76, 'q'), "next"}));
     EXPECT_EQ(text.Longest, 300u);
-    // Without a width, TEXT_LINE_MAX.
-    quiz.questions[0].lines[0].assign(dbformat::TEXT_LINE_MAX + 1, 'q');
+    // Without a width, 4096 characters.
+    quiz.questions[0].lines[0].assign(4097, 'q');
     dbformat::CloseDatabase(db);
     Open(DatabaseBytes(quiz));
     ASSERT_EQ(dbformat::ReadIndex(db, &e), DbFault::NONE);
     ASSERT_EQ(dbformat::ReadText(db, e, text), DbFault::NONE);
-    EXPECT_EQ(text.Lines[0], std::string(dbformat::TEXT_LINE_MAX, 'q'));
+    EXPECT_EQ(text.Lines[0], std::string(4096, 'q'));
     // The longest of this question's lines alone.
     quiz.questions[0] = {{"", ""}, {""}, 1};
     dbformat::CloseDatabase(db);
