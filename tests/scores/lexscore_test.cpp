@@ -178,6 +178,9 @@ TEST_F(Lexscore, SummaryOfAnUnfinishedClass) {
                            "no scores to sum up.</p>\n<h3>Item analysis</h3>"),
               std::string::npos)
         << ran.out;
+    EXPECT_NE(ran.out.find("<p class=\"skipped\">Skipped: 1 damaged report (see the warnings)</p>\n"),
+              std::string::npos)
+        << ran.out;
 }
 
 TEST_F(Lexscore, HelpVersionAndUsageErrors) {
