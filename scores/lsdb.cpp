@@ -102,10 +102,10 @@ std::string lower(std::string s) {
 bool listed(DBFINDER& finder, const std::string& folder, const std::string& name) {
     auto [at, fresh] = finder.folders.try_emplace(folder);
     if (fresh) {
+        // Read to its end, the search frees itself.
         DOSFIND f;
         for (int found = dos_findfirst((folder + "*").c_str(), &f); found == 0; found = dos_findnext(&f))
             at->second.insert(lower(f.name));
-        dos_findclose(&f);
     }
     return at->second.count(lower(name)) > 0;
 }

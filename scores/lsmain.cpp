@@ -54,13 +54,13 @@ std::string student_key(const SCOREREPORT& r) {
     return DatabaseKey(r) + '\0' + name;
 }
 
-// A pass over all files; each kept report goes to Use.
+// A pass over all files, made once; each kept report goes to Use.
 class Pass : public scoreformat::Reader::Sink {
 public:
     explicit Pass(Run& run, bool warn = false) : run_(run), warn_(warn) {}
 
     void Over() {
-        for (file_ = 0; file_ < run_.opt.files.size(); file_++) {
+        for (; file_ < run_.opt.files.size(); file_++) {
             if (!run_.readable[file_]) continue;
             const char* name = run_.opt.files[file_].c_str();
             if (!ScanFile(name, *this)) {
@@ -96,7 +96,7 @@ protected:
 
 private:
     bool warn_;
-    size_t file_ = 0;
+    size_t file_ = 0;   // the file being read
 };
 
 // The first reading for --last and --csv: each student's last report, and

@@ -76,13 +76,13 @@ TEST_F(DatabaseReader, CutsLongLinesButCountsThemWhole) {
     ASSERT_EQ(dbformat::ReadText(db, e, text, 76), DbFault::NONE);
     EXPECT_EQ(text.Lines, (std::vector<std::string>{std::string(76, 'q'), "next"}));
     EXPECT_EQ(text.Longest, 300u);
-    // Without a width, TEXT_LINE_MAX.
-    quiz.questions[0].lines[0].assign(dbformat::TEXT_LINE_MAX + 1, 'q');
+    // Without a width, 4096 characters.
+    quiz.questions[0].lines[0].assign(4097, 'q');
     dbformat::CloseDatabase(db);
     Open(DatabaseBytes(quiz));
     ASSERT_EQ(dbformat::ReadIndex(db, &e), DbFault::NONE);
     ASSERT_EQ(dbformat::ReadText(db, e, text), DbFault::NONE);
-    EXPECT_EQ(text.Lines[0], std::string(dbformat::TEXT_LINE_MAX, 'q'));
+    EXPECT_EQ(text.Lines[0], std::string(4096, 'q'));
     // The longest of this question's lines alone.
     quiz.questions[0] = {{"", ""}, {""}, 1};
     dbformat::CloseDatabase(db);
@@ -127,8 +127,8 @@ TEST_F(DatabaseReader, ChecksEachEntryAtTheEndsOfItsRange) {
         DbFault fault;
     };
     const Case cases[] = {
-        {0, -1, DbFault::QUESTION_LINES},           {0, QUESTION_LINES + 1, DbFault::QUESTION_LINES},
-        {0, QUESTION_LINES, DbFault::NONE},         {2, start - 1, DbFault::QUESTION_OUTSIDE},
+        {0, -1, DbFault::QUESTION_LINES},           {0, 17, DbFault::QUESTION_LINES},   // 16 lines at most
+        {0, 16, DbFault::NONE},                     {2, start - 1, DbFault::QUESTION_OUTSIDE},
         {2, start, DbFault::NONE},                  {2, size, DbFault::NONE},
         {2, size + 1, DbFault::QUESTION_OUTSIDE},   {8, start - 1, DbFault::ANSWER_OUTSIDE},
         {8, size + 1, DbFault::ANSWER_OUTSIDE},     {8, size, DbFault::ANSWER_LINES},

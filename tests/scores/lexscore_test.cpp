@@ -178,6 +178,9 @@ TEST_F(Lexscore, SummaryOfAnUnfinishedClass) {
                            "no scores to sum up.</p>\n<h3>Item analysis</h3>"),
               std::string::npos)
         << ran.out;
+    EXPECT_NE(ran.out.find("<p class=\"skipped\">Skipped: 1 damaged report (see the warnings)</p>\n"),
+              std::string::npos)
+        << ran.out;
 }
 
 TEST_F(Lexscore, HelpVersionAndUsageErrors) {
@@ -264,17 +267,55 @@ TEST_F(Lexscore, DatabaseNamedWithADriveOrAFolderIsNotOpened) {
     }
 }
 
-// The discrimination index needs 10 completed reports.
+// The discrimination index needs 10 completed reports. Of the class, the
+// first five get Q1 right, the first three Q2, the last ones Q3 and everybody
+// Q4: Q3 goes against the rest, and Q4 has no spread to show an index of.
 TEST_F(Lexscore, DiscriminationFromTenCompletedReportsOn) {
-    for (int completed : {9, 10}) {
+    struct Case {
+        int completed;
+        std::vector<std::string> rows;   // of the table, the item CSV and the page
+    };
+    const Case cases[] = {
+        {9,
+         {"      Q1         9      5    55.56%   25.00\n", "      Q2         9      3    33.33%   25.00\n",
+          "      Q3         9      2    22.22%   25.00\n", "      Q4         9      9   100.00%   25.00\n",
+          "\r\nSmall,SMALL.LXD,3,,,9,2,22.22,\r\n", "<td class=\"num\">25.00</td></tr>\n"}},
+        {10,
+         {"      Q1        10      5    50.00%   25.00            0.00\n",
+          "      Q2        10      3    30.00%   25.00            0.33\n",
+          "      Q3        10      3    30.00%   25.00           -0.60  negative: check the question\n",
+          "      Q4        10     10   100.00%   25.00               -\n",
+          "\r\nSmall,SMALL.LXD,3,,,10,3,30.00,-0.60\r\n", "\r\nSmall,SMALL.LXD,4,,,10,10,100.00,\r\n",
+          "<tr class=\"negative\"><td>Q3</td>", "<td class=\"discrimination\">0.33</td></tr>\n",
+          "<td class=\"discrimination\">-</td></tr>\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.completed);
         std::string file;
-        for (int i = 0; i < completed; i++) file += Report("Student " + std::to_string(i));
+        for (int i = 0; i < c.completed; i++) {
+            SCOREREPORT r;
+            r.student = "Student " + std::to_string(i);
+            r.title = "Small";
+            r.dbfile = "SMALL.LXD";
+            r.questions = 4;
+            r.possible = 4;
+            r.cells = {i < 5 ? 2500 : CELL_WRONG, i < 3 ? 2500 : CELL_WRONG, i >= 7 ? 2500 : CELL_WRONG, 2500};
+            r.awarded = uint32_t(std::count(r.cells.begin(), r.cells.end(), 2500));
+            r.score = uint16_t(r.awarded * 2500);
+            file += Dos(scoreformat::ReportText(r));
+        }
         scratch.Write("CLASS.TXT", file);
         Ran ran = RunLexscore({"CLASS.TXT"});
         EXPECT_EQ(ran.out.find("Question  Answered  Right  Facility  Points  Discrimination\n") != std::string::npos,
-                  completed == 10)
+                  c.completed == 10)
             << ran.out;
         EXPECT_EQ(ran.out.find("Discrimination needs 10 completed reports; there are 9.") != std::string::npos,
-                  completed == 9);
+                  c.completed == 9);
+        const std::string shown =
+            ran.out + RunLexscore({"--items", "CLASS.TXT"}).out + RunLexscore({"--html", "CLASS.TXT"}).out;
+        for (const std::string& row : c.rows) EXPECT_NE(shown.find(row), std::string::npos) << row << shown;
+        // Below 10, no index at all, not even where one could be worked out.
+        for (const char* index : {"check the question", "<tr class=\"negative\">", "class=\"discrimination\""})
+            EXPECT_EQ(shown.find(index) != std::string::npos, c.completed == 10) << index;
     }
 }

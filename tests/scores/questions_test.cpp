@@ -4,6 +4,7 @@
 // from reports and databases never act as formulas or markup.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "tests/scores/score_fixture.h"
 
@@ -39,14 +40,8 @@ TEST_F(ClassDatabase, ItemAnalysisNamesEachQuestionAndItsAnswer) {
     Ran ran = RunLexscore({"class/SCORES.TXT"});
     EXPECT_EQ(ran.status, 0);
     EXPECT_EQ(ran.err, "");
-    EXPECT_NE(ran.out.find("Most missed: Q4 (6 of 11 wrong), Q2 (5 of 11 wrong), Q3 (5 of 11 wrong), Q1 (2 of 12 wrong)\n"
-                           "  Q4    <b>Bold</b> & \"quoted\": which tag?  Answer: b\n"
-                           "  Q2    -7 + 4 = ?  Answer: -3\n"
-                           "  Q3    Which city is the capital of France?  Answer: Paris\n"
-                           "  Q1    What is 2 + 3?  Answer: 5\n"),
-              std::string::npos)
-        << ran.out;
-    EXPECT_NE(ran.out.find(kNamed), std::string::npos) << ran.out;
+    // Byte for byte: the texts of the most missed questions and of each row.
+    EXPECT_EQ(ran.out, ScoresFile("golden/class-table.out"));
 }
 
 // Where the database comes from, and what happens when it does not fit:
@@ -104,28 +99,37 @@ TEST_F(ClassDatabase, DatabaseIsUsedOnlyWhenItIsTheReportsOne) {
 }
 
 // A long question is cut to the class table's width, its answer kept whole
-// when short, cut to half the room when long.
+// when short, cut to half the room when long: under its row of figures and
+// in the list of the most missed, which gives it two columns more.
 TEST(QuestionText, LongTextIsCutToTheTableWidth) {
     const std::string heading = "Student                                     Score  Termination  Started  "
                                 "            Elapsed   Points";
-    const size_t room = heading.size() - 10 - std::string("  Answer: ").size();
+    const size_t room = heading.size() - 10 - std::string("  Answer: ").size();   // under the figures
     struct Case {
-        std::string text, answer, line;
+        std::string text, answer;
+        std::function<std::string(size_t width)> line;   // the line in a room of this width
     };
     const Case cases[] = {
-        {"ab" + std::string(198, 'x'), "the answer", "ab" + std::string(room - 10 - 3, 'x') + "\u2026  Answer: the answer"},
+        {"ab" + std::string(198, 'x'), "the answer",
+         [](size_t width) { return "ab" + std::string(width - 10 - 3, 'x') + "\u2026  Answer: the answer"; }},
         {std::string(200, 'x'), std::string(200, 'y'),
-         std::string(room - room / 2 - 1, 'x') + "\u2026  Answer: " + std::string(room / 2 - 1, 'y') + "\u2026"},
-        {"short", std::string(200, 'y'), "short  Answer: " + std::string(room - 5 - 1, 'y') + "\u2026"},
-        {std::string(room - 3, 'x'), "abc", std::string(room - 3, 'x') + "  Answer: abc"},   // just fits
+         [](size_t width) {
+             return std::string(width - width / 2 - 1, 'x') + "\u2026  Answer: " + std::string(width / 2 - 1, 'y') +
+                    "\u2026";
+         }},
+        {"short", std::string(200, 'y'),
+         [](size_t width) { return "short  Answer: " + std::string(width - 5 - 1, 'y') + "\u2026"; }},
+        {std::string(room - 3, 'x'), "abc", [room](size_t) { return std::string(room - 3, 'x') + "  Answer: abc"; }},
     };
     for (const Case& c : cases) {
         DBSTATS db;
         db.questions = 1;
         db.items.resize(1);
+        db.items[0].answered = 1;   // and missed
         OUTPUT out;
         TerminalPrinter(out)->Items(db, {{c.text, c.answer}});
-        EXPECT_NE(out.text.find("\n" + std::string(10, ' ') + c.line + "\n"), std::string::npos) << out.text;
+        EXPECT_NE(out.text.find("\n" + std::string(10, ' ') + c.line(room) + "\n"), std::string::npos) << out.text;
+        EXPECT_NE(out.text.find("\n  Q1    " + c.line(room + 2) + "\n"), std::string::npos) << out.text;
     }
 }
 
@@ -169,6 +173,8 @@ TEST_F(ClassDatabase, HtmlPageEscapesEveryTextAndLoadsNothing) {
     EXPECT_EQ(ran.status, 0);
     EXPECT_EQ(ran.err, "");
     const std::string page = ran.out;
+    // Its body byte for byte (the head is that of every page).
+    EXPECT_EQ(page.substr(std::min(page.find("<section"), page.size())), ScoresFile("golden/class-page.html"));
     EXPECT_EQ(page.find("<!DOCTYPE html>\n"), 0u);
     EXPECT_NE(page.find("</html>\n"), std::string::npos);
     std::string lower = page;

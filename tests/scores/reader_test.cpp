@@ -74,6 +74,52 @@ TEST(ScoreReport, ReadsBackToTheFiguresItWasWrittenFrom) {
     EXPECT_EQ(ReadReports(Dos(text + text)).lines, (std::vector<int32_t>{1, 22}));
 }
 
+// The report byte for byte: a filled one, and one of nothing but defaults
+// (the epoch, no questions: a matrix without rows).
+TEST(ScoreReport, IsWrittenLineByLine) {
+    const std::string rule(70, '*');
+    EXPECT_EQ(scoreformat::ReportText(Sample()),
+              "Student Name:         Ann Lee\n"
+              "Database Name:        Capitals\n"
+              "Final Score:          58.33%\n"
+              "Termination:          TIME LIMIT\n"
+              "\n"
+              "Started:              Wednesday, September 20, 1989, 2:05:09 pm\n"
+              "Completed:            Wednesday, September 20, 1989, 3:07:14 pm\n"
+              "Elapsed Time:         00:59:59\n"
+              "\n"
+              "Database File:        CAPITALS.LXD\n"
+              "Total Questions:      12\n"
+              "Possible Points:      12\n"
+              "Points Awarded:       7\n"
+              "\n"
+              "Point Matrix:\n"
+              "               1     2     3     4     5     6     7     8     9    10\n"
+              "0001-0010   8.33  8.33   ---  8.33  8.33   ???  8.33  8.33   ---  8.33\n"
+              "0011-0020    ???  8.33\n"
+              "\n" +
+                  rule + "\n\n");
+    EXPECT_EQ(scoreformat::ReportText(SCOREREPORT{}),
+              "Student Name:         \n"
+              "Database Name:        \n"
+              "Final Score:          0.00%\n"
+              "Termination:          Completed\n"
+              "\n"
+              "Started:              Thursday, January 1, 1970, 12:00:00 am\n"
+              "Completed:            Thursday, January 1, 1970, 12:00:00 am\n"
+              "Elapsed Time:         00:00:00\n"
+              "\n"
+              "Database File:        \n"
+              "Total Questions:      0\n"
+              "Possible Points:      0\n"
+              "Points Awarded:       0\n"
+              "\n"
+              "Point Matrix:\n"
+              "               1     2     3     4     5     6     7     8     9    10\n"
+              "\n" +
+                  rule + "\n\n");
+}
+
 // 12 am is the hour after midnight, 12 pm the hour after noon.
 TEST(ScoreReport, MidnightAndNoonReadBackAsTheirHours) {
     SCOREREPORT r = Sample();
@@ -220,6 +266,24 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"minutes", [](auto& l) { Set(l, 7, "01:60:00"); }, "8: Elapsed Time out of range, report skipped\n"},
         Damage{"month", [](auto& l) { Set(l, 5, "Wednesday, Septober 20, 1989, 2:05:09 pm"); },
                "6: Started unreadable, report skipped\n"},
+        // Each part of a date missing, or of one digit where two are
+        // written, while what follows it still reads.
+        Damage{"no weekday", [](auto& l) { Set(l, 5, "September 20, 1989, 2:05:09 pm"); },
+               "6: Started unreadable, report skipped\n"},
+        Damage{"no month", [](auto& l) { Set(l, 5, "Wednesday, 20, 1989, 2:05:09 pm"); },
+               "6: Started unreadable, report skipped\n"},
+        Damage{"no day", [](auto& l) { Set(l, 5, "Wednesday, September , 1989, 2:05:09 pm"); },
+               "6: Started unreadable, report skipped\n"},
+        Damage{"no year", [](auto& l) { Set(l, 5, "Wednesday, September 20, , 2:05:09 pm"); },
+               "6: Started unreadable, report skipped\n"},
+        Damage{"no hour", [](auto& l) { Set(l, 5, "Wednesday, September 20, 1989, :05:09 pm"); },
+               "6: Started unreadable, report skipped\n"},
+        Damage{"one-digit minute", [](auto& l) { Set(l, 5, "Wednesday, September 20, 1989, 2:5:09 pm"); },
+               "6: Started unreadable, report skipped\n"},
+        Damage{"one-digit second", [](auto& l) { Set(l, 6, "Wednesday, September 20, 1989, 3:07:4 pm"); },
+               "7: Completed unreadable, report skipped\n"},
+        Damage{"text after the time", [](auto& l) { Set(l, 6, "Wednesday, September 20, 1989, 3:07:14 pm."); },
+               "7: Completed unreadable, report skipped\n"},
         Damage{"day 0", [](auto& l) { Set(l, 5, "Wednesday, September 0, 1989, 2:05:09 pm"); },
                "6: Started unreadable, report skipped\n"},
         Damage{"day 32", [](auto& l) { Set(l, 5, "Wednesday, September 32, 1989, 2:05:09 pm"); },
@@ -235,6 +299,10 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"one digit of hours", [](auto& l) { Set(l, 7, "1:00:00"); },
                "8: Elapsed Time unreadable, report skipped\n"},
         Damage{"seconds", [](auto& l) { Set(l, 7, "01:00:60"); }, "8: Elapsed Time out of range, report skipped\n"},
+        Damage{"one-digit minutes", [](auto& l) { Set(l, 7, "01:5:00"); },
+               "8: Elapsed Time unreadable, report skipped\n"},
+        Damage{"one-digit seconds", [](auto& l) { Set(l, 7, "01:00:5"); },
+               "8: Elapsed Time unreadable, report skipped\n"},
         Damage{"seven-digit hours", [](auto& l) { Set(l, 7, "1234567:00:00"); },
                "8: Elapsed Time unreadable, report skipped\n"},
         Damage{"no questions", [](auto& l) { Set(l, 10, "0"); },
@@ -249,6 +317,8 @@ INSTANTIATE_TEST_SUITE_P(
                "11: Total Questions unreadable, report skipped\n"},
         Damage{"huge number", [](auto& l) { Set(l, 10, "99999999999"); },
                "11: Total Questions unreadable, report skipped\n"},
+        Damage{"text after a number", [](auto& l) { Set(l, 10, "12 questions"); },
+               "11: Total Questions unreadable, report skipped\n"},
         Damage{"fewer points than questions", [](auto& l) { Set(l, 11, "11"); },
                "12: Possible Points out of range, report skipped\n"},
         Damage{"more points than the weight limit allows", [](auto& l) { Set(l, 11, "393205"); },
@@ -259,6 +329,15 @@ INSTANTIATE_TEST_SUITE_P(
                "3: Final Score unreadable, report skipped\n"},
         Damage{"score above 100", [](auto& l) { Set(l, 2, "100.01%"); },
                "3: Final Score out of range, report skipped\n"},
+        Damage{"score without its whole part", [](auto& l) { Set(l, 2, ".33%"); },
+               "3: Final Score unreadable, report skipped\n"},
+        Damage{"score of one decimal", [](auto& l) { Set(l, 2, "58.3%"); },
+               "3: Final Score unreadable, report skipped\n"},
+        Damage{"score without %", [](auto& l) { Set(l, 2, "58.33"); }, "3: Final Score unreadable, report skipped\n"},
+        Damage{"termination word and more", [](auto& l) { Set(l, 3, "TIME LIMITS"); },
+               "4: unknown termination word, report skipped\n"},
+        Damage{"no termination word", [](auto& l) { Set(l, 3, ""); },
+               "4: unknown termination word, report skipped\n"},
         Damage{"row short", [](auto& l) { l[16].resize(l[16].size() - 6); },
                "17: matrix row with 9 cells, 10 expected, report skipped\n"},
         Damage{"row long", [](auto& l) { l[17] += "   ---"; },
@@ -280,6 +359,8 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"cell above 100", [](auto& l) { l[16].replace(16, 6, "100.01"); },
                "17: matrix cell out of range, report skipped\n"},
         Damage{"rule missing", [](auto& l) { l.erase(l.begin() + 19); },
+               "20: no closing line of asterisks, report skipped\n"},
+        Damage{"rule of its length edited", [](auto& l) { l[19][69] = '-'; },
                "20: no closing line of asterisks, report skipped\n"},
         Damage{"heading edited", [](auto& l) { l[15].pop_back(); }, "16: no matrix heading, report skipped\n"},
         Damage{"empty line missing", [](auto& l) { l.erase(l.begin() + 4); },
@@ -318,7 +399,7 @@ TEST(ScoreReport, LastLineWithoutItsEndLeavesTheReportIncomplete) {
     EXPECT_EQ(back.skipped, (std::vector<std::string>{"22: not part of a report, skipped"}));
 }
 
-// A line of LINE_LIMIT characters is read, one longer is damage, however
+// A line of 256 characters is read, one longer is damage, however
 // the bytes come in pieces and whichever line end they have.
 TEST(ScoreReport, LinesUpToTheLimitAreRead) {
     for (bool dos : {false, true})
@@ -329,7 +410,7 @@ TEST(ScoreReport, LinesUpToTheLimitAreRead) {
                 return dos ? Dos(text) : text;
             };
             SCOREREPORT r = Sample();
-            r.student.assign(scoreformat::Reader::LINE_LIMIT - SCORE_LABEL_WIDTH, 'x');
+            r.student.assign(256 - SCORE_LABEL_WIDTH, 'x');   // a line of 256 characters
             ReadBack back = ReadReports(bytes(r), piece);
             ASSERT_EQ(back.reports.size(), 1u);
             EXPECT_EQ(back.reports[0].student, r.student);
@@ -353,12 +434,12 @@ TEST(ScoreReport, DateTextKeepsToItsField) {
 }
 
 // A finished reader starts the next file afresh: its lines count from 1 and
-// nothing of the last file's open report is left.
+// nothing of the last file's open report, nor of its last line, is left.
 TEST(ScoreReport, AFinishedReaderReadsTheNextFileAfresh) {
     const std::string text = scoreformat::ReportText(Sample());
     ReadBack back;
     scoreformat::Reader reader(back);
-    reader.Feed(text.data(), text.find("Point Matrix:"));
+    reader.Feed(text.data(), text.find("Point Matrix:") + 5);
     reader.Finish();
     reader.Feed(text.data(), text.size());
     reader.Finish();
