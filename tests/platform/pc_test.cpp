@@ -287,6 +287,28 @@ TEST(Clocks, TimeToTheNextSecondIsOneToAThousandMilliseconds) {
     pc_set_front(nullptr);
 }
 
+// A front that keeps no clock of its own counts to the next second from its
+// time of day.
+TEST(Clocks, NextSecondFollowsTheTimeOfDayByDefault) {
+    struct DayFront : PcFront {
+        uint32_t day = 0;
+        void Show() override {}
+        int ReadKey(int) override { return KEY_NONE; }
+        uint32_t DayMillis() override { return day; }
+        int32_t CalendarTime() override { return 0; }
+        void Sleep(int) override {}
+        [[noreturn]] void Exit(int status) override { throw PcExit{status}; }
+    } front;
+    const struct {
+        uint32_t day;
+        int32_t next;
+    } cases[] = {{1'234'567, 433}, {5'000, 1000}, {999, 1}, {0, 1000}};
+    for (const auto& c : cases) {
+        front.day = c.day;
+        EXPECT_EQ(front.MillisToNextSecond(), c.next) << c.day;
+    }
+}
+
 // Without a front, an idle tick and a pause sleep on the host's clock, and
 // nothing asks the program to end.
 TEST(Clocks, WithoutAFrontTheHostSleeps) {
