@@ -59,9 +59,9 @@ TEST(VideoMemory, AccessOutsideASegmentReadsZeroAndWritesNothing) {
     EXPECT_EQ(dst[1], 'b');
     EXPECT_EQ(dst[2], 0);
     EXPECT_EQ(dst[3], 0);
-    pc_vread(0xC000, 0, dst, 4);
+    pc_vread(0xC000, 2, dst, 4);
     EXPECT_EQ(dst[0] | dst[1] | dst[2] | dst[3], 0);
-    pc_vwrite(0xC000, 0, src, 4);
+    pc_vwrite(0xC000, 2, src, 4);
     pc_vwrite(SEG_COLOUR, VIDEO_SEG_BYTES, src, 4);
     EXPECT_EQ(pc_peek(SEG_MONO, 0), ' ');
 }
