@@ -396,7 +396,7 @@ TEST(ShortTerminal, LeavesOutARowThatHoldsOnlyBoxLines) {
         {"text at the bottom, border on top", 24, "\xda\xc4\xbf", "Press", 1, 24},
         {"text on both", 24, "Menu", "Press", 0, 24},
         {"a letter alone at the left edge", 24, "M", "Press", 0, 24},
-        {"edges of the box glyphs", 24, "Menu", "\xb3\xda\xff", 0, 24},
+        {"edges of the box glyphs", 24, "", "\xb3\xda\xff", 0, 24},
         {"shade below the box glyphs", 24, "", "\xb2", 1, 24},
         {"block above them", 24, "", "\xdb", 1, 24},
         {"NULs are blanks", 24, "", std::string("\0\0", 2), 0, 24},
