@@ -69,6 +69,15 @@ uint8_t* Memory(uint16_t seg) {
     return nullptr;
 }
 
+// The part of the n bytes at off that lies inside the segment: where it
+// starts, and its length in *len; null when none of it does.
+uint8_t* Inside(uint16_t seg, uint32_t off, size_t n, size_t* len) {
+    uint8_t* mem = Memory(seg);
+    if (!mem || off >= VIDEO_SEG_BYTES) return nullptr;
+    *len = std::min<size_t>(n, VIDEO_SEG_BYTES - off);
+    return mem + off;
+}
+
 uint8_t* ActivePage() {
     return Memory(pc_video_segment()) + state.active_page * VIDEO_PAGE_BYTES;
 }
@@ -144,17 +153,13 @@ void pc_poke(uint16_t seg, uint32_t off, uint8_t value) {
 
 void pc_vread(uint16_t seg, uint32_t off, uint8_t* dst, size_t n) {
     std::memset(dst, 0, n);
-    uint8_t* mem = Memory(seg);
-    if (!mem || off >= VIDEO_SEG_BYTES) return;
-    size_t room = VIDEO_SEG_BYTES - off;
-    std::memcpy(dst, mem + off, n < room ? n : room);
+    size_t len;
+    if (const uint8_t* p = Inside(seg, off, n, &len)) std::memcpy(dst, p, len);
 }
 
 void pc_vwrite(uint16_t seg, uint32_t off, const uint8_t* src, size_t n) {
-    uint8_t* mem = Memory(seg);
-    if (!mem || off >= VIDEO_SEG_BYTES) return;
-    size_t room = VIDEO_SEG_BYTES - off;
-    std::memcpy(mem + off, src, n < room ? n : room);
+    size_t len;
+    if (uint8_t* p = Inside(seg, off, n, &len)) std::memcpy(p, src, len);
 }
 
 uint16_t pc_video_segment() {

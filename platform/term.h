@@ -139,8 +139,7 @@ struct TermShown {
     uint16_t cells[SCREEN_ROWS][SCREEN_COLS];   // character | attribute << 8
     bool valid = false;     // cells hold the screen; else all is drawn
     std::optional<int> cursor;   // 0 hidden, 1 normal, 2 very visible; none: not known
-    TermPen pen;
-    bool pen_known = false;
+    TermPen pen;   // set by the clear that a screen not valid starts with
     bool acs_on = false;
     std::optional<int> row, col;   // the terminal's cursor; none: not known
 };

@@ -95,7 +95,7 @@ public:
         } else {
             char acs = AcsChar(caps_, AcsLetter(ch));
             if (bool(acs) != s_.acs_on) Emit(acs ? caps_.smacs : caps_.rmacs);
-            s_.acs_on = acs != 0;
+            s_.acs_on = bool(acs);
             out_ += acs ? acs : Narrow(ch);
         }
         if (guard) Emit(caps_.smam);
@@ -132,7 +132,6 @@ public:
         Emit(caps_.sgr0);
         Emit(caps_.clear);
         s_.pen = TermPen{};
-        s_.pen_known = true;
         s_.acs_on = false;
         s_.row = s_.col = std::nullopt;
     }
@@ -167,13 +166,12 @@ private:
     // be turned off all at once, which resets the colours too.
     void SetPen(const TermPen& want) {
         TermPen& pen = s_.pen;
-        if (!s_.pen_known || (pen.bold && !want.bold) || (pen.blink && !want.blink) ||
-            (pen.rev && !want.rev) || (pen.ul && !want.ul)) {
+        if ((pen.bold && !want.bold) || (pen.blink && !want.blink) || (pen.rev && !want.rev) ||
+            (pen.ul && !want.ul)) {
             if (s_.acs_on) Emit(caps_.rmacs);
             s_.acs_on = false;
             Emit(caps_.sgr0);
             pen = TermPen{};
-            s_.pen_known = true;
         }
         if (want.bold && !pen.bold) Emit(caps_.bold);
         if (want.blink && !pen.blink) Emit(caps_.blink);

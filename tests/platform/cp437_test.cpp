@@ -137,9 +137,10 @@ TEST(Cp437, Utf8ToBytesNamesWhatItCannotHold) {
         {"", true, "", 0},
         {"5 \xE2\x82\xAC", false, "", 0x20AC},
         {"x\xE9y", false, "", 0xFFFD},
+        {std::string("a\0b", 3), true, std::string("a\0b", 3), 0},
     };
     for (auto& k : cases) {
-        std::string out;
+        std::string out = "left over";
         char32_t bad = 0;
         EXPECT_EQ(utf8_to_cp437(k.utf8, &out, &bad), k.ok) << k.utf8;
         if (k.ok) {

@@ -79,6 +79,28 @@ TEST(ConsoleFront, WithoutTerminalPrintsTheBoxAndTakesEnter) {
     EXPECT_EQ(err.Text(), pad + "╔═╗\n" + pad + "║•║\n" + pad + "╚═╝\nx\n");
 }
 
+// What the program wrote to standard output before comes before the screen
+// where both go to one file.
+TEST(ConsoleFront, OutputBeforeComesFirst) {
+    EXPECT_EXIT(
+        {
+            int null = open("/dev/null", O_RDONLY);
+            dup2(null, STDIN_FILENO);
+            FILE* both = std::tmpfile();
+            dup2(fileno(both), STDOUT_FILENO);
+            dup2(fileno(both), STDERR_FILENO);
+            std::setvbuf(stdout, nullptr, _IOFBF, 4096);
+            PcFront* front = pc_console_front();
+            Put(0, 0, "box");
+            std::fputs("before\n", stdout);
+            front->ReadKey(-1);
+            char text[32] = {};
+            if (pread(fileno(both), text, sizeof text - 1, 0) < 0) std::exit(2);
+            std::exit(std::strncmp(text, "before\nbox\n", 11) == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 // A write to a closed pipe or past the file size limit fails instead of
 // ending the compiler.
 TEST(ConsoleFront, PipeAndFileSizeSignalsAreIgnored) {
@@ -148,6 +170,27 @@ TEST(ConsoleFront, TerminalKeyIsOneByteWithSettingsPutBack) {
     }
     close(master);
     close(slave);
+}
+
+// A terminal that hangs up while the front waits reads nothing: the key is
+// Enter; so it is for one gone before.
+TEST(ConsoleFront, TerminalGoneIsEnter) {
+    for (bool before : {false, true}) {
+        SCOPED_TRACE(before ? "gone before" : "hangs up while waiting");
+        int master, slave;
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        dup2(slave, STDIN_FILENO);
+        if (before) close(master);
+        std::thread hang_up([&] {
+            if (before) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            close(master);
+        });
+        CaptureStderr err;
+        EXPECT_EQ(pc_console_front()->ReadKey(-1), 13);
+        hang_up.join();
+        close(slave);
+    }
 }
 
 }  // namespace

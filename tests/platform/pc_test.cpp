@@ -59,8 +59,11 @@ TEST(VideoMemory, AccessOutsideASegmentReadsZeroAndWritesNothing) {
     EXPECT_EQ(dst[1], 'b');
     EXPECT_EQ(dst[2], 0);
     EXPECT_EQ(dst[3], 0);
-    pc_vread(0xC000, 0, dst, 4);
+    pc_vread(0xC000, 2, dst, 4);
     EXPECT_EQ(dst[0] | dst[1] | dst[2] | dst[3], 0);
+    pc_vwrite(0xC000, 2, src, 4);
+    pc_vwrite(SEG_COLOUR, VIDEO_SEG_BYTES, src, 4);
+    EXPECT_EQ(pc_peek(SEG_MONO, 0), ' ');
 }
 
 TEST(VideoMemory, MonochromeModeUsesSegmentB000) {
@@ -164,6 +167,7 @@ TEST(BiosVideo, ScrollMovesOnlyTheRectangleAndFillsWithTheAttribute) {
         {"clipped to the screen", true, 1, 3, 0, 200, 2, "ABCE ", "abcde", "....."},
         {"bottom above top does nothing", true, 1, 4, 0, 2, 2, "ABCDE", "abcde", "....."},
         {"one cell", true, 1, 2, 1, 2, 1, "AB DE", "abcde", "..x.."},
+        {"right left of left does nothing", true, 1, 0, 2, 4, 0, "ABCDE", "abcde", "....."},
     };
     for (const ScrollCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,6 +206,7 @@ TEST(BiosVideo, ScrollStopsAtTheLastRowAndColumn) {
     for (int r = 0; r < 5; r++) column0 += static_cast<char>(s.chars[r][0]);
     EXPECT_EQ(column0, "ABCDE");
     EXPECT_EQ(s.attrs[24][70], 0x4E);
+    EXPECT_EQ(s.attrs[0][79], 0x4E) << "the last column, clipped";
     for (uint32_t off = CellOffset(0, 25, 0); off < CellOffset(1, 1, 0); off++)
         ASSERT_EQ(pc_peek(SEG_COLOUR, off), off % 2 ? 7 : ' ') << off;
 }
@@ -220,6 +225,7 @@ TEST(BiosVideo, ScrollActsOnTheActivePage) {
 TEST(RetracePort, StatusBitsToggleOnEveryRead) {
     pc_start_script(Script{});
     uint8_t first = pc_inport(0x3DA) & 0x09;
+    EXPECT_EQ(first, 0x09) << "the first read after power-on is in a retrace";
     uint8_t second = pc_inport(0x3DA) & 0x09;
     EXPECT_EQ(first ^ second, 0x09);
     EXPECT_EQ(pc_inport(0x3DA) & 0x09, first);
@@ -281,6 +287,28 @@ TEST(Clocks, TimeToTheNextSecondIsOneToAThousandMilliseconds) {
     pc_set_front(nullptr);
 }
 
+// A front that keeps no clock of its own counts to the next second from its
+// time of day.
+TEST(Clocks, NextSecondFollowsTheTimeOfDayByDefault) {
+    struct DayFront : PcFront {
+        uint32_t day = 0;
+        void Show() override {}
+        int ReadKey(int) override { return KEY_NONE; }
+        uint32_t DayMillis() override { return day; }
+        int32_t CalendarTime() override { return 0; }
+        void Sleep(int) override {}
+        [[noreturn]] void Exit(int status) override { throw PcExit{status}; }
+    } front;
+    const struct {
+        uint32_t day;
+        int32_t next;
+    } cases[] = {{1'234'567, 433}, {5'000, 1000}, {999, 1}, {0, 1000}};
+    for (const auto& c : cases) {
+        front.day = c.day;
+        EXPECT_EQ(front.MillisToNextSecond(), c.next) << c.day;
+    }
+}
+
 // Without a front, an idle tick and a pause sleep on the host's clock, and
 // nothing asks the program to end.
 TEST(Clocks, WithoutAFrontTheHostSleeps) {
@@ -326,6 +354,7 @@ TEST(DosConsole, ExtendedKeyComesAsZeroThenScanCode) {
         EXPECT_EQ(dos_getch(), 1);
         EXPECT_EQ(dos_getch(), 'a');
         EXPECT_EQ(dos_getch(), 0);
+        EXPECT_TRUE(dos_kbhit()) << "the scan code waits";
         EXPECT_EQ(dos_getch(), 0x3B);
         EXPECT_TRUE(dos_kbhit());
         EXPECT_EQ(dos_getch(), 0);
@@ -535,6 +564,10 @@ TEST(PowerOn, ResetClearsScreenModeAndCursors) {
     bios_set_cursor_shape(0x20, 0);
     pc_poke(SEG_COLOUR, 0, 'Q');
     pc_reset();
+    uint8_t mode, cols, page;
+    bios_get_mode(&mode, &cols, &page);
+    EXPECT_EQ(mode, 3);
+    EXPECT_EQ(page, 0);
     EXPECT_EQ(pc_video_segment(), SEG_COLOUR);
     EXPECT_EQ(pc_peek(SEG_COLOUR, 0), ' ');
     Snapshot s = pc_snapshot();

@@ -61,8 +61,21 @@ TEST(ScriptedFront, ChecksRunWhenTheProgramNextAsksForAKey) {
     EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
     EXPECT_EQ(f->ReadKey(10), KEY_NONE);
     EXPECT_EQ(log.size(), 2u);
-    EXPECT_EQ(f->ReadKey(-1), 'y');
+    // The read waits out the rest of the wait exactly; the check then runs
+    // and the key after it comes in the same read.
+    EXPECT_EQ(f->ReadKey(20), 'y');
     EXPECT_EQ(log.back(), "after wait");
+}
+
+// A key code 0, a wait of no time and an empty check are no steps, or no
+// step that does anything.
+TEST(ScriptedFront, StepsOfNothingAreDropped) {
+    Script s = Script{}.Key(0).Wait(0).Wait(-5).Wait(1).Key(1);
+    ASSERT_EQ(s.steps.size(), 2u);
+    EXPECT_EQ(s.steps[0].kind, Script::Step::WAIT);
+    EXPECT_EQ(s.steps[0].value, 1);
+    EXPECT_EQ(s.steps[1].kind, Script::Step::KEY);
+    EXPECT_EQ(s.steps[1].value, 1);
 }
 
 TEST(ScriptedFront, ExhaustedScriptCarriesTheScreen) {
@@ -84,11 +97,14 @@ TEST(ScriptedFront, ExhaustedScriptCarriesTheScreen) {
 // An empty script answers two hundred thousand polls since the last key or
 // wait, then takes the program to loop for ever.
 TEST(ScriptedFront, EndlessPollingOfAnEmptyScriptIsStopped) {
-    for (bool key : {true, false}) {
-        SCOPED_TRACE(key ? "after a key" : "after a wait");
-        pc_start_script(key ? Script{}.Key('a') : Script{}.Wait(10));
+    enum { START, KEY, WAIT };
+    for (int before : {START, KEY, WAIT}) {
+        SCOPED_TRACE(before == START ? "from the start" : before == KEY ? "after a key" : "after a wait");
+        pc_start_script(before == KEY ? Script{}.Key('a') : before == WAIT ? Script{}.Wait(10) : Script{});
         // One poll is no endless one; the wait passes at the first poll below.
-        EXPECT_EQ(pc_front()->ReadKey(0), key ? 'a' : KEY_NONE);
+        if (before != START) {
+            EXPECT_EQ(pc_front()->ReadKey(0), before == KEY ? 'a' : KEY_NONE);
+        }
         long polls = 0;
         EXPECT_THROW(
             {
@@ -111,6 +127,26 @@ TEST(ScriptedFront, EndlessPollingWithoutWaitingIsStoppedToo) {
             for (long i = 0; i < 1'000'000; i++) f->ReadKey(0);
         },
         ScriptExhausted);
+}
+
+// A poll that lets time pass, a millisecond even, is no endless one; a poll
+// that may wait no time lets none pass, and one on an empty script its own.
+TEST(ScriptedFront, PollsThatLetTimePassAreNoEndlessOnes) {
+    pc_start_script(Script{}.Wait(1'000'000));
+    PcFront* f = pc_front();
+    uint32_t start = pc_script_millis();
+    for (long i = 0; i < 250'000; i++) ASSERT_EQ(f->ReadKey(1), KEY_NONE);
+    EXPECT_EQ(pc_script_millis() - start, 250'000u);
+    for (int round = 0; round < 2; round++) {
+        for (long i = 0; i < 200'000; i++) ASSERT_EQ(f->ReadKey(0), KEY_NONE);   // all that are allowed
+        EXPECT_EQ(f->ReadKey(1), KEY_NONE);
+    }
+    EXPECT_EQ(pc_script_millis() - start, 250'002u);
+
+    pc_start_script(Script{});
+    start = pc_script_millis();
+    EXPECT_EQ(pc_front()->ReadKey(30), KEY_NONE);
+    EXPECT_EQ(pc_script_millis() - start, 30u);
 }
 
 TEST(ScriptedFront, ClockAdvancesWithSleepAndWrapsAtMidnight) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -256,6 +255,36 @@ TEST(Renderer, LineDrawingTakesTheTerminalsOwnCharacters) {
         SCOPED_TRACE(int(byte));
         EXPECT_EQ(RedrawnAs(byte, view, caps), std::string("\033[1;1H") + want);
     }
+    // Without both switches of the line set there is no way into it and out.
+    TermCaps only_on = Xterm(), only_off = Xterm();
+    only_on.rmacs = nullptr;
+    only_off.smacs = nullptr;
+    for (const TermCaps& half : {only_on, only_off}) {
+        EXPECT_EQ(RedrawnAs(0xC4, view, half), "\033[1;1H#");
+        EXPECT_EQ(RedrawnAs('A', view, half), "\033[1;1HA");
+    }
+}
+
+// The cell is sent again when its attribute alone changes, the blink bit too.
+TEST(Renderer, RedrawsACellWhoseAttributeAloneChanged) {
+    struct Case {
+        uint8_t attr;
+        const char* want;
+    } const cases[] = {
+        {0x87, "\033[1;1H\033[5mx"},
+        {0x17, "\033[1;1H\033[44mx"},
+        {0x0F, "\033[1;1H\033[1mx"},
+        {0x06, "\033[1;1H\033[33mx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.attr));
+        TermShown shown;
+        Page page;
+        page.Put(0, 0, "x");
+        Render(&shown, page);
+        page.Put(0, 0, "x", c.attr);
+        EXPECT_EQ(Render(&shown, page), c.want);
+    }
 }
 
 // A sixteen-colour terminal shows bright foregrounds as colours 8 to 15,
@@ -333,10 +362,12 @@ TEST(Renderer, CapabilitiesLoseTheirPaddingRequests) {
 
 TEST(Renderer, BottomRightCellNeverScrollsTheTerminal) {
     TermCaps caps = Xterm();
-    caps.last_cell_scrolls = true;
     Page page;
     TermShown shown;
     Render(&shown, page, {}, kHidden, caps);
+    page.Put(24, 79, "D");
+    EXPECT_EQ(Render(&shown, page, {}, kHidden, caps), "\033[25;80HD") << "a terminal that does not scroll";
+    caps.last_cell_scrolls = true;
     page.Put(24, 79, "E");
     EXPECT_EQ(Render(&shown, page, {}, kHidden, caps), "") << "sent without rmam";
     caps.rmam = "\033[?7l";
@@ -356,7 +387,7 @@ TEST(ShortTerminal, LeavesOutARowThatHoldsOnlyBoxLines) {
         const char* what;
         int lines;
         const char* top;
-        const char* bottom;
+        std::string bottom;
         int first, rows;
     };
     const Case cases[] = {
@@ -365,15 +396,17 @@ TEST(ShortTerminal, LeavesOutARowThatHoldsOnlyBoxLines) {
         {"text at the bottom, border on top", 24, "\xda\xc4\xbf", "Press", 1, 24},
         {"text on both", 24, "Menu", "Press", 0, 24},
         {"a letter alone at the left edge", 24, "M", "Press", 0, 24},
-        {"edges of the box glyphs", 24, "Menu", "\xb3\xda\xff", 0, 24},
+        {"edges of the box glyphs", 24, "", "\xb3\xda\xff", 0, 24},
         {"shade below the box glyphs", 24, "", "\xb2", 1, 24},
         {"block above them", 24, "", "\xdb", 1, 24},
+        {"NULs are blanks", 24, "", std::string("\0\0", 2), 0, 24},
+        {"glyph of byte 1", 24, "", "\x01", 1, 24},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Page page;
         page.Put(0, 0, c.top);   // from the first column, to the last
-        page.Put(24, SCREEN_COLS - int(std::strlen(c.bottom)), c.bottom);
+        page.Put(24, SCREEN_COLS - int(c.bottom.size()), c.bottom);
         int first = -1, rows = -1;
         term_fit_rows(page.cells, c.lines, &first, &rows);
         EXPECT_EQ(first, c.first);
@@ -410,6 +443,13 @@ TEST(SmallTerminal, NoticeFitsInWholeWords) {
             EXPECT_EQ(joined, "Needs 80 x 24. Ctrl-C quits.");
         }
     }
+}
+
+// Lines are filled up to the last column; the rows are used up to the last.
+TEST(SmallTerminal, NoticeFillsTheWidthExactly) {
+    EXPECT_EQ(term_notice(40, 3), (std::vector<std::string>{"This terminal is 40 x 3. Lexora needs at",
+                                                             "least 80 x 24: please enlarge it, or",
+                                                             "press Ctrl-C to quit."}));
 }
 
 // Too narrow or too short for one word: the notice is cut to what fits.

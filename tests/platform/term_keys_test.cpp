@@ -94,7 +94,9 @@ TEST(KeyDecoder, BytesBecomeKeyCodes) {
         {"Esc O then Enter is Alt-O, Enter", {}, {"\033O\r"}, {pc_altkey('O'), 13}},
         {"Esc O alone is Alt-O", {}, {"\033O"}, {pc_altkey('O')}},
         {"a pause after Esc O", {}, {"\033O", "P"}, {pc_altkey('O'), 'P'}},
-        {"a sequence cut by a control byte", {}, {"\033[1\r"}, {13}},
+        {"a sequence cut by a control byte", {}, {"\033[1\rx"}, {13, 'x'}},
+        {"the least final byte", {}, {"\033[@x\033[1@y"}, {'x', 'y'}},
+        {"a whole sequence that the map's keys go on from, then a byte none has", {}, {"\033[[x"}, {'x'}},
         {"a cut sequence waits for its end", {}, {"\033[99", "~x"}, {'x'}},
         {"a pause inside a sequence types none of it", {}, {"\033[1;5", "D"}, {K_CTRLLEFT}},
         {"and once more", {}, {"\033[", "1;5", "D", "x"}, {K_CTRLLEFT, 'x'}},
@@ -127,6 +129,8 @@ TEST(KeyDecoder, BytesBecomeKeyCodes) {
         {"a mouse report is no key", {{"kmous", "\033[<"}}, {"\033[<0;10;5Mx"}, {'x'}},
         {"a key sending Esc alone takes no sequence away", {{"kcbt", "\033"}}, {"\033[A"}, {K_UP}},
         {"a control byte the PC has no key for stays itself", {{"kf37", "\x01"}}, {"\x01"}, {1}},
+        {"an own key clashing before one that does not", {{"kf1", "\033[["}, {"kf2", "\033OQ"}},
+         {"\033[[A"}, {K_F1, 'A'}},
         {"Esc and a byte from 0x80 up that a key goes on from", {{"kf5", "\033\xe9Z"}}, {"\033\xe9x"},
          {27, 'x'}},
     };
@@ -169,6 +173,14 @@ TEST(KeyDecoder, KeysSendingTheSameBytesCountInOrder) {
         SCOPED_TRACE(c.caps[0].name);
         EXPECT_EQ(Decode(MapOf(c.caps), {"\033[X"}), std::vector<int>{c.key});
     }
+}
+
+// Keys loaded again replace those loaded before.
+TEST(KeyDecoder, LoadingKeysAgainReplacesThem) {
+    TermKeyMap map;
+    term_load_keys(&map, {{"kf5", "\033[A"}});
+    term_load_keys(&map, {});
+    EXPECT_EQ(Decode(map, {"\033[A"}), std::vector<int>{K_UP});
 }
 
 // A lone Esc waits the Esc delay; a control sequence waits for its final
