@@ -32,10 +32,8 @@ struct Quiz {
     // The database in use (loading, lxprc).
     char lxfp_name[DBNAME_BYTES] = "";   // database file name (a path is allowed)
     DOSFILE* lxfp = nullptr;             // the open database, or null
-    uint16_t HeaderSize = 0;
     DBHEADER Header{};                   // all zeros until a database is loaded
     INDEXENTRY* Index = nullptr;         // QuestionCount entries, or null
-    int16_t IndexSize = 0;
     SET* Answered = nullptr;
     SET* Correct = nullptr;
     const char* refusal = nullptr;       // why the last load failed, or null
