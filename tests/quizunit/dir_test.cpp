@@ -79,7 +79,7 @@ TEST_P(FolderLength, LongestThatFitsIsTaken) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FolderLengths, FolderLength,
-                         ::testing::Values(DepthCase{LXPATH_BYTES - 2, true}, DepthCase{LXPATH_BYTES - 1, false}));
+                         ::testing::Values(DepthCase{130, true}, DepthCase{131, false}));
 
 struct EntryCase {
     const char* name;
