@@ -149,7 +149,6 @@ void new_attempt(Quiz& q) {
     q.SeqNo = 0;
     q.CurWeight = 0;
     q.QuizDone = false;
-    q.ElapsedTime = 0;
     q.TimeOut = false;
     q.Timer = false;
     if (!q.lxfp) return;

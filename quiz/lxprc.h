@@ -44,7 +44,7 @@ struct Quiz {
     int32_t StopTime = 0;                // when the limit runs out; then when the quiz ended
     bool Timer = false;                  // the database has a time limit
     bool TimeOut = false;                // the time limit has run out
-    int32_t ElapsedTime = 0;
+    int32_t ElapsedTime = 0;             // worked out when the quiz ends
     // The attempt.
     int16_t QuizMode = MODE_SEQUENTIAL;
     bool QuizDone = false;               // the completion report has been made
