@@ -92,6 +92,18 @@ TEST(NormalForm, KeepsAtMost192Characters) {
     EXPECT_EQ(std::string(s.data()), std::string(100, 'a') + " " + std::string(91, 'b'));
 }
 
+// A text longer than one allocation can copy is left as it is.
+TEST(NormalForm, TextBeyondOneAllocationIsLeftAsItIs) {
+    pc_start_script(Script{});
+    for (size_t n : {size_t(0xFFFE), size_t(0xFFFF)}) {
+        const std::string typed = " " + std::string(n - 1, 'a');
+        std::vector<char> s(typed.begin(), typed.end());
+        s.push_back(0);
+        fmtresp(s.data());
+        EXPECT_EQ(std::string(s.data()), n < 0xFFFF ? std::string(LINE_CHARS, 'a') : typed) << n;
+    }
+}
+
 struct JudgeCase {
     std::vector<std::string> accepted;
     const char* typed;
