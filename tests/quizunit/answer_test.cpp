@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "quiz/lexor.h"
+#include "winlib/wnmalloc.h"
 #include "unit_fixture.h"
 
 namespace {
@@ -217,6 +218,17 @@ INSTANTIATE_TEST_SUITE_P(
         RespondCase{"EscSkips", Typed("Par", {K_ESC}), K_ESC, nullptr},
         RespondCase{"FunctionKeyEnds", Typed("", {K_F2}), K_F2, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Without its window the prompt takes no answer and gives no key.
+class AnswerPrompt : public UnitTest {};
+
+TEST_F(AnswerPrompt, WithoutItsWindowGivesNoKeyAndKeepsTheAnswer) {
+    pc_start_script(Script{}.Check([] { EXPECT_TRUE(OnScreen("Insufficient memory")); }).Key(K_ENTER));
+    std::strcpy(q.Response, "Paris");
+    WnMallocFailAt(1);
+    EXPECT_EQ(respond(q), 0);
+    EXPECT_STREQ(q.Response, "Paris");
+}
 
 struct JudgeStep {
     const char* name;
