@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "quiz/lexor.h"
-#include "winlib/wnmalloc.h"
 #include "unit_fixture.h"
 
 namespace {
@@ -223,9 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
 class AnswerPrompt : public UnitTest {};
 
 TEST_F(AnswerPrompt, WithoutItsWindowGivesNoKeyAndKeepsTheAnswer) {
-    pc_start_script(Script{}.Check([] { EXPECT_TRUE(OnScreen("Insufficient memory")); }).Key(K_ENTER));
+    StartWithoutMemory();
     std::strcpy(q.Response, "Paris");
-    WnMallocFailAt(1);
     EXPECT_EQ(respond(q), 0);
     EXPECT_STREQ(q.Response, "Paris");
 }

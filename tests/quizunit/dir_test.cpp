@@ -12,7 +12,6 @@
 
 #include "platform/doshost.h"
 #include "quiz/lexor.h"
-#include "winlib/wnmalloc.h"
 #include "unit_fixture.h"
 
 namespace {
@@ -162,9 +161,8 @@ TEST_F(DatabaseDirectory, LongerThanTheFieldShowsItsStart) {
 
 // Without memory for its window the command fails and changes nothing.
 TEST_F(DatabaseDirectory, CommandWithoutItsWindowFailsAndChangesNothing) {
-    pc_start_script(Script{}.Check([] { EXPECT_TRUE(OnScreen("Insufficient memory")); }).Key(K_ENTER));
+    StartWithoutMemory();
     std::strcpy(q.lxpath, "C:\\OLD\\");
-    WnMallocFailAt(1);
     EXPECT_EQ(set_directory(q), 0);
     EXPECT_STREQ(q.lxpath, "C:\\OLD\\");
 }
