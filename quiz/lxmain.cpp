@@ -241,8 +241,9 @@ bool check_args(const ARGS& a, std::string* name, char* folder, std::FILE* err) 
 }  // namespace
 
 int LexorOptions(int argc, char** argv, std::FILE* out, std::FILE* err) {
-    const char* arg = argc > 1 ? argv[1] : nullptr;
-    if (arg && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) && argc == 2) {
+    // --help and --version count only when they stand alone.
+    const char* only = argc == 2 ? argv[1] : nullptr;
+    if (only && (std::strcmp(only, "--help") == 0 || std::strcmp(only, "-h") == 0)) {
         std::fputs(kUsage, out);
         std::fputs(
             "Lexora's quiz: asks the questions of a database that lexcomp compiled,\n"
@@ -269,7 +270,7 @@ int LexorOptions(int argc, char** argv, std::FILE* out, std::FILE* err) {
             out);
         return 0;
     }
-    if (arg && std::strcmp(arg, "--version") == 0 && argc == 2) {
+    if (only && std::strcmp(only, "--version") == 0) {
         uint16_t v = GetVersionNumber();
         std::fprintf(out, "lexor (Lexora) %u.%u\n", unsigned(v / 10), unsigned(v % 10));
         return 0;

@@ -38,8 +38,6 @@ void release_database(Quiz& q) {
     SetKill(q.Correct);
     q.Answered = q.Correct = nullptr;
     std::memset(&q.Header, 0, sizeof q.Header);
-    q.HeaderSize = 0;
-    q.IndexSize = 0;
 }
 
 // Refuses the database with the load error box, noting why. Nothing of it
@@ -89,14 +87,11 @@ int16_t load_database(Quiz& q) {
     q.lxfp = db.fp;
     q.loaded_length = db.Size;
     q.loaded_stamp = dos_fstamp(db.fp);
-    q.HeaderSize = db.HeaderSize;
     DBHEADER header = db.Header;
     int16_t count = header.QuestionCount;
     // A quiz needs a question.
     if (count == 0) return load_failed(q, dbformat::FaultText(DbFault::QUESTION_COUNT));
 
-    // 14 x 4670 passes 32767: the byte count is kept as its 16-bit pattern.
-    q.IndexSize = int16_t(uint16_t(INDEXENTRY_BYTES * count));
     q.Index = index_alloc(count);
     if (!q.Index) return load_no_memory(q, "no memory for the index");
     q.Answered = SetCreate(count);
@@ -154,7 +149,6 @@ void new_attempt(Quiz& q) {
     q.SeqNo = 0;
     q.CurWeight = 0;
     q.QuizDone = false;
-    q.ElapsedTime = 0;
     q.TimeOut = false;
     q.Timer = false;
     if (!q.lxfp) return;

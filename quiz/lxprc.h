@@ -32,10 +32,8 @@ struct Quiz {
     // The database in use (loading, lxprc).
     char lxfp_name[DBNAME_BYTES] = "";   // database file name (a path is allowed)
     DOSFILE* lxfp = nullptr;             // the open database, or null
-    uint16_t HeaderSize = 0;
     DBHEADER Header{};                   // all zeros until a database is loaded
     INDEXENTRY* Index = nullptr;         // QuestionCount entries, or null
-    int16_t IndexSize = 0;
     SET* Answered = nullptr;
     SET* Correct = nullptr;
     const char* refusal = nullptr;       // why the last load failed, or null
@@ -46,7 +44,7 @@ struct Quiz {
     int32_t StopTime = 0;                // when the limit runs out; then when the quiz ended
     bool Timer = false;                  // the database has a time limit
     bool TimeOut = false;                // the time limit has run out
-    int32_t ElapsedTime = 0;
+    int32_t ElapsedTime = 0;             // worked out when the quiz ends
     // The attempt.
     int16_t QuizMode = MODE_SEQUENTIAL;
     bool QuizDone = false;               // the completion report has been made

@@ -215,7 +215,7 @@ TEST_F(QuizTest, ScoreFileLockHeldAllTheWhileIsReportedAndTheQuizGoesOn) {
         EXPECT_NE(all.find("Unable to update score file"), std::string::npos) << all;
         auto waited = std::chrono::steady_clock::now() - start;
         EXPECT_GE(waited, std::chrono::milliseconds(9900));
-        EXPECT_LT(waited, std::chrono::seconds(14));
+        EXPECT_LT(waited, std::chrono::milliseconds(10'900));
     });
     s.Key(K_ENTER);
     s.Check([] { EXPECT_NE(Row(pc_snapshot(), 13).find("Press any key"), std::string::npos); });

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/doshost.h"
@@ -243,6 +244,30 @@ TEST_F(QuizTest, SelectDatabasePicksAFileFromTheDirectory) {
         EXPECT_EQ(shot.At(23, 27, 7), "      2");
         EXPECT_EQ(shot.At(23, 37, 7), "      1");
     });
+    Exit(s);
+    EXPECT_EQ(Run({}, s), 0);
+}
+
+// The picker shows fifteen files at a time under its title.
+TEST_F(QuizTest, SelectDatabaseShowsFifteenFilesAtATime) {
+    for (int n = 1; n <= 16; n++) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Q%02d.LXD", n);
+        WriteQuiz(name, Numbered(1, "yes"));
+    }
+    Script s;
+    Menu(s, 'F', 'S');
+    s.Check([] {
+        Snapshot shot = pc_snapshot();
+        EXPECT_TRUE(Contains(Row(shot, 4), "Select Database")) << shot.Dump();
+        for (int n = 1; n <= 15; n++) {
+            char name[16];
+            std::snprintf(name, sizeof name, "Q%02d.LXD", n);
+            EXPECT_EQ(shot.At(4 + n, 12, 7), name) << shot.Dump();
+        }
+        EXPECT_EQ(shot.chars[20][10], 0xC8) << shot.Dump();   // the bottom left corner
+    });
+    s.Key(K_ESC);
     Exit(s);
     EXPECT_EQ(Run({}, s), 0);
 }

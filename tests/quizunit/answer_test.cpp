@@ -92,6 +92,18 @@ TEST(NormalForm, KeepsAtMost192Characters) {
     EXPECT_EQ(std::string(s.data()), std::string(100, 'a') + " " + std::string(91, 'b'));
 }
 
+// A text longer than one allocation can copy is left as it is.
+TEST(NormalForm, TextBeyondOneAllocationIsLeftAsItIs) {
+    pc_start_script(Script{});
+    for (size_t n : {size_t(0xFFFE), size_t(0xFFFF)}) {
+        const std::string typed = " " + std::string(n - 1, 'a');
+        std::vector<char> s(typed.begin(), typed.end());
+        s.push_back(0);
+        fmtresp(s.data());
+        EXPECT_EQ(std::string(s.data()), n < 0xFFFF ? std::string(LINE_CHARS, 'a') : typed) << n;
+    }
+}
+
 struct JudgeCase {
     std::vector<std::string> accepted;
     const char* typed;
@@ -205,6 +217,16 @@ INSTANTIATE_TEST_SUITE_P(
         RespondCase{"EscSkips", Typed("Par", {K_ESC}), K_ESC, nullptr},
         RespondCase{"FunctionKeyEnds", Typed("", {K_F2}), K_F2, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Without its window the prompt takes no answer and gives no key.
+class AnswerPrompt : public UnitTest {};
+
+TEST_F(AnswerPrompt, WithoutItsWindowGivesNoKeyAndKeepsTheAnswer) {
+    StartWithoutMemory();
+    std::strcpy(q.Response, "Paris");
+    EXPECT_EQ(respond(q), 0);
+    EXPECT_STREQ(q.Response, "Paris");
+}
 
 struct JudgeStep {
     const char* name;

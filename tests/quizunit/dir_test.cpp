@@ -12,7 +12,6 @@
 
 #include "platform/doshost.h"
 #include "quiz/lexor.h"
-#include "winlib/wnmalloc.h"
 #include "unit_fixture.h"
 
 namespace {
@@ -79,7 +78,7 @@ TEST_P(FolderLength, LongestThatFitsIsTaken) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FolderLengths, FolderLength,
-                         ::testing::Values(DepthCase{LXPATH_BYTES - 2, true}, DepthCase{LXPATH_BYTES - 1, false}));
+                         ::testing::Values(DepthCase{130, true}, DepthCase{131, false}));
 
 struct EntryCase {
     const char* name;
@@ -162,9 +161,8 @@ TEST_F(DatabaseDirectory, LongerThanTheFieldShowsItsStart) {
 
 // Without memory for its window the command fails and changes nothing.
 TEST_F(DatabaseDirectory, CommandWithoutItsWindowFailsAndChangesNothing) {
-    pc_start_script(Script{}.Check([] { EXPECT_TRUE(OnScreen("Insufficient memory")); }).Key(K_ENTER));
+    StartWithoutMemory();
     std::strcpy(q.lxpath, "C:\\OLD\\");
-    WnMallocFailAt(1);
     EXPECT_EQ(set_directory(q), 0);
     EXPECT_STREQ(q.lxpath, "C:\\OLD\\");
 }

@@ -72,7 +72,6 @@ TEST_P(Loading, KeepsHeaderIndexAndStartsTheClock) {
 
     ASSERT_EQ(load_database(q), 1);
     EXPECT_NE(q.lxfp, nullptr);
-    EXPECT_EQ(q.HeaderSize, 150 + 28);
     EXPECT_EQ(q.Header.QuestionCount, 2);
     EXPECT_EQ(q.Header.TotalWeight, 4);
     EXPECT_EQ(q.Index[1].AnswerLines, 2);
@@ -147,8 +146,6 @@ TEST_P(DamagedDatabase, IsRefusedAndLeavesNoDatabase) {
     EXPECT_EQ(q.Answered, nullptr);
     EXPECT_EQ(q.Correct, nullptr);
     EXPECT_EQ(q.Header.QuestionCount, 0);
-    EXPECT_EQ(q.HeaderSize, 0);
-    EXPECT_EQ(q.IndexSize, 0);
     EXPECT_EQ(q.SeqNo, 0);   // and a fresh attempt
     EXPECT_EQ(q.CurWeight, 0);
     EXPECT_FALSE(q.QuizDone);

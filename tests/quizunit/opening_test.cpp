@@ -88,4 +88,46 @@ TEST(OpeningScreen, FrameTitleAndShadedLettersWhileItWaits) {
     EXPECT_EQ(OpeningScreen(), 1);
 }
 
+// The letters appear one glyph line a tick, in a scattered order, each line
+// in the next of the shades as it comes: what is drawn at any moment is a
+// start of that order, each line in its shade.
+TEST(OpeningScreen, LettersAppearLineByLineInTheirOrderAndShades) {
+    struct Line {
+        int row, col;
+        std::string text;
+    };
+    // Glyph line k of L (0-7), E (9-16) and X (18-25), where it is drawn.
+    auto line_at = [](int k) {
+        const int cols[] = {17, 35, 50}, widths[] = {12, 12, 15};
+        const int glyph = k / 9, row = 5 + k % 9;
+        return Line{row, cols[glyph], std::string(kLetters[row - 5]).substr(size_t(cols[glyph] - 14), size_t(widths[glyph]))};
+    };
+    const int order[] = {18, 0, 20, 14, 7, 13, 9, 6, 1, 10, 22, 4, 15, 5, 23, 2, 11, 25, 16, 24, 12, 19, 21, 3};
+    const uint8_t shades[] = {0xB2, 0xB0, 0xDB, 0xB0, 0xB1};
+    size_t seen = 0;
+    Script s;
+    for (int i = 0; i < 18; i++)   // about a second: no line is drawn twice yet
+        s.Wait(55).Check([&] {
+            Snapshot shot = pc_snapshot();
+            size_t drawn = 0;
+            for (size_t n = 0; n < std::size(order); n++) {
+                Line l = line_at(order[n]);
+                bool any = false;
+                for (size_t c = 0; c < l.text.size(); c++) {
+                    uint8_t cell = shot.chars[l.row][size_t(l.col) + c];
+                    if (l.text[c] == ' ' || cell == ' ') continue;
+                    any = true;
+                    EXPECT_EQ(cell, shades[n % 5]) << "line " << order[n] << " shaded as it came";
+                }
+                if (any && drawn == n) drawn++;
+                EXPECT_TRUE(!any || drawn > n) << "line " << order[n] << " before its turn";
+            }
+            EXPECT_GE(drawn, seen);
+            seen = drawn;
+        });
+    pc_start_script(s.Key(K_ENTER));
+    EXPECT_EQ(OpeningScreen(), 1);
+    EXPECT_GE(seen, 15u);
+}
+
 }  // namespace

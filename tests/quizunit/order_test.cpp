@@ -139,4 +139,19 @@ TEST_F(RandomOrder, CompleteQuizHasNoNextQuestion) {
     EXPECT_FALSE(GetNextSeqNo(q));
 }
 
+// The random order hangs on the time of day the program starts: the
+// generator is seeded with the BIOS tick count modulo 65535.
+TEST(RandomSeed, IsTheTickCountOfTheStart) {
+    for (uint32_t day_ms : {0u, 3'600'000u, 12 * 3'600'000u, 86'399'999u}) {
+        pc_start_script(Script{}, ScriptClock{623'000'000, day_ms});
+        const uint32_t ticks = bios_ticks();
+        srand(ticks + 7);   // whatever ran before
+        seed();
+        const int first = rand(), second = rand();
+        srand(unsigned(ticks % 65535));
+        EXPECT_EQ(first, rand()) << "ticks " << ticks;
+        EXPECT_EQ(second, rand()) << "ticks " << ticks;
+    }
+}
+
 }  // namespace

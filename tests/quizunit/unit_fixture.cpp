@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "quiz/lexor.h"
+#include "winlib/wnmalloc.h"
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
@@ -14,6 +15,11 @@ bool OnScreen(const std::string& text) {
     for (const std::string& row : s.text)
         if (row.find(text) != std::string::npos) return true;
     return false;
+}
+
+void StartWithoutMemory() {
+    pc_start_script(Script{}.Check([] { EXPECT_TRUE(OnScreen("Insufficient memory")); }).Key(K_ENTER));
+    WnMallocFailAt(1);
 }
 
 void OpenMainWindow(Quiz& q) {

@@ -23,6 +23,10 @@ void WriteBytes(const std::string& path, const std::string& bytes);
 // True when some row of the screen holds text (UTF-8).
 bool OnScreen(const std::string& text);
 
+// A fresh PC whose next allocation fails: the "Insufficient memory" box that
+// follows is expected, and closed with Enter.
+void StartWithoutMemory();
+
 // The quiz's question window, open as the quiz program has it.
 void OpenMainWindow(Quiz& q);
 // Gives back what the quiz holds: database, answers, windows.
