@@ -580,6 +580,25 @@ TEST_F(Picker, ANarrowColumnCutsTheNameWithoutItsExtension) {
     }
 }
 
+// At column 74 the names get the narrowest column, 2, whatever width is
+// asked: the window, its border on screen column 79, still fits the screen.
+TEST_F(Picker, AtTheRightEdgeTheNarrowestColumnStillFits) {
+    touch("LONGNAME.LXD");
+    Script s;
+    s.Check([] {
+        Snapshot v = pc_snapshot();
+        EXPECT_EQ(v.At(5, 74, 6), "\u2551 L~ \u2551");
+        EXPECT_EQ(v.chars[4][79], 0xBB);
+    });
+    s.Key(K_ENTER);
+    pc_start_script(std::move(s));
+    pc_run_scripted([] {
+        char result[DOS_NAME_MAX + 1] = "untouched";
+        EXPECT_EQ(WnDir(result, "*.LXD", "", 4, 74, 20, 15, nullptr), K_ENTER);
+        EXPECT_STREQ(result, "LONGNAME.LXD");
+    });
+}
+
 TEST_F(Picker, NoMatchOffersEmptyAndGivesEsc) {
     touch("notes.txt");
     std::string title = heading();
