@@ -17,7 +17,7 @@ namespace {
 
 WINDOW Box;
 uint8_t BoxSave[SCREEN_ROWS * SCREEN_COLS * 2];   // the whole screen, the most the box can cover
-uint8_t Busy = 0;
+bool Busy = false;   // a box is showing
 const char* const Prompt = " Press any key to continue ";
 
 // What fits the 80 x 25 screen: longer messages are cut to this.
@@ -44,7 +44,7 @@ void Pause() {
 
 void WnError(const char* const* lines) {
     if (Busy) return;
-    Busy = 1;
+    Busy = true;
     int n = 0;
     int m = Length(Prompt);
     for (; n < MAX_LINES && lines[n]; n++) m = std::max(m, Length(lines[n]));
@@ -70,5 +70,5 @@ void WnError(const char* const* lines) {
     WnSclose(&Box);
     v_locate(0, row, col);
     WnBoxset(boxset);
-    Busy = 0;
+    Busy = false;
 }

@@ -85,8 +85,8 @@ int16_t WnKeyWait(int32_t ms) {
     return static_cast<int16_t>(dos_kbwait(ms) != 0);
 }
 
+// The pushed-back key is among the keys read and dropped.
 void WnKeyFlush() {
-    pushed_key = 0;
     redirect_fn = nullptr;
     while (WnKeyStat()) WnKeyGet();
 }

@@ -552,6 +552,23 @@ TEST_F(Picker, APatternWithADriveNamesTheFolderOfThatDrive) {
     }
 }
 
+// An empty pattern, alone in a block of one byte, matches nothing and is
+// read no further than its end.
+TEST_F(Picker, AnEmptyPatternOffersEmpty) {
+    touch("ONE.LXD");
+    std::vector<char> pattern(1, '\0');
+    Script s;
+    s.Check([&] { EXPECT_NE(pc_snapshot().text[4].find(" " + heading() + " "), std::string::npos); });
+    s.Check([] { EXPECT_EQ(shown(pc_snapshot(), 0), "[ empty ]"); });
+    s.Key(K_ENTER);
+    pc_start_script(std::move(s));
+    pc_run_scripted([&] {
+        char result[DOS_NAME_MAX + 1] = "untouched";
+        EXPECT_EQ(WnDir(result, pattern.data(), "Select Database", 4, 10, 20, 15, nullptr), K_ESC);
+        EXPECT_STREQ(result, "untouched");
+    });
+}
+
 // A column of 4 too narrow to keep the extension cuts the name at its end,
 // as it cuts a name without one; a name of 4 fits whole, and an extension
 // of 2 is kept behind one character and the mark.
@@ -578,6 +595,25 @@ TEST_F(Picker, ANarrowColumnCutsTheNameWithoutItsExtension) {
             EXPECT_STREQ(result, c.name);
         });
     }
+}
+
+// At column 74 the names get the narrowest column, 2, whatever width is
+// asked: the window, its border on screen column 79, still fits the screen.
+TEST_F(Picker, AtTheRightEdgeTheNarrowestColumnStillFits) {
+    touch("LONGNAME.LXD");
+    Script s;
+    s.Check([] {
+        Snapshot v = pc_snapshot();
+        EXPECT_EQ(v.At(5, 74, 6), "\u2551 L~ \u2551");
+        EXPECT_EQ(v.chars[4][79], 0xBB);
+    });
+    s.Key(K_ENTER);
+    pc_start_script(std::move(s));
+    pc_run_scripted([] {
+        char result[DOS_NAME_MAX + 1] = "untouched";
+        EXPECT_EQ(WnDir(result, "*.LXD", "", 4, 74, 20, 15, nullptr), K_ENTER);
+        EXPECT_STREQ(result, "LONGNAME.LXD");
+    });
 }
 
 TEST_F(Picker, NoMatchOffersEmptyAndGivesEsc) {

@@ -414,12 +414,13 @@ TEST(BlockScroll, ScrollsUpAndDownOrClears) {
         bool up;
         int16_t lines;
         const char* rows;   // column 2 of rows 0..4 afterwards; rows 0..3 scroll
+        long blocks;        // allocated: a block moved takes a record and its buffer
     } const cases[] = {
-        {"up one", true, 1, "bcd e"},
-        {"down two", false, 2, "  abe"},
-        {"zero clears", true, 0, "    e"},
-        {"as many lines as rows clears", true, 4, "    e"},
-        {"more lines than rows clears", false, 9, "    e"},
+        {"up one", true, 1, "bcd e", 2},
+        {"down two", false, 2, "  abe", 2},
+        {"zero clears", true, 0, "    e", 0},
+        {"as many lines as rows clears", true, 4, "    e", 0},
+        {"more lines than rows clears", false, 9, "    e", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -428,10 +429,12 @@ TEST(BlockScroll, ScrollsUpAndDownOrClears) {
             pc_poke(SEG_COLOUR, (r * 80 + 2) * 2, static_cast<uint8_t>('a' + r));
             pc_poke(SEG_COLOUR, (r * 80 + 4) * 2, 'k');
         }
+        long before = WnMallocCount();
         if (c.up)
             w_sapu(c.lines, 0, 1, 3, 3, 0x70);
         else
             w_sapd(c.lines, 0, 1, 3, 3, 0x70);
+        EXPECT_EQ(WnMallocCount() - before, c.blocks);
         Snapshot s = pc_snapshot();
         std::string rows;
         for (int r = 0; r < 5; r++) rows += static_cast<char>(s.chars[r][2]);
