@@ -212,16 +212,19 @@ char* GetLine(COMPILE& c) {
     // Line is room that only grows: each run up to a tab and the tab's
     // blanks are put in place, eight blanks written and those up to the
     // stop kept, until the run that ends the line.
+    constexpr size_t kTabStop = 8;
+    static constexpr char kBlanks[] = "        ";
+    static_assert(sizeof kBlanks == kTabStop + 1, "a tab's most blanks");
     std::string& Line = s.Line;
     size_t n = 0;
     for (const char* run = start;; run = p + 1, p = LineStop(run, end)) {
         size_t len = size_t(p - run);
-        if (Line.size() < n + len + 8) Line.resize(n + len + 8);
+        if (Line.size() < n + len + kTabStop) Line.resize(n + len + kTabStop);
         std::memcpy(Line.data() + n, run, len);
         n += len;
         if (p == end || *p == '\n') break;
-        std::memcpy(Line.data() + n, "        ", 8);
-        n += 8 - n % 8;
+        std::memcpy(Line.data() + n, kBlanks, kTabStop);
+        n += kTabStop - n % kTabStop;
     }
     s.Pos = size_t(p - s.Text.get()) + 1;
     while (n > 0 && IsWhite(Line[n - 1])) n--;
