@@ -13,9 +13,7 @@
 
 namespace {
 
-// Bytes of the temporary file written at once, in a buffer allocated once.
-constexpr size_t kTempPiece = 1 << 18;
-constexpr size_t kTempRoom = kTempPiece + OUTLINE_CHARS + 1;
+constexpr size_t kTempRoom = TEMP_PIECE + OUTLINE_CHARS + 1;
 
 char Upper(char c) {
     return char(ascii_toupper(uint8_t(c)));
@@ -124,7 +122,7 @@ bool EndLine(COMPILE& c, bool slash) {
     if (int64_t(TempTell(c)) + 1 > TEXT_BUDGET) return false;
     x.Pending[x.PendingLen++] = '\n';
     x.OutStart = x.PendingLen;
-    if (x.PendingLen >= kTempPiece) TempFlush(c);
+    if (x.PendingLen >= TEMP_PIECE) TempFlush(c);
     return true;
 }
 
@@ -346,8 +344,13 @@ bool TempFlush(COMPILE& c) {
     return ok;
 }
 
-void ExpandStart(COMPILE& c, int32_t room, bool answer) {
+char* TempRoom(COMPILE& c) {
     if (!c.Expansion.Pending) c.Expansion.Pending.reset(new char[kTempRoom]);
+    return c.Expansion.Pending.get();
+}
+
+void ExpandStart(COMPILE& c, int32_t room, bool answer) {
+    TempRoom(c);
     c.Expansion.OutStart = c.Expansion.PendingLen;
     c.Expansion.Answer = answer;
     c.Expansion.LineRoom = room;

@@ -11,6 +11,10 @@ constexpr int32_t MACRO_EXPANSIONS = 32767;  // macro names expanded for one sou
 // reach 2 GiB; 64 MB is some 870 000 full lines, far beyond any quiz, and
 // stops a runaway expansion in well under a second of writing.
 constexpr int32_t TEXT_BUDGET = 64 << 20;
+// Bytes of the temporary file written at once, and read back at once by
+// pass two: few enough calls to the file system, and each piece that pass
+// two sends toward the disk a large one.
+constexpr size_t TEMP_PIECE = 1 << 20;
 
 // A line of a macro's body.
 struct MACROLINE {
@@ -58,6 +62,10 @@ void MacroFreeAll(COMPILE& c);                     // the blocks of every macro 
 int32_t TempTell(const COMPILE& c);
 void TempSeek(COMPILE& c, int32_t position);
 bool TempFlush(COMPILE& c);
+// The room the text is gathered in before it is written, TEMP_PIECE bytes
+// and a line more, taken at the first use: pass two reads the text back
+// into it.
+char* TempRoom(COMPILE& c);
 // Starts a source line that may write that many lines to c.TempFile before
 // it stops early; only an answer's lines are looked at for '/'.
 void ExpandStart(COMPILE& c, int32_t room, bool answer);

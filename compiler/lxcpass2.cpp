@@ -5,37 +5,43 @@
 #include "compiler/lxcpass2.h"
 
 #include <algorithm>
-#include <memory>
+#include <cstring>
 
+#include "compiler/lxcmacro.h"
 #include "platform/dos.h"
 
 namespace {
 
 // A failed write leaves its error on the stream, so the writes are checked
 // once, when the file is on the disk.
-void Put(DOSFILE* fp, const uint8_t* bytes, size_t n) {
+void Put(DOSFILE* fp, const void* bytes, size_t n) {
     dos_fwrite(bytes, 1, n, fp);
 }
 
-// Scrambles the words that hold the first n bytes, eight bytes at a time;
-// bytes after the n in the last word are scrambled too and never written.
-void Scramble(uint64_t* words, size_t n) {
+// Scrambles the first n bytes, eight at a time; the bytes after them in
+// the last eight, which the room holds, are scrambled too and never written.
+void Scramble(char* bytes, size_t n) {
     constexpr uint64_t kMask = 0x0101010101010101u * SCRAMBLE_MASK;
-    for (size_t i = 0; i * sizeof *words < n; i++) words[i] ^= kMask;
+    for (size_t i = 0; i < n; i += sizeof kMask) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        word ^= kMask;
+        std::memcpy(bytes + i, &word, sizeof word);
+    }
 }
+static_assert(OUTLINE_CHARS >= 7, "the room past a piece holds the last eight bytes");
 
 // Copies the temporary file's TempSize bytes, each scrambled, in pieces
-// large enough to pass the streams' buffers, each sent on its way to the
-// disk while the next is read; false when not all of them could be read.
-bool CopyText(const COMPILE& c, DOSFILE* from, DOSFILE* to) {
-    constexpr int32_t kPiece = 1 << 18;
-    std::unique_ptr<uint64_t[]> block(new uint64_t[kPiece / sizeof(uint64_t)]);
-    auto* bytes = reinterpret_cast<uint8_t*>(block.get());
+// large enough to pass the streams' buffers, through the room pass one
+// gathered them in; each is sent on its way to the disk while the next is
+// read. False when not all of them could be read.
+bool CopyText(COMPILE& c, DOSFILE* from, DOSFILE* to) {
+    char* bytes = TempRoom(c);
     int32_t left = c.TempSize;
     while (left > 0) {
-        size_t want = size_t(std::min(left, kPiece));
+        size_t want = std::min(size_t(left), TEMP_PIECE);
         size_t got = dos_fread(bytes, 1, want, from);
-        Scramble(block.get(), got);
+        Scramble(bytes, got);
         Put(to, bytes, got);
         dos_fstartsync(to);
         left -= int32_t(got);

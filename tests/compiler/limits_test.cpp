@@ -4,6 +4,7 @@
 #include <string>
 
 #include "compile_fixture.h"
+#include "compiler/lxcmacro.h"
 
 // An answer may come to 32767 lines, however many of them a macro gives,
 // and the text after a macro still counts as a line of its own.
@@ -96,13 +97,26 @@ TEST_F(Compile, AMacroLineOfTheLongestCopy) {
     }
 }
 
-// A text one byte longer than the pieces pass two copies it in ends up in
-// the database whole: 262 145 bytes of 3 591 questions.
-TEST_F(Compile, TheTextsLastByteAfterAWholePieceIsCopied) {
-    std::string def;
-    for (int i = 0; i < 3591; i++) def += "Q=\n" + std::string(i == 0 ? 72 : 70, 'q') + "\nA=\na\n";
+// The text is written and copied in pieces. Empty answer lines that run
+// past the end of the first piece are dropped, though written already,
+// and the text after them, one byte longer than the piece, ends up in the
+// database whole.
+TEST_F(Compile, TextAcrossAWholePieceIsWrittenAndCopied) {
+    constexpr size_t kAnswers = TEMP_PIECE - 3 - 2;   // the first piece less "q\n" and 3 empty lines
+    constexpr size_t kLines = kAnswers / 41, kLast = kAnswers % 41;
+    static_assert(kLast >= 2, "the last answer line has a character");
+    std::string def = "Q=\nq\nA=\n";
+    for (size_t i = 0; i < kLines; i++) def += std::string(39, 'a') + char('0' + i % 10) + "\n";
+    def += std::string(kLast - 1, 'z') + "\n\n\n\n\n\nQ=\nr\nA=\nb\n";
     RunResult r = Run(def);
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(std::filesystem::file_size("QUIZ.LXD"), 2u + DBHEADER_BYTES + 3591u * INDEXENTRY_BYTES + 262145u);
-    EXPECT_EQ(Load("QUIZ.LXD").questions.back().answers, std::vector<std::string>{"a"});
+    EXPECT_EQ(std::filesystem::file_size("QUIZ.LXD"), 2u + DBHEADER_BYTES + 2 * INDEXENTRY_BYTES + TEMP_PIECE + 1);
+    Database db = Load("QUIZ.LXD");
+    ASSERT_EQ(db.questions.size(), 2u);
+    const std::vector<std::string>& answers = db.questions[0].answers;
+    ASSERT_EQ(answers.size(), kLines + 1);
+    EXPECT_EQ(answers[kLines - 1], std::string(39, 'a') + char('0' + (kLines - 1) % 10));
+    EXPECT_EQ(answers.back(), std::string(kLast - 1, 'z'));
+    EXPECT_EQ(db.questions[1].text, std::vector<std::string>{"r"});
+    EXPECT_EQ(db.questions[1].answers, std::vector<std::string>{"b"});
 }
