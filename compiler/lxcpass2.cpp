@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "compiler/lxcmacro.h"
 #include "platform/dos.h"
@@ -98,15 +99,16 @@ Written WriteDatabase(COMPILE& c) {
     Put(db, word, sizeof word);
     Put(db, header, sizeof header);
 
+    // The index is encoded whole and written at once.
     int32_t text_start = int32_t(header_size) + HEADER_WORD_BYTES;
+    std::vector<uint8_t> index(c.IndexBytes);
     for (int i = 0; i < c.QuestionCount; i++) {
         INDEXENTRY& e = c.Questions[i];
         e.QuestionOffset += text_start;
         e.AnswerOffset += text_start;
-        uint8_t entry[INDEXENTRY_BYTES];
-        dbformat::EncodeEntry(e, entry);
-        Put(db, entry, sizeof entry);
+        dbformat::EncodeEntry(e, &index[size_t(i) * INDEXENTRY_BYTES]);
     }
+    Put(db, index.data(), index.size());
 
     if (read_ok) read_ok = CopyText(c, c.TempFile, db);
     // On the disk before the rename, so a power cut leaves the old database
