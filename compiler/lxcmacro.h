@@ -12,9 +12,10 @@ constexpr int32_t MACRO_EXPANSIONS = 32767;  // macro names expanded for one sou
 // stops a runaway expansion in well under a second of writing.
 constexpr int32_t TEXT_BUDGET = 64 << 20;
 // Bytes of the temporary file written at once, and read back at once by
-// pass two: few enough calls to the file system, and each piece that pass
-// two sends toward the disk a large one.
-constexpr size_t TEMP_PIECE = 1 << 20;
+// pass two: few calls to the file system, each piece that pass two sends
+// toward the disk a large one, and a room small enough that a run's first
+// use of its pages costs little.
+constexpr size_t TEMP_PIECE = 1 << 19;
 
 // A line of a macro's body.
 struct MACROLINE {
