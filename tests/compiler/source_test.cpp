@@ -34,6 +34,25 @@ Loaded ReadWhole(const char* name, const char* mode) {
     return {ok, std::string(c->Source.Text.get(), c->Source.Size), c->Source.HasNul};
 }
 
+// A run's record for QUIZ.DEF as the driver sets it up, and what the run
+// took given back at the end.
+struct Record {
+    std::unique_ptr<COMPILE> c = std::make_unique<COMPILE>();
+    Record() {
+        std::strcpy(c->DefName, "QUIZ.DEF");
+        std::strcpy(c->DbName, "QUIZ.LXD");
+        std::strcpy(c->TempName, "QUIZ.$$$");
+        std::strcpy(c->WorkName, "QUIZ.LX$");
+        c->Questions = static_cast<INDEXENTRY*>(WnCalloc(MAX_QUESTIONS, sizeof(INDEXENTRY)));
+        EXPECT_NE(c->Questions, nullptr);
+    }
+    ~Record() {
+        PassOneClose(*c);
+        WnFree(c->Questions);
+        MacroFreeAll(*c);
+    }
+};
+
 }  // namespace
 
 // The text is read in pieces of 64 KB and looked at sixteen bytes a step:
@@ -93,16 +112,25 @@ TEST_F(Compile, ADefinitionThatGrowsWhileItIsReadIsReadWhole) {
 // written, so that a large definition is not held through pass two.
 TEST_F(Compile, PassOneGivesTheTextBackWhenItEnds) {
     Write("QUIZ.DEF", "Q=\nwith\ttab\nA=\na\n");
-    auto c = std::make_unique<COMPILE>();
-    std::strcpy(c->DefName, "QUIZ.DEF");
-    std::strcpy(c->TempName, "QUIZ.$$$");
-    c->Questions = static_cast<INDEXENTRY*>(WnCalloc(MAX_QUESTIONS, sizeof(INDEXENTRY)));
-    ASSERT_NE(c->Questions, nullptr);
-    EXPECT_TRUE(PassOne(*c));
-    EXPECT_EQ(c->QuestionCount, 1);
-    EXPECT_EQ(c->Source.Text, nullptr);
-    EXPECT_EQ(c->Source.Line.capacity(), std::string().capacity());
-    PassOneClose(*c);
-    WnFree(c->Questions);
-    MacroFreeAll(*c);
+    Record run;
+    COMPILE& c = *run.c;
+    EXPECT_TRUE(PassOne(c));
+    EXPECT_EQ(c.QuestionCount, 1);
+    EXPECT_EQ(c.Source.Text, nullptr);
+    EXPECT_EQ(c.Source.Line.capacity(), std::string().capacity());
+}
+
+// A temporary file cut short after pass one reads back without an error,
+// and still no database is written from it.
+TEST_F(Compile, ATemporaryFileCutShortWritesNoDatabase) {
+    Write("QUIZ.DEF", "Q=\nquestion\nA=\nanswer\n");
+    Record run;
+    COMPILE& c = *run.c;
+    ASSERT_TRUE(PassOne(c));
+    ASSERT_EQ(truncate("QUIZ.$$$", 5), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PassTwo(c));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Cannot open temporary file QUIZ.$$$\n");
+    PassOneClose(c);
+    EXPECT_EQ(Files(), (std::set<std::string>{"QUIZ.DEF"}));
 }
