@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr size_t kTempRoom = TEMP_PIECE + OUTLINE_CHARS + 1;
-
 char Upper(char c) {
     return char(ascii_toupper(uint8_t(c)));
 }
@@ -345,7 +343,7 @@ bool TempFlush(COMPILE& c) {
 }
 
 char* TempRoom(COMPILE& c) {
-    if (!c.Expansion.Pending) c.Expansion.Pending.reset(new char[kTempRoom]);
+    if (!c.Expansion.Pending) c.Expansion.Pending.reset(new char[TEMP_ROOM]);
     return c.Expansion.Pending.get();
 }
 

@@ -16,6 +16,8 @@ constexpr int32_t TEXT_BUDGET = 64 << 20;
 // toward the disk a large one, and a room small enough that a run's first
 // use of its pages costs little.
 constexpr size_t TEMP_PIECE = 1 << 19;
+// The room the pieces are gathered in: a piece and a whole line more.
+constexpr size_t TEMP_ROOM = TEMP_PIECE + OUTLINE_CHARS + 1;
 
 // A line of a macro's body.
 struct MACROLINE {
@@ -63,9 +65,8 @@ void MacroFreeAll(COMPILE& c);                     // the blocks of every macro 
 int32_t TempTell(const COMPILE& c);
 void TempSeek(COMPILE& c, int32_t position);
 bool TempFlush(COMPILE& c);
-// The room the text is gathered in before it is written, TEMP_PIECE bytes
-// and a line more, taken at the first use: pass two reads the text back
-// into it.
+// The room of TEMP_ROOM bytes the text is gathered in before it is
+// written, taken at the first use: pass two reads the text back into it.
 char* TempRoom(COMPILE& c);
 // Starts a source line that may write that many lines to c.TempFile before
 // it stops early; only an answer's lines are looked at for '/'.

@@ -30,7 +30,7 @@ void Scramble(char* bytes, size_t n) {
         std::memcpy(bytes + i, &word, sizeof word);
     }
 }
-static_assert(OUTLINE_CHARS >= 7, "the room past a piece holds the last eight bytes");
+static_assert(TEMP_ROOM - TEMP_PIECE >= sizeof(uint64_t) - 1, "the room past a piece holds the last eight bytes");
 
 // Copies the temporary file's TempSize bytes, each scrambled, in pieces
 // large enough to pass the streams' buffers, through the room pass one
